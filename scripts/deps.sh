@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the program needs to build, run and be tested.
+# Only asks apt when something is missing, so a second run is quick.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config ccache clang-format
+  qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libgl-dev
+  libsodium-dev libzxing-dev libbenchmark-dev
+  fonts-noto-cjk xvfb xauth poppler-utils sqlite3
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+// Every message box of the program goes through this interface, so that tests can read
+// what a user would have seen and answer questions.
+class Messenger
+{
+public:
+    enum class Icon { Information, Warning, Question, Critical };
+
+    virtual ~Messenger() = default;
+
+    virtual void show(const QString &caption, const QString &text, Icon icon) = 0;
+    // Yes/No question; true for Yes.
+    virtual bool ask(const QString &caption, const QString &text) = 0;
+
+    void inform(const QString &text, const QString &caption = QStringLiteral("信息"))
+    {
+        show(caption, text, Icon::Information);
+    }
+    void warn(const QString &text, const QString &caption = QStringLiteral("信息"))
+    {
+        show(caption, text, Icon::Warning);
+    }
+    void error(const QString &text, const QString &caption = QStringLiteral("错误提示"))
+    {
+        show(caption, text, Icon::Critical);
+    }
+};
+
+// A messenger that shows nothing: for headless runs (command line export).
+class SilentMessenger : public Messenger
+{
+public:
+    void show(const QString &, const QString &, Icon) override {}
+    bool ask(const QString &, const QString &) override { return false; }
+};

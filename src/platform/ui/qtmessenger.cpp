@@ -1,0 +1,37 @@
+#include "qtmessenger.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace
+{
+QMessageBox::Icon toQt(Messenger::Icon icon)
+{
+    switch (icon) {
+    case Messenger::Icon::Information:
+        return QMessageBox::Information;
+    case Messenger::Icon::Warning:
+        return QMessageBox::Warning;
+    case Messenger::Icon::Question:
+        return QMessageBox::Question;
+    case Messenger::Icon::Critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void QtMessenger::show(const QString &caption, const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok,
+                    m_parent ? m_parent : QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtMessenger::ask(const QString &caption, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No,
+                    m_parent ? m_parent : QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

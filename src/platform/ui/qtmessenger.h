@@ -1,0 +1,18 @@
+#pragma once
+
+#include "messenger.h"
+
+class QWidget;
+
+// Message boxes on screen.
+class QtMessenger : public Messenger
+{
+public:
+    explicit QtMessenger(QWidget *parent = nullptr) : m_parent(parent) {}
+
+    void show(const QString &caption, const QString &text, Icon icon) override;
+    bool ask(const QString &caption, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};

@@ -1,0 +1,6 @@
+#include "appcontext.h"
+
+QDateTime AppContext::now() const
+{
+    return clock ? clock() : QDateTime::currentDateTime();
+}

@@ -1,0 +1,250 @@
+#include "database.h"
+
+#include "transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString MigrationDir = QStringLiteral(":/sql/sqlite");
+const QString TemplateDir = QStringLiteral(":/templates");
+
+QString readResource(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Splits a script into statements at semicolons that end a line; comment lines are dropped.
+QStringList statements(const QString &script)
+{
+    QStringList out;
+    QString current;
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            out << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        out << current.trimmed();
+    return out;
+}
+
+// Numbered migration scripts: "001_initial.sql" is version 1.
+QMap<int, QString> migrations()
+{
+    QMap<int, QString> out;
+    static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));
+    const QStringList files = QDir(MigrationDir).entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const auto m = numbered.match(file);
+        if (m.hasMatch())
+            out.insert(m.captured(1).toInt(), MigrationDir + QLatin1Char('/') + file);
+    }
+    return out;
+}
+
+Status runScript(QSqlDatabase &db, const QString &resource)
+{
+    const QString script = readResource(resource);
+    if (script.isEmpty())
+        return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(resource));
+    for (const QString &stmt : statements(script)) {
+        QSqlQuery q(db);
+        if (!q.exec(stmt))
+            return Status::failure(QStringLiteral("建立数据库结构失败（%1）：%2")
+                                       .arg(QFileInfo(resource).fileName(), q.lastError().text()));
+    }
+    return Status::success();
+}
+
+// Shipped report templates: ":/templates/NN_名称.ext" becomes the format 名称 with sort key NN.
+Status seedTemplates(QSqlDatabase &db)
+{
+    const QStringList files = QDir(TemplateDir).entryList(QDir::Files, QDir::Name);
+    for (const QString &file : files) {
+        const QString base = QFileInfo(file).completeBaseName();
+        const int sep = base.indexOf(QLatin1Char('_'));
+        const QString order = sep > 0 ? base.left(sep) : base;
+        const QString name = sep > 0 ? base.mid(sep + 1) : base;
+        QFile f(TemplateDir + QLatin1Char('/') + file);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES (:name, :ord, :bc)"));
+        q.bindValue(QStringLiteral(":name"), name);
+        q.bindValue(QStringLiteral(":ord"), order);
+        q.bindValue(QStringLiteral(":bc"), f.readAll());
+        if (!q.exec())
+            return Status::failure(QStringLiteral("写入默认打印格式失败：%1").arg(q.lastError().text()));
+    }
+    return Status::success();
+}
+
+bool hasTable(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=:n"));
+    q.bindValue(QStringLiteral(":n"), name);
+    return q.exec() && q.next();
+}
+
+int recordedVersion(QSqlDatabase &db)
+{
+    if (!hasTable(db, QStringLiteral("schema_version")))
+        return 0;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT MAX(version) FROM schema_version")) && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+Status setVersion(QSqlDatabase &db, int version)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) ||
+        !q.exec(QStringLiteral("DELETE FROM schema_version")) ||
+        !q.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(version)))
+        return Status::failure(QStringLiteral("记录数据库版本失败：%1").arg(q.lastError().text()));
+    return Status::success();
+}
+
+Status migrate(QSqlDatabase &db, int from, bool fresh)
+{
+    const auto steps = migrations();
+    if (fresh) {
+        // A new file is created whole or not at all.
+        Transaction t(db);
+        for (auto it = steps.cbegin(); it != steps.cend(); ++it)
+            if (Status s = runScript(db, it.value()); !s)
+                return s;
+        if (Status s = runScript(db, MigrationDir + QStringLiteral("/seed.sql")); !s)
+            return s;
+        if (Status s = seedTemplates(db); !s)
+            return s;
+        if (Status s = setVersion(db, Database::knownVersion()); !s)
+            return s;
+        if (!t.commit())
+            return Status::failure(QStringLiteral("保存新建的数据库失败：%1").arg(t.error()));
+        return Status::success();
+    }
+    for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
+        if (it.key() <= from)
+            continue;
+        Transaction t(db);
+        if (Status s = runScript(db, it.value()); !s)
+            return s;
+        if (Status s = setVersion(db, it.key()); !s)
+            return s;
+        if (!t.commit())
+            return Status::failure(QStringLiteral("升级数据库失败：%1").arg(t.error()));
+    }
+    return Status::success();
+}
+
+Status fail(const QString &connectionName, const QString &message)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return Status::failure(message);
+}
+
+} // namespace
+
+int Database::knownVersion()
+{
+    const auto steps = migrations();
+    return steps.isEmpty() ? 0 : steps.lastKey();
+}
+
+Status Database::open(const QString &path, const QString &connectionName)
+{
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    const bool existed = info.exists() && info.size() > 0;
+    if (existed) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return Status::failure(QStringLiteral("无法读取数据库文件“%1”：%2").arg(shown, f.errorString()));
+        if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+            return Status::failure(
+                QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
+        if (!info.isWritable())
+            return Status::failure(
+                QStringLiteral("数据库文件“%1”是只读的，请检查文件属性和权限。").arg(shown));
+    } else if (!QFileInfo(info.absolutePath()).isWritable()) {
+        return Status::failure(QStringLiteral("不能在文件夹“%1”中建立数据库文件。").arg(info.absolutePath()));
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!db.open())
+        return fail(connectionName,
+                    QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
+
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return fail(
+            connectionName,
+            QStringLiteral("数据库文件“%1”已损坏，无法读取：%2").arg(shown, probe.lastError().text()));
+    probe.next();
+    const bool empty = probe.value(0).toInt() == 0;
+    probe.finish();
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return fail(connectionName, QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试：%2")
+                                        .arg(shown, probe.lastError().text()));
+    probe.exec(QStringLiteral("ROLLBACK"));
+
+    const int version = recordedVersion(db);
+    if (version == 0 && !empty)
+        return fail(connectionName,
+                    QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
+    if (version > knownVersion())
+        return fail(
+            connectionName,
+            QStringLiteral("数据库文件“%1”由较新版本的程序建立（数据库版本 %2，本程序只支持到版本 %3），"
+                           "请使用新版本的程序打开。")
+                .arg(shown)
+                .arg(version)
+                .arg(knownVersion()));
+    if (Status s = migrate(db, version, empty); !s)
+        return fail(connectionName, QStringLiteral("数据库文件“%1”：%2").arg(shown, s.error()));
+    return Status::success();
+}
+
+void Database::close(const QString &connectionName)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+int Database::version(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    return recordedVersion(db);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "status.h"
+
+#include <QString>
+
+// Opens the database file, creates it with its seed when it is new, upgrades an older file
+// step by step and refuses a file it cannot use (not a database, damaged, locked, newer).
+class Database
+{
+public:
+    static constexpr const char *FileName = "trfp.db";
+
+    // Highest schema version this program knows.
+    static int knownVersion();
+
+    // Opens (and creates or upgrades) `path` as connection `connectionName`. On failure the
+    // connection is removed again and the message names the file.
+    static Status open(const QString &path, const QString &connectionName);
+    static void close(const QString &connectionName);
+
+    // Version recorded in an open database; 0 for a file without our schema.
+    static int version(const QString &connectionName);
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "account.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+// An account as the login and user windows list it.
+struct UserRow {
+    int id = 0;
+    QString name;
+    QString title;
+    QString right;
+    bool hasPassword = false;
+};
+
+// The login rules: names compared trimmed and without regard to case, passwords trimmed and
+// with regard to case; an account without a password accepts only an empty box.
+class LoginService
+{
+public:
+    enum class Outcome { Success, EmptyName, Refused };
+
+    explicit LoginService(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // All accounts in table order (the login window's list).
+    QList<UserRow> accounts() const;
+    // Checks the typed name and password against the chosen account `accountId`.
+    Outcome check(int accountId, const QString &typedName, const QString &typedPassword) const;
+
+    static QString emptyNameMessage() { return QStringLiteral("请先选择或者输入用户ID!"); }
+    static QString refusedMessage() { return QStringLiteral("密码不正确,请重新输入!"); }
+
+private:
+    QSqlDatabase m_db;
+};

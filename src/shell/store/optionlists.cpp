@@ -1,0 +1,37 @@
+#include "optionlists.h"
+
+#include <QSqlQuery>
+
+namespace optionlists
+{
+
+QStringList values(const QSqlDatabase &db, const QString &category, bool ordered)
+{
+    QString text =
+        QStringLiteral("SELECT DISTINCT ZLMC.名称 FROM zllb INNER JOIN ZLMC ON zllb.zid = ZLMC.ZID "
+                       "WHERE zllb.资料类别 = :cat");
+    if (ordered)
+        text += QStringLiteral(" ORDER BY ZLMC.名称");
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(text);
+    q.bindValue(QStringLiteral(":cat"), category);
+    QStringList out;
+    if (q.exec())
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+QStringList cartonCategories(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    QStringList out;
+    if (q.exec(QStringLiteral("SELECT DISTINCT 纸箱类别 FROM gs ORDER BY 纸箱类别 DESC")))
+        while (q.next())
+            out << q.value(0).toString();
+    return out;
+}
+
+} // namespace optionlists

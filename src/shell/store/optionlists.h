@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// The option lists (zllb/ZLMC) that fill drop-down boxes and pick lists.
+namespace optionlists
+{
+
+// Distinct values of one list; `ordered` sorts them by name.
+QStringList values(const QSqlDatabase &db, const QString &category, bool ordered);
+// Carton categories that have a formula, as the lines grid offers them.
+QStringList cartonCategories(const QSqlDatabase &db);
+
+} // namespace optionlists

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Passwords are stored as salted Argon2 hashes; an empty stored value means "no password yet".
+namespace passwordhash
+{
+
+// Hash of the trimmed password; the empty password gives the empty text.
+QString hash(const QString &password);
+// Whether `typed` (trimmed, case-sensitive) opens an account whose stored value is `stored`.
+bool matches(const QString &stored, const QString &typed);
+
+} // namespace passwordhash

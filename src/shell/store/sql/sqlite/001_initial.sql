@@ -1,0 +1,281 @@
+-- Initial schema of the delivery-note database (SQLite).
+-- Yes/no columns are 0/1 integers; dates are ISO texts; pictures and templates are BLOBs.
+
+CREATE TABLE IF NOT EXISTS cust (
+    psid INTEGER PRIMARY KEY AUTOINCREMENT,
+    FatherId INTEGER NOT NULL DEFAULT 0,
+    客户编号 TEXT, 客户简称 TEXT, 客户名称 TEXT, 送货地址 TEXT, 联系人 TEXT, 联系电话 TEXT, 手机 TEXT,
+    传真 TEXT, QQ TEXT, MSN TEXT, EMAIL TEXT, 备注 TEXT,
+    参数1 REAL, 参数2 REAL,
+    选择 INTEGER DEFAULT 0,
+    送货车牌 TEXT, 开票方式 TEXT, 发货方式 TEXT, 收款方式 TEXT, 业务员 TEXT, 订单号码 TEXT,
+    已收金额 REAL, 欠款金额 REAL
+);
+CREATE INDEX IF NOT EXISTS cust_father ON cust (FatherId);
+CREATE INDEX IF NOT EXISTS cust_name ON cust (客户名称);
+
+CREATE TABLE IF NOT EXISTS cust_sp (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    psid INTEGER,
+    客户名称 VARCHAR(250), 商品编号 VARCHAR(50), 名称 VARCHAR(100), 规格型号 VARCHAR(50), 产地 VARCHAR(50),
+    单位 VARCHAR(50), 类别 VARCHAR(50),
+    数量 REAL, 售价 REAL, 折扣 REAL, 金额 REAL, 长 REAL, 宽 REAL, 高 REAL, 参数1 REAL, 参数2 REAL,
+    面积 REAL, 平方价 REAL, 单位数量 REAL, 散数 REAL, 散数单位 VARCHAR(50), 散数单价 REAL,
+    税率 REAL, 含税单价 REAL, 税额 REAL,
+    条码 VARCHAR(50), 采购单号 VARCHAR(50), 单据编号 TEXT, 备注 VARCHAR(200),
+    其它1 VARCHAR(50), 其它2 VARCHAR(50), 其它3 REAL
+);
+CREATE INDEX IF NOT EXISTS cust_sp_customer ON cust_sp (客户名称);
+CREATE INDEX IF NOT EXISTS cust_sp_psid ON cust_sp (psid);
+
+CREATE TABLE IF NOT EXISTS khdj (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    商品编号 TEXT, 客户编号 TEXT, 客户名称 TEXT, 客户价格 REAL, 备注 TEXT
+);
+CREATE INDEX IF NOT EXISTS khdj_product_customer ON khdj (商品编号, 客户名称);
+
+CREATE TABLE IF NOT EXISTS khsp (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    选择 INTEGER DEFAULT 0,
+    商品编号 TEXT, 名称 TEXT, 规格型号 TEXT, 单位 TEXT, 产地 TEXT, 类别 TEXT, 备注 TEXT, 客户名称 TEXT,
+    售价 REAL
+);
+CREATE INDEX IF NOT EXISTS khsp_customer ON khsp (客户名称);
+
+CREATE TABLE IF NOT EXISTS xzcp (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    选择 INTEGER DEFAULT 0,
+    商品编号 TEXT, 名称 TEXT, 规格型号 TEXT, 单位 TEXT, 备注 TEXT, 客户名称 TEXT, 类别 TEXT, 产地 TEXT,
+    拼音码 TEXT, 五笔码 TEXT,
+    售价 REAL, 纸板单价 REAL, 长 REAL, 宽 REAL, 高 REAL, 参数1 REAL, 参数2 REAL, 单位数量 REAL
+);
+
+CREATE TABLE IF NOT EXISTS sp (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    商品编号 TEXT, 名称 TEXT, 规格型号 TEXT, 单位 TEXT, 类别 TEXT, 产地 TEXT,
+    售价 REAL, 纸板单价 REAL, 进价 REAL, 折扣 REAL, 含税单价 REAL, 单位数量 REAL,
+    长 REAL, 宽 REAL, 高 REAL, 参数1 REAL, 参数2 REAL,
+    库存 REAL, 库存下限 REAL, 库存上限 REAL,
+    拼音码 TEXT, 五笔码 TEXT, 客户名称 TEXT,
+    选择 INTEGER DEFAULT 0,
+    商品图标 BLOB
+);
+CREATE INDEX IF NOT EXISTS sp_code ON sp (商品编号);
+
+CREATE TABLE IF NOT EXISTS gysdj (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    商品编号 TEXT, 供应商编号 TEXT, 供应商名称 TEXT, 备注 TEXT, 供应商价格 REAL
+);
+CREATE INDEX IF NOT EXISTS gysdj_product ON gysdj (商品编号);
+
+CREATE TABLE IF NOT EXISTS xzjhcp (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    选择 INTEGER DEFAULT 0,
+    商品编号 TEXT, 名称 TEXT, 规格型号 TEXT, 单位 TEXT, 供应商名称 TEXT, 备注 TEXT, 进价 REAL
+);
+
+CREATE TABLE IF NOT EXISTS gys (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    编号 TEXT, 名称 TEXT, 地址 TEXT, 电话 TEXT, 手机 TEXT, 传真 TEXT, EMAIL TEXT, QQ TEXT, MSN TEXT,
+    选择 INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS shd (
+    送货单号 VARCHAR(50) NOT NULL,
+    日期 TEXT, 日期2 TEXT,
+    客户名称 TEXT, 客户编号 TEXT, 送货地址 TEXT, 联系电话 TEXT, 手机 TEXT, 联系人 TEXT,
+    送货车牌 TEXT, 开票方式 TEXT, 发货方式 TEXT, 收款方式 TEXT, 业务员 TEXT, 订单号码 TEXT, 备注 TEXT,
+    录入人员 TEXT, 录入时间 TEXT, 开单人员 TEXT,
+    总金额 REAL, 大写金额 TEXT, 已收金额 REAL, 欠款金额 REAL, 预存金额 REAL,
+    状态 TEXT, 签回人员 TEXT, 签回时间 TEXT,
+    选择 INTEGER DEFAULT 0,
+    采购单号 TEXT, 其它1 TEXT, 其它2 TEXT, 其它3 TEXT
+);
+CREATE UNIQUE INDEX IF NOT EXISTS shd_number ON shd (送货单号);
+CREATE INDEX IF NOT EXISTS shd_customer ON shd (客户名称);
+CREATE INDEX IF NOT EXISTS shd_date ON shd (日期2);
+
+CREATE TABLE IF NOT EXISTS shdsp (
+    id INTEGER,
+    送货单号 VARCHAR(50),
+    客户名称 VARCHAR(250), 商品编号 VARCHAR(50), 名称 VARCHAR(100), 规格型号 VARCHAR(50), 产地 VARCHAR(50),
+    单位 VARCHAR(50), 类别 VARCHAR(50),
+    数量 REAL, 售价 REAL, 折扣 REAL, 金额 REAL, 长 REAL, 宽 REAL, 高 REAL, 参数1 REAL, 参数2 REAL,
+    面积 REAL, 平方价 REAL, 单位数量 REAL, 散数 REAL, 散数单位 VARCHAR(50), 散数单价 REAL,
+    税率 REAL, 含税单价 REAL, 税额 REAL,
+    条码 VARCHAR(50), 采购单号 VARCHAR(50), 备注 VARCHAR(200),
+    其它1 VARCHAR(50), 其它2 VARCHAR(50), 其它3 REAL
+);
+CREATE INDEX IF NOT EXISTS shdsp_note ON shdsp (送货单号, id);
+CREATE INDEX IF NOT EXISTS shdsp_product ON shdsp (商品编号);
+
+CREATE TABLE IF NOT EXISTS djno (
+    送货单号 INTEGER, 送货单日期 TEXT,
+    订单单号 INTEGER, 订单日期 TEXT,
+    采购单号 INTEGER, 采购单日期 TEXT,
+    进仓单号 INTEGER, 进仓单日期 TEXT
+);
+
+CREATE TABLE IF NOT EXISTS ddM (
+    单据编号 VARCHAR(50) NOT NULL,
+    日期 TEXT, 客户名称 TEXT, 仓库名称 TEXT, 工号 TEXT, 审核 TEXT, 状态 TEXT
+);
+CREATE UNIQUE INDEX IF NOT EXISTS ddM_number ON ddM (单据编号);
+CREATE INDEX IF NOT EXISTS ddM_customer ON ddM (客户名称);
+
+CREATE TABLE IF NOT EXISTS ddd (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    单据编号 VARCHAR(50), 订单日期 TEXT, 送货日期 TEXT, 合同货号 VARCHAR(100),
+    商品编号 VARCHAR(50), 名称 VARCHAR(50), 纸质 VARCHAR(50), 规格型号 VARCHAR(50), 类别 VARCHAR(50),
+    纸箱类别 VARCHAR(50), 产地 VARCHAR(50), 单位 VARCHAR(10),
+    数量 REAL, 送货数量 REAL, 剩余数量 REAL, 长 REAL, 宽 REAL, 高 REAL, 平方价 REAL, 售价 REAL, 折扣 REAL,
+    金额 REAL, 进价 REAL, 备注 VARCHAR(100),
+    选择 INTEGER DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS ddd_order ON ddd (单据编号);
+CREATE INDEX IF NOT EXISTS ddd_product ON ddd (商品编号);
+
+CREATE VIEW IF NOT EXISTS dd AS
+    SELECT ddd.*, ddM.客户名称 AS 客户名称
+    FROM ddd INNER JOIN ddM ON ddd.单据编号 = ddM.单据编号;
+
+CREATE TABLE IF NOT EXISTS cgM (
+    单据编号 VARCHAR(50) NOT NULL,
+    日期 TEXT, 供应商 TEXT, 仓库名称 TEXT, 工号 TEXT, 状态 TEXT, 客户名称 TEXT
+);
+CREATE UNIQUE INDEX IF NOT EXISTS cgM_number ON cgM (单据编号);
+
+CREATE TABLE IF NOT EXISTS cgd (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    单据编号 VARCHAR(50), 商品编号 VARCHAR(50), 名称 VARCHAR(50), 规格型号 VARCHAR(50), 类别 VARCHAR(50),
+    产地 VARCHAR(50), 单位 VARCHAR(10), 数量 REAL, 折扣 REAL, 金额 REAL, 进价 REAL, 备注 VARCHAR(100)
+);
+CREATE INDEX IF NOT EXISTS cgd_order ON cgd (单据编号);
+
+CREATE TABLE IF NOT EXISTS purM (
+    单据编号 VARCHAR(50) NOT NULL,
+    日期 TEXT, 供应商 TEXT, 仓库名称 TEXT, 工号 TEXT, 状态 TEXT
+);
+CREATE UNIQUE INDEX IF NOT EXISTS purM_number ON purM (单据编号);
+
+CREATE TABLE IF NOT EXISTS purd (
+    ID INTEGER PRIMARY KEY AUTOINCREMENT,
+    单据编号 VARCHAR(50), 商品编号 VARCHAR(50), 名称 VARCHAR(50), 规格型号 VARCHAR(50), 类别 VARCHAR(50),
+    产地 VARCHAR(50), 单位 VARCHAR(10), 数量 REAL, 折扣 REAL, 金额 REAL, 进价 REAL, 备注 VARCHAR(100)
+);
+CREATE INDEX IF NOT EXISTS purd_order ON purd (单据编号);
+
+CREATE TABLE IF NOT EXISTS 销货单位 (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    中文名称 TEXT, 英文名称 TEXT, 中文简称 TEXT, 单位名称 TEXT,
+    公司地址 TEXT, 公司电话 TEXT, 公司传真 TEXT, 公司网址 TEXT, 公司邮箱 TEXT, 手机 TEXT, qq TEXT, 联系人 TEXT,
+    经营范围 TEXT, 地址电话 TEXT, 开户行及帐号 TEXT, 纳税人识别号 TEXT,
+    公司图标 BLOB,
+    开单人 TEXT, 送货人 TEXT, 送货单备注 TEXT,
+    打印用户名 INTEGER DEFAULT 0,
+    月天格式 TEXT, 自定格式 TEXT, 默认格式 TEXT, 小数位数 TEXT,
+    是否删除 INTEGER DEFAULT 0, 是否追加 INTEGER DEFAULT 0, 是否追加进货商品 INTEGER DEFAULT 0,
+    是否更新价格 INTEGER DEFAULT 0, 是否提示扣库存 INTEGER DEFAULT 0, 是否打印标志 INTEGER DEFAULT 0,
+    是否显示客户 INTEGER DEFAULT 0, 是否按客户 INTEGER DEFAULT 0, 不显示单价 INTEGER DEFAULT 0,
+    标准主题 INTEGER DEFAULT 0,
+    更换背景 TEXT
+);
+
+CREATE TABLE IF NOT EXISTS zllb (
+    zid INTEGER PRIMARY KEY AUTOINCREMENT,
+    资料类别 TEXT
+);
+CREATE INDEX IF NOT EXISTS zllb_category ON zllb (资料类别);
+
+CREATE TABLE IF NOT EXISTS ZLMC (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    ZID INTEGER,
+    名称 TEXT
+);
+CREATE INDEX IF NOT EXISTS ZLMC_list ON ZLMC (ZID);
+
+CREATE TABLE IF NOT EXISTS gs (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    纸箱类别 TEXT,
+    A1 TEXT, A2 TEXT, A3 TEXT, A4 TEXT, A5 TEXT, A6 TEXT, A7 TEXT, A8 TEXT, A9 TEXT, A10 TEXT,
+    A11 TEXT, A12 TEXT, A13 TEXT, A14 TEXT, A15 TEXT, A16 TEXT, A17 TEXT, A18 TEXT, A19 TEXT, A20 TEXT,
+    A21 TEXT, A22 TEXT, A23 TEXT, A24 TEXT, A25 TEXT, A26 TEXT, A27 TEXT, A28 TEXT, A29 TEXT, A30 TEXT,
+    A31 TEXT
+);
+CREATE INDEX IF NOT EXISTS gs_category ON gs (纸箱类别);
+
+CREATE TABLE IF NOT EXISTS bbmc (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    报表名称 VARCHAR(50), 排序 VARCHAR(50), bc BLOB
+);
+
+CREATE TABLE IF NOT EXISTS setlm (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    采购单号 INTEGER DEFAULT 1, 采购单号s TEXT,
+    商品编号 INTEGER DEFAULT 1, 商品编号s TEXT,
+    名称 INTEGER DEFAULT 1, 名称s TEXT,
+    规格型号 INTEGER DEFAULT 1, 规格型号s TEXT,
+    产地 INTEGER DEFAULT 1, 产地s TEXT,
+    单位 INTEGER DEFAULT 1, 单位s TEXT,
+    数量 INTEGER DEFAULT 1, 数量s TEXT,
+    售价 INTEGER DEFAULT 1, 售价s TEXT,
+    散数 INTEGER DEFAULT 0, 散数s TEXT,
+    散数单价 INTEGER DEFAULT 0, 散数单价s TEXT,
+    折扣 INTEGER DEFAULT 0, 折扣s TEXT,
+    税率 INTEGER DEFAULT 0, 税率s TEXT,
+    含税单价 INTEGER DEFAULT 0, 含税单价s TEXT,
+    税额 INTEGER DEFAULT 0, 税额s TEXT,
+    金额 INTEGER DEFAULT 1, 金额s TEXT,
+    类别 INTEGER DEFAULT 1, 类别s TEXT,
+    备注 INTEGER DEFAULT 1, 备注s TEXT,
+    客户编号 TEXT, 发货方式 TEXT, 送货车牌 TEXT, 收款方式 TEXT, 送货地址 TEXT, 联系电话 TEXT, 手机 TEXT,
+    联系人 TEXT, 开单人员 TEXT, 业务员 TEXT, 订单号码 TEXT, 客户备注 TEXT
+);
+
+CREATE TABLE IF NOT EXISTS tjdylm (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    日期 INTEGER DEFAULT 1, 月份 INTEGER DEFAULT 0, 送货单号 INTEGER DEFAULT 1, 客户名称 INTEGER DEFAULT 1,
+    送货车牌 INTEGER DEFAULT 0, 业务员 INTEGER DEFAULT 0, 状态 INTEGER DEFAULT 0, 采购单号 INTEGER DEFAULT 0,
+    商品编号 INTEGER DEFAULT 1, 名称 INTEGER DEFAULT 1, 规格型号 INTEGER DEFAULT 1, 类别 INTEGER DEFAULT 0,
+    单位 INTEGER DEFAULT 1, 数量 INTEGER DEFAULT 1, 单价 INTEGER DEFAULT 1, 折扣 INTEGER DEFAULT 0,
+    金额 INTEGER DEFAULT 1, 备注 INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS usertable (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    用户 TEXT, 密码 TEXT, 职务 TEXT, 权限 TEXT,
+    提示 INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS bktime (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    bk_time TEXT, bk_path TEXT
+);
+
+CREATE TABLE IF NOT EXISTS zp (
+    编号 INTEGER PRIMARY KEY AUTOINCREMENT,
+    银行名称 TEXT, 存根银行 TEXT, 付款行名称 TEXT, 出票人帐号 TEXT, 收款人 TEXT, 用途 TEXT, 单位主管 TEXT,
+    会计 TEXT, 币别 TEXT, 金额大写 TEXT, 附加信息1 TEXT, 附加信息2 TEXT, 附加信息3 TEXT,
+    日期年大 TEXT, 日期月大 TEXT, 日期日大 TEXT, 日期年小 TEXT, 日期月小 TEXT, 日期日小 TEXT,
+    金额小写 REAL
+);
+
+-- Tables of an earlier invoice function; no screen reaches them but they are opened with the lists.
+CREATE TABLE IF NOT EXISTS title (
+    cid INTEGER PRIMARY KEY,
+    发票号码 TEXT, 购货单位名称 TEXT, 购货单位地址 TEXT, 购货单位银行 TEXT, 购货纳税人识别号 TEXT,
+    小写金额 REAL, 大写金额 TEXT, 是否收款 INTEGER DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS detail (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    cid INTEGER, 货物应税名称 VARCHAR(250), 规格型号 VARCHAR(50), 单位 TEXT,
+    数量 REAL, 单价 REAL, 税率 REAL, 其它4 REAL, 其它5 REAL, 其它6 REAL, 金额 REAL, 税额 REAL,
+    其它1 VARCHAR(50), 其它2 VARCHAR(50), 其它3 VARCHAR(50)
+);
+CREATE TABLE IF NOT EXISTS 购货单位 (id INTEGER PRIMARY KEY AUTOINCREMENT, 单位名称 TEXT);
+CREATE TABLE IF NOT EXISTS fpset1 (id INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT, 左 REAL, 上 REAL);
+CREATE TABLE IF NOT EXISTS fpset2 (id INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT, 左 REAL, 上 REAL);
+CREATE TABLE IF NOT EXISTS fpset3 (id INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT, 左 REAL, 上 REAL);
+CREATE TABLE IF NOT EXISTS fpdz (id INTEGER PRIMARY KEY AUTOINCREMENT, 名称 TEXT, 左 REAL, 上 REAL);
+CREATE TABLE IF NOT EXISTS rjgn (id INTEGER PRIMARY KEY, 名称 TEXT);
+CREATE TABLE IF NOT EXISTS gnmc (gid INTEGER PRIMARY KEY AUTOINCREMENT, id INTEGER, 名称 TEXT);

@@ -1,0 +1,273 @@
+#include "database.h"
+#include "settingsrecord.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void schemaHasColumns_data();
+    void schemaHasColumns();
+    void seedMakesProgramUsable();
+    void fatherIdDefaultsToZero();
+    void orderViewJoinsCustomer();
+    void reopenKeepsData();
+    void refusesUnusableFiles_data();
+    void refusesUnusableFiles();
+    void olderFileIsUpgraded();
+};
+
+void TestDatabase::schemaHasColumns_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("cust")
+        << "cust"
+        << "psid FatherId 客户编号 客户简称 客户名称 送货地址 联系人 联系电话 手机 传真 QQ MSN EMAIL 备注 "
+           "参数1 参数2 选择 送货车牌 开票方式 发货方式 收款方式 业务员 订单号码 已收金额 欠款金额";
+    QTest::newRow("cust_sp")
+        << "cust_sp"
+        << "id psid 客户名称 商品编号 名称 规格型号 产地 单位 类别 数量 售价 折扣 金额 长 宽 高 参数1 参数2 "
+           "面积 平方价 单位数量 散数 散数单位 散数单价 税率 含税单价 税额 条码 采购单号 单据编号 备注 "
+           "其它1 其它2 其它3";
+    QTest::newRow("shdsp")
+        << "shdsp"
+        << "id 送货单号 客户名称 商品编号 名称 规格型号 产地 单位 类别 数量 售价 折扣 金额 长 宽 高 参数1 "
+           "参数2 面积 平方价 单位数量 散数 散数单位 散数单价 税率 含税单价 税额 条码 采购单号 备注 其它1 "
+           "其它2 其它3";
+    QTest::newRow("shd")
+        << "shd"
+        << "送货单号 日期 日期2 客户名称 客户编号 送货地址 联系电话 手机 联系人 送货车牌 开票方式 发货方式 "
+           "收款方式 业务员 订单号码 备注 录入人员 录入时间 开单人员 总金额 大写金额 已收金额 欠款金额 "
+           "预存金额 "
+           "状态 签回人员 签回时间 选择 采购单号 其它1 其它2 其它3";
+    QTest::newRow("sp") << "sp"
+                        << "编号 商品编号 名称 规格型号 单位 类别 产地 售价 纸板单价 进价 折扣 含税单价 "
+                           "单位数量 长 宽 高 参数1 "
+                           "参数2 库存 库存下限 库存上限 拼音码 五笔码 客户名称 选择 商品图标";
+    QTest::newRow("khdj") << "khdj"
+                          << "商品编号 客户编号 客户名称 客户价格 备注";
+    QTest::newRow("khsp") << "khsp"
+                          << "选择 商品编号 名称 规格型号 单位 产地 类别 备注 客户名称 售价";
+    QTest::newRow("xzcp")
+        << "xzcp"
+        << "选择 商品编号 名称 规格型号 单位 备注 客户名称 类别 产地 拼音码 五笔码 售价 纸板单价 长 宽 高 "
+           "参数1 参数2 单位数量";
+    QTest::newRow("gysdj") << "gysdj"
+                           << "商品编号 供应商编号 供应商名称 备注 供应商价格";
+    QTest::newRow("xzjhcp") << "xzjhcp"
+                            << "选择 商品编号 名称 规格型号 单位 供应商名称 备注 进价";
+    QTest::newRow("gys") << "gys"
+                         << "编号 名称 地址 电话 手机 传真 EMAIL QQ MSN 选择";
+    QTest::newRow("djno") << "djno"
+                          << "送货单号 送货单日期 订单单号 订单日期 采购单号 采购单日期 进仓单号 进仓单日期";
+    QTest::newRow("ddM") << "ddM"
+                         << "单据编号 日期 客户名称 仓库名称 工号 审核 状态";
+    QTest::newRow("ddd")
+        << "ddd"
+        << "ID 单据编号 订单日期 送货日期 合同货号 商品编号 名称 纸质 规格型号 类别 纸箱类别 产地 单位 数量 "
+           "送货数量 剩余数量 长 宽 高 平方价 售价 折扣 金额 进价 备注 选择";
+    QTest::newRow("cgM") << "cgM"
+                         << "单据编号 日期 供应商 仓库名称 工号 状态 客户名称";
+    QTest::newRow("purM") << "purM"
+                          << "单据编号 日期 供应商 仓库名称 工号 状态";
+    QTest::newRow("cgd") << "cgd"
+                         << "ID 单据编号 商品编号 名称 规格型号 类别 产地 单位 数量 折扣 金额 进价 备注";
+    QTest::newRow("purd") << "purd"
+                          << "ID 单据编号 商品编号 名称 规格型号 类别 产地 单位 数量 折扣 金额 进价 备注";
+    QTest::newRow("销货单位")
+        << "销货单位"
+        << "中文名称 英文名称 中文简称 单位名称 公司地址 公司电话 公司传真 公司网址 公司邮箱 手机 qq 联系人 "
+           "经营范围 地址电话 开户行及帐号 纳税人识别号 公司图标 开单人 送货人 送货单备注 打印用户名 "
+           "月天格式 "
+           "自定格式 默认格式 小数位数 是否删除 是否追加 是否追加进货商品 是否更新价格 是否提示扣库存 "
+           "是否打印标志 是否显示客户 是否按客户 不显示单价 标准主题 更换背景";
+    QTest::newRow("zllb") << "zllb"
+                          << "zid 资料类别";
+    QTest::newRow("ZLMC") << "ZLMC"
+                          << "ZID 名称";
+    QTest::newRow("gs")
+        << "gs"
+        << "编号 纸箱类别 A1 A2 A3 A4 A5 A6 A7 A8 A9 A10 A11 A12 A13 A14 A15 A16 A17 A18 A19 A20 A21 A22 "
+           "A23 A24 A25 A26 A27 A28 A29 A30 A31";
+    QTest::newRow("bbmc") << "bbmc"
+                          << "编号 报表名称 排序 bc";
+    QTest::newRow("setlm")
+        << "setlm"
+        << "采购单号 采购单号s 商品编号 商品编号s 名称 名称s 规格型号 规格型号s 产地 产地s 单位 单位s 数量 "
+           "数量s 售价 售价s 散数 散数s 散数单价 散数单价s 折扣 折扣s 税率 税率s 含税单价 含税单价s 税额 "
+           "税额s "
+           "金额 金额s 类别 类别s 备注 备注s 客户编号 发货方式 送货车牌 收款方式 送货地址 联系电话 手机 "
+           "联系人 "
+           "开单人员 业务员 订单号码 客户备注";
+    QTest::newRow("tjdylm")
+        << "tjdylm"
+        << "日期 月份 送货单号 客户名称 送货车牌 业务员 状态 采购单号 商品编号 名称 规格型号 类别 单位 数量 "
+           "单价 折扣 金额 备注";
+    QTest::newRow("usertable") << "usertable"
+                               << "用户 密码 职务 权限 提示";
+    QTest::newRow("bktime") << "bktime"
+                            << "bk_time bk_path";
+    QTest::newRow("zp")
+        << "zp"
+        << "编号 银行名称 存根银行 付款行名称 出票人帐号 收款人 用途 单位主管 会计 币别 金额大写 附加信息1 "
+           "附加信息2 附加信息3 日期年大 日期月大 日期日大 日期年小 日期月小 日期日小 金额小写";
+    QTest::newRow("title")
+        << "title"
+        << "cid 发票号码 购货单位名称 购货单位地址 购货单位银行 购货纳税人识别号 小写金额 大写金额 是否收款";
+    QTest::newRow("detail")
+        << "detail"
+        << "id cid 货物应税名称 规格型号 单位 数量 单价 税率 其它4 其它5 其它6 金额 税额 其它1 其它2 其它3";
+    QTest::newRow("购货单位") << "购货单位"
+                              << "单位名称";
+    for (const char *t : {"fpset1", "fpset2", "fpset3", "fpdz", "rjgn", "gnmc"})
+        QTest::newRow(t) << t << "id";
+}
+
+void TestDatabase::schemaHasColumns()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, columns);
+    TestDb t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QSqlRecord rec = t.db().record(table);
+    QVERIFY2(!rec.isEmpty(), qPrintable(table));
+    for (const QString &c : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        QVERIFY2(rec.contains(c), qPrintable(table + QLatin1Char('.') + c));
+}
+
+void TestDatabase::seedMakesProgramUsable()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    QCOMPARE(t.value("SELECT 权限 FROM usertable").toString(), QStringLiteral("管理"));
+    QCOMPARE(t.value("SELECT 密码 FROM usertable").toString(), QString());
+    const SettingsRecord s = SettingsRecord::load(t.db());
+    QVERIFY(s.isValid());
+    QCOMPARE(s.numberingRule(), QStringLiteral("每月从1开始"));
+    QCOMPARE(s.priceDecimals(), 2);
+    QCOMPARE(t.count("djno"), 1);
+    QCOMPARE(t.count("setlm"), 1);
+    QCOMPARE(t.count("tjdylm"), 1);
+    QCOMPARE(t.count("gs"), 2);
+    for (const char *list :
+         {"件数", "送货车牌", "开票方式", "发货方式", "付款方式", "业务员", "单位", "纸质", "仓库"})
+        QVERIFY2(t.value("SELECT COUNT(*) FROM zllb JOIN ZLMC ON zllb.zid = ZLMC.ZID WHERE 资料类别 = :c",
+                         {{":c", QString::fromUtf8(list)}})
+                         .toInt() > 0,
+                 list);
+}
+
+void TestDatabase::fatherIdDefaultsToZero()
+{
+    TestDb t;
+    QVERIFY(t.exec("INSERT INTO cust (客户名称) VALUES ('导入客户')"));
+    QCOMPARE(t.value("SELECT FatherId FROM cust WHERE 客户名称 = '导入客户'").toInt(), 0);
+    QVERIFY(!t.value("SELECT FatherId FROM cust WHERE 客户名称 = '导入客户'").isNull());
+}
+
+void TestDatabase::orderViewJoinsCustomer()
+{
+    TestDb t;
+    QVERIFY(t.exec("INSERT INTO ddM (单据编号, 客户名称) VALUES ('DD1', '甲公司')"));
+    QVERIFY(t.exec("INSERT INTO ddd (单据编号, 商品编号, 数量, 选择) VALUES ('DD1', 'P1', 5, 1)"));
+    QCOMPARE(t.value("SELECT 客户名称 FROM dd WHERE 商品编号 = 'P1'").toString(), QStringLiteral("甲公司"));
+    QVERIFY(t.value("SELECT COUNT(*) FROM dd WHERE 选择 = 1 AND 数量 = 5 AND 单据编号 = 'DD1'").toInt() == 1);
+}
+
+void TestDatabase::reopenKeepsData()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trfp.db");
+    QVERIFY(Database::open(path, "a").ok());
+    {
+        QSqlQuery q(QSqlDatabase::database("a"));
+        QVERIFY(q.exec("INSERT INTO cust (客户名称) VALUES ('留存客户')"));
+    }
+    Database::close("a");
+    QVERIFY(Database::open(path, "b").ok());
+    {
+        QSqlQuery q(QSqlDatabase::database("b"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM cust WHERE 客户名称 = '留存客户'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM usertable") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1); // the seed runs only once
+    }
+    Database::close("b");
+}
+
+void TestDatabase::refusesUnusableFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("text file") << QByteArray("this is not a database")
+                               << QStringLiteral("不是本程序的数据库文件");
+    QTest::newRow("damaged") << QByteArray("SQLite format 3\0", 16) + QByteArray(200, '\x7f')
+                             << QStringLiteral("已损坏");
+    QTest::newRow("newer version") << QByteArray() << QStringLiteral("较新版本");
+}
+
+void TestDatabase::refusesUnusableFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trfp.db");
+    if (content.isEmpty()) {
+        QVERIFY(Database::open(path, "n").ok());
+        {
+            QSqlQuery q(QSqlDatabase::database("n"));
+            QVERIFY(q.exec(
+                QStringLiteral("UPDATE schema_version SET version = %1").arg(Database::knownVersion() + 1)));
+        }
+        Database::close("n");
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const Status s = Database::open(path, "x");
+    QVERIFY(!s.ok());
+    QVERIFY2(s.error().contains(expected), qPrintable(s.error()));
+    QVERIFY2(s.error().contains("trfp.db"), qPrintable(s.error()));
+    QVERIFY(!QSqlDatabase::contains("x"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestDatabase::olderFileIsUpgraded()
+{
+    // A file recorded at version 0 of our schema table but holding version-1 tables is brought
+    // to the current version in place, keeping its rows.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trfp.db");
+    QVERIFY(Database::open(path, "o").ok());
+    {
+        QSqlQuery q(QSqlDatabase::database("o"));
+        QVERIFY(q.exec("INSERT INTO cust (客户名称) VALUES ('老客户')"));
+        QVERIFY(q.exec("UPDATE schema_version SET version = 1"));
+    }
+    Database::close("o");
+    QVERIFY(Database::open(path, "p").ok());
+    QCOMPARE(Database::version("p"), Database::knownVersion());
+    {
+        QSqlQuery q(QSqlDatabase::database("p"));
+        QVERIFY(q.exec("SELECT COUNT(*) FROM cust") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    Database::close("p");
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

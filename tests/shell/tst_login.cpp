@@ -1,0 +1,128 @@
+#include "loginservice.h"
+#include "passwordhash.h"
+#include "rights.h"
+#include "testdb.h"
+#include "userservice.h"
+
+#include <QtTest>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loginRules_data();
+    void loginRules();
+    void passwordsAreNotStoredInClear();
+    void nonManagerSeesOnlyOwnAccount();
+    void rightsChecks_data();
+    void rightsChecks();
+};
+
+void TestLogin::loginRules_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("outcome");
+    const int ok = int(LoginService::Outcome::Success);
+    const int refused = int(LoginService::Outcome::Refused);
+    const int empty = int(LoginService::Outcome::EmptyName);
+    QTest::newRow("exact") << "Secret"
+                           << "Zhang"
+                           << "Secret" << ok;
+    QTest::newRow("name case and blanks") << "Secret"
+                                          << "  zHANG "
+                                          << "Secret" << ok;
+    QTest::newRow("password blanks") << "Secret"
+                                     << "Zhang"
+                                     << "  Secret  " << ok;
+    QTest::newRow("password case") << "Secret"
+                                   << "Zhang"
+                                   << "secret" << refused;
+    QTest::newRow("wrong name") << "Secret"
+                                << "Li"
+                                << "Secret" << refused;
+    QTest::newRow("empty name") << "Secret"
+                                << ""
+                                << "Secret" << empty;
+    QTest::newRow("no password, empty box") << ""
+                                            << "Zhang"
+                                            << "" << ok;
+    QTest::newRow("no password, blank box") << ""
+                                            << "Zhang"
+                                            << "   " << ok;
+    QTest::newRow("no password, typed") << ""
+                                        << "Zhang"
+                                        << "x" << refused;
+    QTest::newRow("password, empty box") << "Secret"
+                                         << "Zhang"
+                                         << "" << refused;
+}
+
+void TestLogin::loginRules()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(int, outcome);
+    TestDb t;
+    UserService users(t.db());
+    const int id = users.addEmpty().value();
+    QVERIFY(users.save(id, "Zhang", "", "操作", stored.isEmpty() ? std::optional<QString>() : stored).ok());
+    LoginService login(t.db());
+    QCOMPARE(int(login.check(id, name, password)), outcome);
+}
+
+void TestLogin::passwordsAreNotStoredInClear()
+{
+    TestDb t;
+    UserService users(t.db());
+    const int id = users.addEmpty().value();
+    QVERIFY(users.save(id, "Wang", "", "财务", QStringLiteral("Abc123")).ok());
+    const QString stored = t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString();
+    QVERIFY(!stored.contains("Abc123"));
+    QVERIFY(passwordhash::matches(stored, "Abc123"));
+    // Clearing the password brings back the initial state.
+    QVERIFY(users.save(id, "Wang", "", "财务", QString()).ok());
+    QCOMPARE(t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString(), QString());
+    // Saving without touching the password keeps it.
+    QVERIFY(users.save(id, "Wang", "", "财务", QStringLiteral("x")).ok());
+    QVERIFY(users.save(id, "Wang2", "会计", "财务", std::nullopt).ok());
+    QVERIFY(LoginService(t.db()).check(id, "wang2", "x") == LoginService::Outcome::Success);
+}
+
+void TestLogin::nonManagerSeesOnlyOwnAccount()
+{
+    TestDb t;
+    UserService users(t.db());
+    const int id = users.addEmpty().value();
+    QVERIFY(users.save(id, "Clerk", "", "操作", std::nullopt).ok());
+    const auto own = users.visibleAccounts({" clerk ", "操作"});
+    QCOMPARE(own.size(), 1);
+    QCOMPARE(own.first().name, QStringLiteral("Clerk"));
+    QCOMPARE(users.visibleAccounts({"管理员", "管理"}).size(), 2);
+}
+
+void TestLogin::rightsChecks_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<bool>("managerOrFinance");
+    QTest::newRow("管理") << "管理" << true << true;
+    QTest::newRow("财务") << "财务" << false << true;
+    QTest::newRow("操作") << "操作" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+}
+
+void TestLogin::rightsChecks()
+{
+    QFETCH(QString, right);
+    QFETCH(bool, manager);
+    QFETCH(bool, managerOrFinance);
+    const Account a{"x", right};
+    QCOMPARE(rights::isManager(a), manager);
+    QCOMPARE(rights::isManagerOrFinance(a), managerOrFinance);
+}
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_login.moc"

@@ -1,0 +1,59 @@
+#include "builders.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace build
+{
+
+int row(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
+{
+    QStringList columns, params;
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        columns << QStringLiteral("\"%1\"").arg(it.key());
+        params << QStringLiteral(":p%1").arg(i);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                  .arg(table, columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+    i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
+        q.bindValue(QStringLiteral(":p%1").arg(i), it.value());
+    if (!q.exec()) {
+        qWarning() << "build::row" << table << q.lastError().text();
+        return -1;
+    }
+    return q.lastInsertId().toInt();
+}
+
+int customer(const QSqlDatabase &db, const QString &name, int fatherId, const QVariantMap &values)
+{
+    QVariantMap v{{QStringLiteral("客户名称"), name}, {QStringLiteral("FatherId"), fatherId}};
+    v.insert(values);
+    return row(db, QStringLiteral("cust"), v);
+}
+
+int product(const QSqlDatabase &db, const QString &code, const QVariantMap &values)
+{
+    QVariantMap v{{QStringLiteral("商品编号"), code},
+                  {QStringLiteral("名称"), QString(QStringLiteral("产品") + code)},
+                  {QStringLiteral("单位"), QStringLiteral("个")},
+                  {QStringLiteral("售价"), 1.0}};
+    v.insert(values);
+    return row(db, QStringLiteral("sp"), v);
+}
+
+int workingLine(const QSqlDatabase &db, int psid, const QString &customer, const QVariantMap &values)
+{
+    QVariantMap v{{QStringLiteral("psid"), psid},
+                  {QStringLiteral("客户名称"), customer},
+                  {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                  {QStringLiteral("名称"), QStringLiteral("纸箱")}};
+    v.insert(values);
+    return row(db, QStringLiteral("cust_sp"), v);
+}
+
+} // namespace build
