@@ -86,6 +86,11 @@ void TloginForm::reload()
         m_list->addItem(row.name);
     m_current = m_accounts.isEmpty() ? -1 : 0;
     m_list->setCurrentIndex(m_current);
+    // The first account is the current one, so its name is offered in the name box.
+    if (m_current >= 0) {
+        m_name->setText(m_accounts.at(m_current).name);
+        m_password->setFocus();
+    }
 }
 
 void TloginForm::chooseAccount(int index)

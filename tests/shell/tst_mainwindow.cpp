@@ -46,6 +46,8 @@ void TestMainWindow::loginWindowRules()
     TloginForm form(t.ctx());
     auto *list = form.findChild<QComboBox *>("SUID");
     QCOMPARE(list->count(), 2);
+    QCOMPARE(form.findChild<QLineEdit *>("UID")->text(), QStringLiteral("管理员"));
+    form.findChild<QLineEdit *>("UID")->clear();
     form.findChild<QPushButton *>("loginbtn")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("请先选择或者输入用户ID!"));
 
