@@ -24,8 +24,7 @@ Status SqlListModel::reload()
 
 Status SqlListModel::run(const QString &sql)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    QSqlQuery q(m_db); // QSqlQueryModel needs a scrollable query
     bool ok = q.prepare(sql);
     if (ok) {
         for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
