@@ -100,6 +100,8 @@ void DataGrid::applyColumns()
         if (m_columnOfModel[logical] < 0)
             setColumnHidden(logical, true);
     const int sorted = m_sortField.isEmpty() ? -1 : modelColumn(m_sortField);
+    // QTableView turns the marker off whenever it takes a model.
+    m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(sorted, m_sortOrder);
 }
 

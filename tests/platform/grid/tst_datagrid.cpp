@@ -260,6 +260,7 @@ void TestDataGrid::titleClickSortsWithMarker()
     const int qty = f.model.fieldIndex("数量");
 
     clickTitle("数量");
+    QVERIFY(h->isSortIndicatorShown());
     QCOMPARE(h->sortIndicatorSection(), qty);
     QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(f.model.value(0, "名称").toString(), QStringLiteral("丙")); // empty first
