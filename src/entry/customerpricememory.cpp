@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 
 namespace customerpricememory
 {
@@ -61,6 +62,8 @@ Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName)
                       {{QStringLiteral(":kmc"), customerName}});
         !s)
         return s;
+    // Older product tables lack some of the copied columns (备注); those are left out.
+    const QSqlRecord productColumns = db.record(QStringLiteral("sp"));
     while (lines.next()) {
         const QString code = lines.value(0).toString().trimmed();
         if (code.isEmpty())
@@ -72,22 +75,23 @@ Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName)
         if (known.value().toInt() > 0)
             continue;
         const QSqlRecord r = lines.record();
-        Status s =
-            sql::run(db,
-                     QStringLiteral("INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 长, 宽, 高, 备注,"
-                                    " 纸板单价, 客户名称)"
-                                    " VALUES (:bh, :mc, :gg, :dw, :sj, :c, :k, :g, :bz, :zbdj, :kmc)"),
-                     {{QStringLiteral(":bh"), code},
-                      {QStringLiteral(":mc"), r.value(1)},
-                      {QStringLiteral(":gg"), r.value(2)},
-                      {QStringLiteral(":dw"), r.value(3)},
-                      {QStringLiteral(":sj"), r.value(4)},
-                      {QStringLiteral(":c"), r.value(5)},
-                      {QStringLiteral(":k"), r.value(6)},
-                      {QStringLiteral(":g"), r.value(7)},
-                      {QStringLiteral(":bz"), r.value(8)},
-                      {QStringLiteral(":zbdj"), r.value(9)},
-                      {QStringLiteral(":kmc"), customerName}});
+        sql::Binds binds{{QStringLiteral(":bh"), code}, {QStringLiteral(":kmc"), customerName}};
+        QStringList columns{QStringLiteral("商品编号"), QStringLiteral("客户名称")};
+        QStringList params{QStringLiteral(":bh"), QStringLiteral(":kmc")};
+        for (int i = 1; i < r.count(); ++i) {
+            const QString from = r.fieldName(i);
+            const QString to = from == QStringLiteral("平方价") ? QStringLiteral("纸板单价") : from;
+            if (!productColumns.contains(to))
+                continue;
+            const QString param = QStringLiteral(":c%1").arg(i);
+            columns << to;
+            params << param;
+            binds.insert(param, r.value(i));
+        }
+        Status s = sql::run(db,
+                            QStringLiteral("INSERT INTO sp (%1) VALUES (%2)")
+                                .arg(columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                            binds);
         if (!s)
             return s;
     }
