@@ -1,7 +1,7 @@
 #include "noteprintdata.h"
 
 #include "appcontext.h"
-#include "rounding.h"
+#include "fixedlayouts.h"
 #include "settingsrecord.h"
 #include "sqlutil.h"
 
@@ -33,27 +33,10 @@ Result<QList<QVariantMap>> rowsOf(const QSqlDatabase &db, const QString &text, c
 
 } // namespace
 
-QStringList NotePrintData::digitBoxes(double amount)
-{
-    static const QString numerals[] = {QStringLiteral("零"), QStringLiteral("壹"), QStringLiteral("貳"),
-                                       QStringLiteral("叁"), QStringLiteral("肆"), QStringLiteral("伍"),
-                                       QStringLiteral("陆"), QStringLiteral("柒"), QStringLiteral("捌"),
-                                       QStringLiteral("玖")};
-    const double rounded = rounding::roundTo(amount, 2);
-    if (rounded < 0.0 || rounded >= 1000000.0)
-        return {};
-    const QString digits = QString::number(rounded, 'f', 2).remove(QLatin1Char('.'));
-    QStringList boxes;
-    for (int i = 0; i < 8 - digits.size(); ++i)
-        boxes << numerals[0];
-    for (const QChar c : digits)
-        boxes << numerals[c.digitValue()];
-    return boxes;
-}
-
 void NotePrintData::fillDigitBoxes(double amount)
 {
-    const QStringList boxes = digitBoxes(amount);
+    // Amounts the boxes cannot hold (a million and more, negative) leave the template's texts.
+    const QStringList boxes = fixedlayouts::digitBoxes(amount);
     for (int i = 0; i < boxes.size(); ++i)
         objects.insert(QStringLiteral("m%1").arg(i + 1), boxes[i]);
 }

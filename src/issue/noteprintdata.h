@@ -25,11 +25,6 @@ public:
     // A stored note from the records list (print source "s").
     static Result<NotePrintData> storedNote(const AppContext &ctx, const QString &number);
 
-    // The eight digit boxes m1..m8 of an amount, hundred-thousands down to cents, "零" to the left
-    // of the first digit. Empty for amounts of 1,000,000 or more and for negative amounts: the
-    // boxes then keep what the template has.
-    static QStringList digitBoxes(double amount);
-
     QString source;                 // "z" or "s"
     QList<QVariantMap> header;      // xhbdbst: the note's header row
     QList<QVariantMap> lines;       // sdbst: the note's lines in id order

@@ -8,33 +8,11 @@ class TestNotePrintData : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void digitBoxes_data();
-    void digitBoxes();
     void companyObjects_data();
     void companyObjects();
     void newNoteTakesTheEntryTab();
     void storedNoteTakesItsOwnValues();
 };
-
-void TestNotePrintData::digitBoxes_data()
-{
-    QTest::addColumn<double>("amount");
-    QTest::addColumn<QString>("boxes"); // joined; empty: the boxes are left alone
-    QTest::newRow("1234.5") << 1234.5 << "零零壹貳叁肆伍零";
-    QTest::newRow("zero") << 0.0 << "零零零零零零零零";
-    QTest::newRow("largest") << 999999.99 << "玖玖玖玖玖玖玖玖";
-    QTest::newRow("56.70") << 56.7 << "零零零零伍陆柒零";
-    QTest::newRow("rounded to cents") << 0.125 << "零零零零零零壹貳";
-    QTest::newRow("a million") << 1000000.0 << "";
-    QTest::newRow("negative") << -5.0 << "";
-}
-
-void TestNotePrintData::digitBoxes()
-{
-    QFETCH(double, amount);
-    QFETCH(QString, boxes);
-    QCOMPARE(NotePrintData::digitBoxes(amount).join(QString()), boxes);
-}
 
 void TestNotePrintData::companyObjects_data()
 {
