@@ -5,6 +5,7 @@
 #include "transaction.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
@@ -26,14 +27,19 @@ Status ProductPicker::fillScratch(const QSqlDatabase &db, const QString &custome
 {
     if (Status s = sql::run(db, QStringLiteral("DELETE FROM xzcp")); !s)
         return s;
-    // 拼音码 and 五笔码 come along so that the code field can find a product by them.
-    if (Status s = sql::run(
-            db, QStringLiteral("INSERT INTO xzcp (商品编号, 名称, 规格型号, 单位, 售价, 客户名称, 备注, "
-                               "长, 宽, 高, 参数1, 参数2, 纸板单价, 拼音码, 五笔码, 选择) "
-                               "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, sp.售价, NULL, "
-                               "sp.备注, sp.长, sp.宽, sp.高, sp.参数1, sp.参数2, sp.纸板单价, "
-                               "sp.拼音码, sp.五笔码, 0 FROM sp ORDER BY sp.编号"));
-        !s)
+    // 拼音码 and 五笔码 come along so that the code field can find a product by them. A database
+    // without a remark column in sp gives empty remarks.
+    const QString remark = db.record(QStringLiteral("sp")).contains(QStringLiteral("备注"))
+                               ? QStringLiteral("sp.备注")
+                               : QStringLiteral("NULL");
+    const QString fill =
+        QStringLiteral("INSERT INTO xzcp (商品编号, 名称, 规格型号, 单位, 售价, 客户名称, 备注, "
+                       "长, 宽, 高, 参数1, 参数2, 纸板单价, 拼音码, 五笔码, 选择) "
+                       "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, sp.售价, NULL, %1, "
+                       "sp.长, sp.宽, sp.高, sp.参数1, sp.参数2, sp.纸板单价, "
+                       "sp.拼音码, sp.五笔码, 0 FROM sp ORDER BY sp.编号")
+            .arg(remark);
+    if (Status s = sql::run(db, fill); !s)
         return s;
     // The customer's price replaces the list price; with several price rows the first one counts.
     return sql::run(
