@@ -23,25 +23,31 @@ Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, c
 
 } // namespace
 
-Result<QList<QSqlRecord>> OrderPicker::orders(const QString &customerName, const QString &search) const
+QString OrderPicker::ordersQuery(const QSqlDatabase &db, const QString &customerName, const QString &search,
+                                 QVariantMap *binds)
 {
     QString text =
         QStringLiteral("SELECT DISTINCT ddM.日期, ddM.单据编号, ddM.客户名称, ddM.仓库名称, ddM.工号, "
                        "ddM.审核, ddM.状态 FROM ddM INNER JOIN ddd ON ddM.单据编号 = ddd.单据编号 "
                        "WHERE ddM.客户名称 = :kh AND COALESCE(ddd.数量, 0) - COALESCE(ddd.送货数量, 0) > 0");
-    sql::Binds binds{{QStringLiteral(":kh"), customerName}};
+    binds->insert(QStringLiteral(":kh"), customerName);
     if (!search.trimmed().isEmpty()) {
-        text += QStringLiteral(" AND ddM.单据编号 %1 :bh").arg(SqlDialect::of(m_db).like());
-        binds.insert(QStringLiteral(":bh"), QString(QLatin1Char('%') + search.trimmed() + QLatin1Char('%')));
+        text += QStringLiteral(" AND ddM.单据编号 %1 :bh").arg(SqlDialect::of(db).like());
+        binds->insert(QStringLiteral(":bh"), QString(QLatin1Char('%') + search.trimmed() + QLatin1Char('%')));
     }
-    text += QStringLiteral(" ORDER BY ddM.单据编号");
+    return text + QStringLiteral(" ORDER BY ddM.单据编号");
+}
+
+Result<QList<QSqlRecord>> OrderPicker::orders(const QString &customerName, const QString &search) const
+{
+    sql::Binds binds;
+    const QString text = ordersQuery(m_db, customerName, search, &binds);
     return records(m_db, text, binds);
 }
 
 Result<QList<QSqlRecord>> OrderPicker::lines(const QString &orderNo) const
 {
-    return records(m_db, QStringLiteral("SELECT * FROM ddd WHERE 单据编号 = :djno ORDER BY ID"),
-                   {{QStringLiteral(":djno"), orderNo}});
+    return records(m_db, linesQuery(), {{QStringLiteral(":djno"), orderNo}});
 }
 
 Status OrderPicker::setTicked(int lineId, bool ticked)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QVariantMap>
 
 // Picking working lines from the customer's open orders (ddM / ddd, through the view dd).
 class OrderPicker
@@ -14,6 +15,13 @@ public:
 
     // The customer's orders that still have a line with 数量 − 送货数量 above 0 (an empty 送货数量
     // counts as 0), by order number; a non-empty search keeps the numbers that contain it.
+    static QString ordersQuery(const QSqlDatabase &db, const QString &customerName, const QString &search,
+                               QVariantMap *binds);
+    static QString linesQuery()
+    {
+        return QStringLiteral("SELECT * FROM ddd WHERE 单据编号 = :djno ORDER BY ID");
+    }
+
     Result<QList<QSqlRecord>> orders(const QString &customerName, const QString &search = {}) const;
     Result<QList<QSqlRecord>> lines(const QString &orderNo) const;
     Status setTicked(int lineId, bool ticked);

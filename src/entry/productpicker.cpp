@@ -65,15 +65,21 @@ Status ProductPicker::refill(const QString &customerName)
     return Status::success();
 }
 
-Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
+QString ProductPicker::listQuery(const QSqlDatabase &db, const QString &search, QVariantMap *binds)
 {
     QString text = QStringLiteral("SELECT * FROM xzcp");
-    sql::Binds binds;
     if (!search.trimmed().isEmpty()) {
-        text += QStringLiteral(" WHERE ") + searchCondition(m_db);
-        binds = searchBinds(search);
+        text += QStringLiteral(" WHERE ") + searchCondition(db);
+        if (binds)
+            *binds = searchBinds(search);
     }
-    text += QStringLiteral(" ORDER BY 商品编号, id");
+    return text + QStringLiteral(" ORDER BY 商品编号, id");
+}
+
+Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
+{
+    sql::Binds binds;
+    const QString text = listQuery(m_db, search, &binds);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     if (Status s = sql::exec(q, text, binds); !s)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlRecord>
+#include <QVariantMap>
 
 // The product picker over the scratch list xzcp: refilled from sp with the customer's prices,
 // searched, ticked, and the ticked products copied into the customer's working lines.
@@ -16,6 +17,9 @@ public:
     // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
     // show the customer's name. Runs inside the caller's transaction.
     static Status fillScratch(const QSqlDatabase &db, const QString &customerName);
+
+    // The SELECT of the list for a search text (all rows for an empty one), ordered by code.
+    static QString listQuery(const QSqlDatabase &db, const QString &search, QVariantMap *binds);
 
     Status refill(const QString &customerName);
     // Rows whose code or name contains the trimmed search text (all rows for an empty one), by code.

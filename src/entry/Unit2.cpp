@@ -1,0 +1,138 @@
+#include "Unit2.h"
+
+#include "appcontext.h"
+#include "datagrid.h"
+#include "messenger.h"
+#include "sqlrowmodel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+const QString TickAll = QStringLiteral("全选");
+const QString UntickAll = QStringLiteral("反选");
+} // namespace
+
+TxzcpForm::TxzcpForm(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
+      m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
+      m_model(new SqlRowModel(ctx.db(), QStringLiteral("xzcp"), QStringLiteral("id"), this))
+{
+    setObjectName(QStringLiteral("xzcpForm"));
+    setWindowTitle(QStringLiteral("选择送货产品"));
+    resize(900, 500);
+    m_search->setObjectName(QStringLiteral("cploc"));
+    m_all->setObjectName(QStringLiteral("allButton"));
+    auto *ok = new QPushButton(QStringLiteral("确定&T"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    auto *close = new QPushButton(QStringLiteral("关闭&X"), this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    for (QPushButton *b : {m_all, ok, close})
+        b->setAutoDefault(false);
+
+    m_grid->setObjectName(QStringLiteral("xzcpgrid"));
+    m_grid->setMessenger(ctx.messenger);
+    m_grid->setModel(m_model);
+    auto c = [](const char16_t *field, const char16_t *title = nullptr, int width = 70) {
+        return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width)
+            .readOnly();
+    };
+    m_grid->setColumns({GridColumn(QStringLiteral("选择"), QStringLiteral("选择"), 40).checkBox(),
+                        c(u"商品编号", nullptr, 90), c(u"名称", nullptr, 140), c(u"规格型号", u"纸质"),
+                        c(u"售价", u"纸板  平方价"), c(u"纸板单价", u"单价"), c(u"长", u"长(CM)", 55),
+                        c(u"宽", u"宽(CM)", 55), c(u"高", u"高(CM)", 55), c(u"参数1", u"长宽参数").hidden(),
+                        c(u"参数2", u"宽高参数").hidden(), c(u"单位").hidden(), c(u"客户名称", nullptr, 100),
+                        c(u"备注", nullptr, 120)});
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查找"), this));
+    top->addWidget(m_search, 1);
+    top->addWidget(m_all);
+    top->addWidget(ok);
+    top->addWidget(close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (Status s = search(t); !s)
+            warn(s.error());
+    });
+    connect(m_all, &QPushButton::clicked, this, [this] {
+        if (Status s = toggleAll(); !s)
+            warn(s.error());
+    });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (Status s = confirm(); !s)
+            warn(s.error());
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TxzcpForm::warn(const QString &text)
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}
+
+Status TxzcpForm::open(int psid, const QString &customerName)
+{
+    m_psid = psid;
+    m_customer = customerName;
+    m_model->revertRow();
+    if (Status s = m_picker.refill(customerName); !s)
+        return s;
+    m_all->setText(TickAll);
+    {
+        const QSignalBlocker block(m_search);
+        m_search->clear();
+    }
+    if (Status s = search({}); !s)
+        return s;
+    show();
+    raise();
+    return Status::success();
+}
+
+Status TxzcpForm::writeTicks()
+{
+    return m_model->dirtyRow() >= 0 ? m_model->submitRow() : Status::success();
+}
+
+Status TxzcpForm::search(const QString &text)
+{
+    if (Status s = writeTicks(); !s)
+        return s;
+    QVariantMap binds;
+    const QString select = ProductPicker::listQuery(m_ctx.db(), text, &binds);
+    return m_model->select(select, binds);
+}
+
+Status TxzcpForm::toggleAll()
+{
+    if (Status s = writeTicks(); !s)
+        return s;
+    const bool tick = m_all->text() == TickAll;
+    if (Status s = m_picker.tickAll(m_search->text(), tick); !s)
+        return s;
+    m_all->setText(tick ? UntickAll : TickAll);
+    return m_model->reload();
+}
+
+Status TxzcpForm::confirm()
+{
+    if (Status s = writeTicks(); !s)
+        return s;
+    auto added = m_picker.confirm(m_psid, m_customer);
+    if (!added)
+        return added.status();
+    m_all->setText(TickAll);
+    Q_EMIT linesAdded(added.value());
+    m_model->reload();
+    accept();
+    return Status::success();
+}

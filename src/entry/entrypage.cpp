@@ -1,0 +1,518 @@
+#include "entrypage.h"
+
+#include "Unit2.h"
+#include "appcontext.h"
+#include "customertreeservice.h"
+#include "datagrid.h"
+#include "messenger.h"
+#include "optionlists.h"
+#include "sqlrowmodel.h"
+#include "sqlutil.h"
+#include "sumbyquery.h"
+#include "szgs.h"
+#include "xzsp.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+
+namespace
+{
+
+const QString LinesSelect = QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id");
+
+QList<GridColumn> lineColumns(const QSqlDatabase &db)
+{
+    auto c = [](const char16_t *field, const char16_t *title = nullptr, int width = 70) {
+        return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width);
+    };
+    return {
+        c(u"采购单号", u"订单号"),
+        c(u"商品编号", u"产品编号"),
+        c(u"产地", u"型号"),
+        c(u"名称", u"品 名", 120),
+        c(u"散数单位", u"件数").pickList(optionlists::values(db, QStringLiteral("件数"), false)),
+        c(u"类别", u"纸箱类别").pickList(optionlists::cartonCategories(db)),
+        c(u"单位", nullptr, 50).pickList(optionlists::values(db, QStringLiteral("单位"), false)),
+        c(u"规格型号", u"纸质")
+            .pickList(optionlists::values(db, QStringLiteral("纸质"), false))
+            .footerText(QStringLiteral("合计")),
+        c(u"售价", u"纸板单价"),
+        c(u"长", nullptr, 50),
+        c(u"宽", nullptr, 50),
+        c(u"高", nullptr, 50),
+        c(u"参数1", nullptr, 50),
+        c(u"参数2", nullptr, 50),
+        c(u"数量", nullptr, 60).tint().footerSum(),
+        c(u"税额", u"欠单数量").hidden(),
+        c(u"面积", nullptr, 60),
+        c(u"平方价", u"单价", 60),
+        c(u"单位数量", u"版费").hidden(),
+        c(u"金额", nullptr, 80).footerSum(),
+        c(u"备注", nullptr, 100),
+        c(u"条码").hidden(),
+        c(u"折扣", u"折扣(%)").hidden(),
+        c(u"税率", u"税率(%)").hidden(),
+        c(u"含税单价").hidden(),
+        c(u"散数单价").hidden(),
+        c(u"散数", u"件数").hidden(),
+    };
+}
+
+QLineEdit *edit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QComboBox *combo(const char *name, const QStringList &values, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setEditable(true);
+    c->addItems(values);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+} // namespace
+
+EntryPage::EntryPage(AppContext &ctx, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_service(ctx.db()), m_calculator(ctx.db())
+{
+    setObjectName(QStringLiteral("entryPage"));
+    buildLayout();
+}
+
+EntryPage::~EntryPage() = default;
+
+void EntryPage::buildLayout()
+{
+    const QSqlDatabase db = m_ctx.db();
+    auto *kpan = new QWidget(this);
+    kpan->setObjectName(QStringLiteral("kpan"));
+    m_khno = edit("khno", kpan);
+    m_custname = edit("custname", kpan);
+    m_custname->setMaxLength(255);
+    m_shdz = edit("shdz", kpan);
+    m_lxdh = edit("lxdh", kpan);
+    m_sjedit = edit("sjedit", kpan);
+    m_lxr = edit("lxr", kpan);
+    m_bz = edit("bz", kpan);
+    m_cs1 = edit("cs1", kpan);
+    m_cs2 = edit("cs2", kpan);
+    m_cs1->hide();
+    m_cs2->hide();
+
+    auto *titlepan = new QWidget(this);
+    titlepan->setObjectName(QStringLiteral("titlepan"));
+    m_shdno = edit("shdno", titlepan);
+    m_kp = new QDateEdit(m_ctx.today(), titlepan);
+    m_kp->setObjectName(QStringLiteral("kp"));
+    m_kp->setCalendarPopup(true);
+    m_kp->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_kpdate = edit("kpdate", titlepan);
+    m_kpdate->setText(m_kp->date().toString(QStringLiteral("yyyy年MM月dd日")));
+    connect(m_kp, &QDateEdit::dateChanged, this,
+            [this](const QDate &d) { m_kpdate->setText(d.toString(QStringLiteral("yyyy年MM月dd日"))); });
+    m_shcp = combo("shcp", optionlists::values(db, QStringLiteral("送货车牌"), false), titlepan);
+    m_kpfs = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false), titlepan);
+    m_fhedit = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false), titlepan);
+    m_skfs = combo("skfs", optionlists::values(db, QStringLiteral("付款方式"), false), titlepan);
+    m_ywy = combo("ywy", optionlists::values(db, QStringLiteral("业务员"), false), titlepan);
+    m_ddno = edit("ddno", titlepan);
+
+    auto *kgrid = new QGridLayout(kpan);
+    kgrid->setContentsMargins(2, 2, 2, 2);
+    const QList<QPair<QString, QWidget *>> kfields{
+        {QStringLiteral("客户编号"), m_khno}, {QStringLiteral("客户名称"), m_custname},
+        {QStringLiteral("送货地址"), m_shdz}, {QStringLiteral("联系电话"), m_lxdh},
+        {QStringLiteral("手机"), m_sjedit},   {QStringLiteral("联系人"), m_lxr},
+        {QStringLiteral("备  注"), m_bz}};
+    for (int i = 0; i < kfields.size(); ++i) {
+        kgrid->addWidget(new QLabel(kfields[i].first, kpan), i / 4, (i % 4) * 2);
+        kgrid->addWidget(kfields[i].second, i / 4, (i % 4) * 2 + 1);
+    }
+    auto *tgrid = new QGridLayout(titlepan);
+    tgrid->setContentsMargins(2, 2, 2, 2);
+    const QList<QPair<QString, QWidget *>> tfields{
+        {QStringLiteral("送货单号"), m_shdno},  {QStringLiteral("日期"), m_kp},
+        {QStringLiteral("送货车牌"), m_shcp},   {QStringLiteral("开票方式"), m_kpfs},
+        {QStringLiteral("发货方式"), m_fhedit}, {QStringLiteral("收款方式"), m_skfs},
+        {QStringLiteral("业务员"), m_ywy},      {QStringLiteral("订单号码"), m_ddno}};
+    for (int i = 0; i < tfields.size(); ++i) {
+        tgrid->addWidget(new QLabel(tfields[i].first, titlepan), i / 4, (i % 4) * 2);
+        tgrid->addWidget(tfields[i].second, i / 4, (i % 4) * 2 + 1);
+    }
+    tgrid->addWidget(m_kpdate, 2, 1);
+
+    m_ysje = edit("ysje", this);
+    m_qkje = edit("qkje", this);
+    m_qkje->setReadOnly(true);
+    m_sp = edit("sp", this);
+    auto *orders = new QPushButton(QStringLiteral("选择订单产品&S"), this);
+    orders->setObjectName(QStringLiteral("orderButton"));
+    auto *formulas = new QPushButton(QStringLiteral("公式设置"), this);
+    formulas->setObjectName(QStringLiteral("formulaButton"));
+    auto *lineBar = new QHBoxLayout;
+    lineBar->addWidget(new QLabel(QStringLiteral("本单已收款"), this));
+    lineBar->addWidget(m_ysje);
+    lineBar->addWidget(new QLabel(QStringLiteral("本单欠款"), this));
+    lineBar->addWidget(m_qkje);
+    lineBar->addWidget(new QLabel(QStringLiteral("条码"), this));
+    lineBar->addWidget(m_sp);
+    lineBar->addWidget(new QLabel(QStringLiteral("输入"), this));
+    lineBar->addWidget(orders);
+    lineBar->addWidget(formulas);
+    lineBar->addStretch();
+
+    m_lines = new SqlRowModel(db, QStringLiteral("cust_sp"), QStringLiteral("id"), this);
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("hgrid"));
+    m_grid->setMessenger(m_ctx.messenger);
+    m_grid->setModel(m_lines);
+    m_grid->setColumns(lineColumns(db));
+    m_grid->setToolTip(QStringLiteral("双击打开商品资料，可以选择输入送货商品。"));
+    m_grid->setFooterSource([this] {
+        auto sums = sumByQuery(m_ctx.db(), LinesSelect, {{QStringLiteral(":kh"), m_name}},
+                               {QStringLiteral("数量"), QStringLiteral("金额")});
+        return sums ? sums.value() : QVariantMap();
+    });
+    m_lines->setBeforeWrite([this](SqlRowModel &, int row) { return recomputeRow(row); });
+
+    m_menu = new QMenu(this);
+    m_menu->addAction(QStringLiteral("选择产品"), this, &EntryPage::showProductPicker);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("增加"), this, &EntryPage::addLine);
+    m_menu->addAction(QStringLiteral("修改"), this, [this] {
+        if (m_grid->currentIndex().isValid())
+            m_grid->edit(m_grid->currentIndex());
+    });
+    m_menu->addAction(QStringLiteral("删除"), this, &EntryPage::deleteCurrentLine);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("全部删除"), this, &EntryPage::deleteAllLines);
+    m_grid->setContextMenu(m_menu);
+
+    m_jedx = edit("jedx", this);
+    m_jedx->setReadOnly(true);
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(new QLabel(QStringLiteral("金额(大写)："), this));
+    amountRow->addWidget(m_jedx, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(kpan);
+    layout->addWidget(titlepan);
+    layout->addLayout(lineBar);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(amountRow);
+
+    // Header fields go to the customer row as soon as they are left.
+    const QList<QPair<QLineEdit *, QString>> boxes{
+        {m_khno, QStringLiteral("客户编号")}, {m_shdz, QStringLiteral("送货地址")},
+        {m_lxdh, QStringLiteral("联系电话")}, {m_sjedit, QStringLiteral("手机")},
+        {m_lxr, QStringLiteral("联系人")},    {m_bz, QStringLiteral("备注")},
+        {m_ddno, QStringLiteral("订单号码")}};
+    for (const auto &[box, column] : boxes)
+        connect(box, &QLineEdit::editingFinished, this,
+                [this, box, column] { writeHeaderField(column, box->text()); });
+    const QList<QPair<QComboBox *, QString>> combos{{m_shcp, QStringLiteral("送货车牌")},
+                                                    {m_kpfs, QStringLiteral("开票方式")},
+                                                    {m_fhedit, QStringLiteral("发货方式")},
+                                                    {m_skfs, QStringLiteral("收款方式")},
+                                                    {m_ywy, QStringLiteral("业务员")}};
+    for (const auto &[box, column] : combos)
+        connect(box, &QComboBox::currentTextChanged, this,
+                [this, column](const QString &t) { writeHeaderField(column, t); });
+    connect(m_custname, &QLineEdit::editingFinished, this, &EntryPage::renameFromField);
+    connect(m_ysje, &QLineEdit::textEdited, this, [this] { receivedEdited(false); });
+    connect(m_ysje, &QLineEdit::editingFinished, this, [this] { receivedEdited(true); });
+    connect(m_sp, &QLineEdit::editingFinished, this, &EntryPage::pickByCode);
+    connect(orders, &QPushButton::clicked, this, &EntryPage::showOrderPicker);
+    connect(formulas, &QPushButton::clicked, this, &EntryPage::showFormulaWindow);
+
+    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) {
+        if (Status s = recomputeRow(row); !s)
+            warn(s.error());
+    });
+    connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] { showProductPicker(); });
+    connect(m_lines, &SqlRowModel::rowWritten, this, &EntryPage::refreshTotals);
+    connect(m_lines, &QAbstractItemModel::modelReset, this, &EntryPage::refreshTotals);
+    connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &EntryPage::refreshTotals);
+
+    m_enterOrder = {m_shdno, m_khno,   m_custname, m_shdz, m_lxdh, m_sjedit, m_kpdate, m_shcp, m_kpfs,
+                    m_lxr,   m_fhedit, m_skfs,     m_ywy,  m_ddno, m_bz,     m_ysje,   m_qkje};
+    for (QWidget *w : m_enterOrder) {
+        w->installEventFilter(this);
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            c->lineEdit()->installEventFilter(this);
+    }
+    m_sp->installEventFilter(this);
+}
+
+bool EntryPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_sp) {
+                pickByCode();
+                return true;
+            }
+            QWidget *w = qobject_cast<QWidget *>(watched);
+            if (w && qobject_cast<QComboBox *>(w->parentWidget()))
+                w = w->parentWidget();
+            const int i = m_enterOrder.indexOf(w);
+            if (i >= 0) {
+                if (auto *e = qobject_cast<QLineEdit *>(w))
+                    Q_EMIT e->editingFinished();
+                m_enterOrder[(i + 1) % m_enterOrder.size()]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString EntryPage::customerName() const
+{
+    return m_name;
+}
+
+void EntryPage::warn(const QString &text)
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}
+
+Status EntryPage::setCustomer(int psid)
+{
+    if (m_lines->dirtyRow() >= 0)
+        if (Status s = m_lines->submitRow(); !s)
+            return s;
+    if (psid == 0) {
+        m_psid = 0;
+        m_name.clear();
+        fillCustomer(QSqlRecord());
+        return m_lines->select(LinesSelect, {{QStringLiteral(":kh"), QString()}});
+    }
+    auto row = m_service.customer(psid);
+    if (!row)
+        return row.status();
+    m_psid = psid;
+    m_name = row.value().value(QStringLiteral("客户名称")).toString();
+    fillCustomer(row.value());
+    return m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}});
+}
+
+void EntryPage::fillCustomer(const QSqlRecord &row)
+{
+    m_filling = true;
+    auto text = [&row](const QString &column) { return row.value(column).toString(); };
+    m_khno->setText(text(QStringLiteral("客户编号")));
+    m_custname->setText(text(QStringLiteral("客户名称")));
+    m_shdz->setText(text(QStringLiteral("送货地址")));
+    m_lxdh->setText(text(QStringLiteral("联系电话")));
+    m_sjedit->setText(text(QStringLiteral("手机")));
+    m_lxr->setText(text(QStringLiteral("联系人")));
+    m_bz->setText(text(QStringLiteral("备注")));
+    m_cs1->setText(text(QStringLiteral("参数1")));
+    m_cs2->setText(text(QStringLiteral("参数2")));
+    m_shcp->setCurrentText(text(QStringLiteral("送货车牌")));
+    m_kpfs->setCurrentText(text(QStringLiteral("开票方式")));
+    m_fhedit->setCurrentText(text(QStringLiteral("发货方式")));
+    m_skfs->setCurrentText(text(QStringLiteral("收款方式")));
+    m_ywy->setCurrentText(text(QStringLiteral("业务员")));
+    m_ddno->setText(text(QStringLiteral("订单号码")));
+    const QVariant received = row.value(QStringLiteral("已收金额"));
+    m_ysje->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'g', 15));
+    m_filling = false;
+}
+
+void EntryPage::writeHeaderField(const QString &column, const QString &text)
+{
+    if (m_filling || m_psid == 0)
+        return;
+    if (Status s = m_service.writeHeader(m_psid, {{column, text}}); !s)
+        warn(s.error());
+}
+
+void EntryPage::renameFromField()
+{
+    if (m_filling || m_psid == 0)
+        return;
+    const QString typed = CustomerTreeService::cleanName(m_custname->text());
+    if (typed == m_name)
+        return;
+    // The name ties the working lines to the customer, so the box renames like the tree does.
+    auto renamed = typed.isEmpty() ? Result<QString>(Status::failure(QStringLiteral("客户名称不能为空。")))
+                                   : CustomerTreeService(m_ctx.db()).rename(m_psid, typed);
+    if (!renamed) {
+        m_custname->setText(m_name);
+        warn(renamed.error());
+        return;
+    }
+    m_name = renamed.value();
+    m_custname->setText(m_name);
+    m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}});
+    Q_EMIT customerRenamed(m_psid, m_name);
+}
+
+void EntryPage::receivedEdited(bool finished)
+{
+    if (m_filling || m_psid == 0)
+        return;
+    auto owed = m_service.setReceived(m_psid, m_ysje->text());
+    if (owed) {
+        m_qkje->setText(QString::number(owed.value(), 'g', 15));
+    } else if (finished) {
+        warn(owed.error());
+    }
+}
+
+void EntryPage::refreshTotals()
+{
+    if (m_psid == 0) {
+        m_jedx->setText(WorkingLinesService::capitalsText(0));
+        m_qkje->clear();
+        return;
+    }
+    auto total = m_service.workingTotal(m_name);
+    m_jedx->setText(WorkingLinesService::capitalsText(total ? total.value() : 0));
+    if (auto owed = m_service.refreshOwed(m_psid))
+        m_qkje->setText(QString::number(owed.value(), 'g', 15));
+}
+
+Status EntryPage::recomputeRow(int row)
+{
+    if (row < 0 || row >= m_lines->rowCount())
+        return Status::success();
+    QVariantMap line;
+    for (int c = 0; c < m_lines->columnCount(); ++c)
+        line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
+    const QVariantMap before = line;
+    const CustomerAllowances allowances{sql::num(m_cs1->text()), sql::num(m_cs2->text())};
+    if (Status s = m_calculator.recompute(line, m_name, allowances); !s)
+        return s;
+    for (auto it = line.cbegin(); it != line.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            m_lines->setValue(row, it.key(), it.value());
+    return Status::success();
+}
+
+void EntryPage::pickByCode()
+{
+    const QString code = m_sp->text();
+    if (code.trimmed().isEmpty() || m_psid == 0)
+        return;
+    if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
+        return;
+    auto picked = m_service.pickByCode(m_psid, m_name, code);
+    if (!picked) {
+        warn(picked.error());
+        return;
+    }
+    switch (picked.value().kind) {
+    case WorkingLinesService::Picked::Kind::Added:
+        m_sp->clear();
+        m_lines->reload();
+        m_sp->setFocus();
+        break;
+    case WorkingLinesService::Picked::Kind::SeveralMatches:
+        Q_EMIT productsWindowRequested(code);
+        break;
+    case WorkingLinesService::Picked::Kind::NoMatch:
+        break;
+    }
+}
+
+void EntryPage::addLine()
+{
+    if (m_psid == 0)
+        return;
+    if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
+        return;
+    auto id = m_service.addEmptyLine(m_psid, m_name);
+    if (!id) {
+        warn(id.error());
+        return;
+    }
+    m_lines->reload();
+    m_grid->setCurrentCell(m_lines->rowOfKey(id.value()), QStringLiteral("商品编号"));
+}
+
+void EntryPage::deleteCurrentLine()
+{
+    const int row = m_grid->currentRow();
+    if (row < 0 || !m_ctx.messenger)
+        return;
+    if (!m_ctx.messenger->ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔记录吗?")))
+        return;
+    if (Status s = m_lines->removeRow(row); !s)
+        warn(s.error());
+}
+
+void EntryPage::deleteAllLines()
+{
+    if (m_psid == 0 || !m_ctx.messenger)
+        return;
+    if (!m_ctx.messenger->ask(QStringLiteral("信息"),
+                              QStringLiteral("您是否确定要删除这客户的所有送货清单记录吗?")))
+        return;
+    m_lines->revertRow();
+    if (Status s = m_service.deleteAll(m_name); !s)
+        warn(s.error());
+    m_lines->reload();
+}
+
+TxzcpForm *EntryPage::productPicker()
+{
+    if (!m_picker) {
+        m_picker = new TxzcpForm(m_ctx, this);
+        connect(m_picker, &TxzcpForm::linesAdded, this, [this] { m_lines->reload(); });
+    }
+    return m_picker;
+}
+
+void EntryPage::showProductPicker()
+{
+    if (m_psid == 0)
+        return;
+    if (Status s = productPicker()->open(m_psid, m_name); !s)
+        warn(s.error());
+}
+
+void EntryPage::showOrderPicker()
+{
+    if (m_psid == 0)
+        return;
+    if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
+        return;
+    Txzspform form(m_ctx, this);
+    if (Status s = form.load(m_psid, m_name); !s) {
+        warn(s.error());
+        return;
+    }
+    form.exec();
+    m_lines->reload();
+}
+
+void EntryPage::showFormulaWindow()
+{
+    if (!TszgsForm::mayOpen(m_ctx))
+        return;
+    TszgsForm form(m_ctx, this);
+    if (Status s = form.load(); !s) {
+        warn(s.error());
+        return;
+    }
+    form.exec();
+}

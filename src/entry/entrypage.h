@@ -1,0 +1,82 @@
+#pragma once
+
+#include "linecalculator.h"
+#include "status.h"
+#include "workinglinesservice.h"
+
+#include <QWidget>
+
+class AppContext;
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class SqlRowModel;
+class TxzcpForm;
+
+// The entry tab "打印送货单": the selected customer's details and note header (kpan, titlepan),
+// its working lines in `hgrid`, the received and owed amounts and the total in capitals.
+class EntryPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EntryPage(AppContext &ctx, QWidget *parent = nullptr);
+    ~EntryPage() override;
+
+    // Shows a customer (the tree's selection); 0 clears the page.
+    Status setCustomer(int psid);
+    int customerPsid() const { return m_psid; }
+    QString customerName() const;
+
+    DataGrid *grid() const { return m_grid; }
+    SqlRowModel *lines() const { return m_lines; }
+    TxzcpForm *productPicker();
+
+    // Lines or amounts changed: capitals text and owed amount again.
+    void refreshTotals();
+    // The code field's action (Enter or leaving it).
+    void pickByCode();
+    // Right-click menu actions.
+    void addLine();
+    void deleteCurrentLine();
+    void deleteAllLines();
+    void showProductPicker();
+    void showOrderPicker();
+    void showFormulaWindow();
+
+Q_SIGNALS:
+    // Several products match the code field: the products window is to settle it.
+    void productsWindowRequested(const QString &text);
+    void customerRenamed(int psid, const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    void fillCustomer(const QSqlRecord &row);
+    void writeHeaderField(const QString &column, const QString &text);
+    void renameFromField();
+    void receivedEdited(bool finished);
+    Status recomputeRow(int row);
+    void warn(const QString &text);
+
+    AppContext &m_ctx;
+    WorkingLinesService m_service;
+    LineCalculator m_calculator;
+    int m_psid = 0;
+    QString m_name;
+    bool m_filling = false;
+
+    QLineEdit *m_khno, *m_custname, *m_shdz, *m_lxdh, *m_sjedit, *m_lxr, *m_bz, *m_cs1, *m_cs2;
+    QLineEdit *m_shdno, *m_kpdate, *m_ddno;
+    QDateEdit *m_kp;
+    QComboBox *m_shcp, *m_kpfs, *m_fhedit, *m_skfs, *m_ywy;
+    QLineEdit *m_ysje, *m_qkje, *m_sp, *m_jedx;
+    DataGrid *m_grid;
+    SqlRowModel *m_lines;
+    QMenu *m_menu;
+    QList<QWidget *> m_enterOrder;
+    TxzcpForm *m_picker = nullptr;
+};

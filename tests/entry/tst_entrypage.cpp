@@ -1,0 +1,259 @@
+#include "Unit2.h"
+#include "builders.h"
+#include "datagrid.h"
+#include "entrypage.h"
+#include "sqlrowmodel.h"
+#include "testdb.h"
+#include "xzsp.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+QString col(const char16_t *name)
+{
+    return QString::fromUtf16(name);
+}
+
+QPushButton *buttonNamed(QWidget *parent, const QString &text)
+{
+    for (QPushButton *b : parent->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// A customer 甲 with 参数1/参数2 for cartons and one carton line of the worked example.
+struct Fixture {
+    TestDb t;
+    int psid = 0;
+    int line = 0;
+    EntryPage page{t.ctx()};
+
+    Fixture()
+    {
+        psid = build::customer(t.db(), QStringLiteral("甲"), 0,
+                               {{col(u"参数1"), 4.0},
+                                {col(u"参数2"), 2.0},
+                                {col(u"送货地址"), QStringLiteral("深圳")},
+                                {col(u"业务员"), QStringLiteral("张三")}});
+        line = build::workingLine(t.db(), psid, QStringLiteral("甲"),
+                                  {{col(u"类别"), QStringLiteral("普通纸箱")},
+                                   {col(u"长"), 40.0},
+                                   {col(u"宽"), 30.0},
+                                   {col(u"高"), 25.0},
+                                   {col(u"售价"), 3.5},
+                                   {col(u"单位数量"), 50.0}});
+        build::product(t.db(), QStringLiteral("P001"),
+                       {{col(u"名称"), QStringLiteral("大纸箱")}, {col(u"售价"), 5.0}});
+        build::product(t.db(), QStringLiteral("P002"),
+                       {{col(u"名称"), QStringLiteral("小纸箱")}, {col(u"售价"), 3.0}});
+        page.resize(1100, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.setCustomer(psid).ok());
+    }
+    template <typename T> T *child(const char *name) { return page.findChild<T *>(QLatin1String(name)); }
+    QVariant db(const QString &sql) { return t.value(sql); }
+};
+
+} // namespace
+
+class TestEntryPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutAndCustomer();
+    void lineWriteRecomputesCarton();
+    void badFormulaRefusesTheWrite();
+    void codeField();
+    void receivedAndOwed();
+    void headerFieldsAndName();
+    void productPicker();
+    void orderPicker();
+    void formulaButtonNeedsManager();
+};
+
+void TestEntryPage::layoutAndCustomer()
+{
+    Fixture f;
+    for (const char *name :
+         {"kpan", "titlepan", "khno",  "custname", "shdz",   "lxdh",  "sjedit", "lxr",    "bz",
+          "cs1",  "cs2",      "shdno", "kp",       "kpdate", "shcp",  "kpfs",   "fhedit", "skfs",
+          "ywy",  "ddno",     "ysje",  "qkje",     "sp",     "hgrid", "jedx"})
+        QVERIFY2(f.page.findChild<QWidget *>(QLatin1String(name)), name);
+    QVERIFY(buttonNamed(&f.page, QStringLiteral("选择订单产品&S")));
+    QVERIFY(buttonNamed(&f.page, QStringLiteral("公式设置")));
+
+    DataGrid *grid = f.page.grid();
+    QCOMPARE(grid->columns().size(), 27);
+    QCOMPARE(grid->columns().at(0).field(), QStringLiteral("采购单号"));
+    QCOMPARE(grid->column(QStringLiteral("平方价"))->title(), QStringLiteral("单价"));
+    QVERIFY(grid->column(QStringLiteral("税额"))->isHidden());
+    QVERIFY(grid->column(QStringLiteral("类别"))->pickList().contains(QStringLiteral("普通纸箱")));
+    QCOMPARE(grid->footerText(QStringLiteral("规格型号")), QStringLiteral("合计"));
+
+    QCOMPARE(f.child<QLineEdit>("custname")->text(), QStringLiteral("甲"));
+    QCOMPARE(f.child<QLineEdit>("shdz")->text(), QStringLiteral("深圳"));
+    QCOMPARE(f.child<QComboBox>("ywy")->currentText(), QStringLiteral("张三"));
+    QCOMPARE(f.child<QLineEdit>("kpdate")->text(), QStringLiteral("2024年03月05日"));
+    QCOMPARE(f.page.lines()->rowCount(), 1);
+    QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+
+    f.page.grab().save(QDir::temp().filePath(QStringLiteral("entrypage.png")));
+}
+
+void TestEntryPage::lineWriteRecomputesCarton()
+{
+    Fixture f;
+    SqlRowModel *m = f.page.lines();
+    QVERIFY(m->setValue(0, QStringLiteral("数量"), 100));
+    QVERIFY(m->submitRow().ok());
+    const QString where = QStringLiteral(" FROM cust_sp WHERE id = %1").arg(f.line);
+    QCOMPARE(f.db(QStringLiteral("SELECT 平方价") + where).toDouble(), 2.95);
+    QCOMPARE(f.db(QStringLiteral("SELECT 面积") + where).toDouble(), 0.8436);
+    QCOMPARE(f.db(QStringLiteral("SELECT 金额") + where).toDouble(), 345.0);
+    QCOMPARE(f.db(QStringLiteral("SELECT 参数1") + where).toDouble(), 4.0);
+    QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币叁佰肆拾伍圆整"));
+    QCOMPARE(f.child<QLineEdit>("qkje")->text(), QStringLiteral("345"));
+    QCOMPARE(f.page.grid()->footerText(QStringLiteral("金额")), QStringLiteral("345"));
+}
+
+void TestEntryPage::badFormulaRefusesTheWrite()
+{
+    Fixture f;
+    QVERIFY(f.t.exec(QStringLiteral("UPDATE gs SET A31 = 'abc' WHERE 纸箱类别 = '普通纸箱'")));
+    SqlRowModel *m = f.page.lines();
+    QVERIFY(m->setValue(0, QStringLiteral("数量"), 100));
+    const Status s = m->submitRow();
+    QVERIFY(!s.ok());
+    QCOMPARE(s.error(), QStringLiteral("纸箱类别“普通纸箱”的计算公式中 A31 不是数字：abc"));
+    QVERIFY(f.db(QStringLiteral("SELECT 数量 FROM cust_sp")).isNull());
+    QVERIFY(f.db(QStringLiteral("SELECT 参数1 FROM cust_sp")).isNull());
+    m->revertRow();
+}
+
+void TestEntryPage::codeField()
+{
+    Fixture f;
+    QSignalSpy several(&f.page, &EntryPage::productsWindowRequested);
+    auto *sp = f.child<QLineEdit>("sp");
+    sp->setFocus();
+    QTest::keyClicks(sp, QStringLiteral("P001"));
+    QTest::keyClick(sp, Qt::Key_Return);
+    QCOMPARE(f.page.lines()->rowCount(), 2);
+    QCOMPARE(f.page.lines()->value(1, QStringLiteral("商品编号")).toString(), QStringLiteral("P001"));
+    QVERIFY(sp->text().isEmpty());
+
+    sp->setText(QStringLiteral("纸箱"));
+    QTest::keyClick(sp, Qt::Key_Return);
+    QCOMPARE(several.count(), 1);
+    QCOMPARE(several.first().at(0).toString(), QStringLiteral("纸箱"));
+    QCOMPARE(f.page.lines()->rowCount(), 2);
+}
+
+void TestEntryPage::receivedAndOwed()
+{
+    Fixture f;
+    QVERIFY(f.t.exec(QStringLiteral("UPDATE cust_sp SET 金额 = 300")));
+    QVERIFY(f.page.setCustomer(f.psid).ok());
+    auto *ysje = f.child<QLineEdit>("ysje");
+    auto *qkje = f.child<QLineEdit>("qkje");
+    QCOMPARE(qkje->text(), QStringLiteral("300"));
+    ysje->setFocus();
+    QTest::keyClicks(ysje, QStringLiteral("120.5"));
+    QCOMPARE(qkje->text(), QStringLiteral("179.5"));
+    QCOMPARE(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).toDouble(), 120.5);
+
+    ysje->clear();
+    QTest::keyClicks(ysje, QStringLiteral("abc"));
+    QTest::keyClick(ysje, Qt::Key_Return);
+    QVERIFY2(f.t.messages().lastText().contains(QStringLiteral("abc")),
+             qPrintable(f.t.messages().lastText()));
+    QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 179.5);
+}
+
+void TestEntryPage::headerFieldsAndName()
+{
+    Fixture f;
+    QSignalSpy renamed(&f.page, &EntryPage::customerRenamed);
+    auto *shdz = f.child<QLineEdit>("shdz");
+    shdz->setFocus();
+    shdz->setText(QStringLiteral("广州"));
+    QTest::keyClick(shdz, Qt::Key_Return); // Enter writes and moves on
+    QCOMPARE(QApplication::focusWidget(), f.page.findChild<QWidget *>(QStringLiteral("lxdh")));
+    QCOMPARE(f.db(QStringLiteral("SELECT 送货地址 FROM cust")).toString(), QStringLiteral("广州"));
+
+    f.child<QComboBox>("shcp")->setCurrentText(QStringLiteral("自提"));
+    QCOMPARE(f.db(QStringLiteral("SELECT 送货车牌 FROM cust")).toString(), QStringLiteral("自提"));
+
+    // The name box renames the customer with its working lines.
+    auto *name = f.child<QLineEdit>("custname");
+    name->setFocus();
+    name->setText(QStringLiteral("甲公司"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(f.db(QStringLiteral("SELECT 客户名称 FROM cust_sp")).toString(), QStringLiteral("甲公司"));
+    QCOMPARE(f.page.lines()->rowCount(), 1);
+}
+
+void TestEntryPage::productPicker()
+{
+    Fixture f;
+    f.page.showProductPicker();
+    TxzcpForm *form = f.page.productPicker();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->windowTitle(), QStringLiteral("选择送货产品"));
+    QCOMPARE(form->model()->rowCount(), 2);
+
+    auto *search = form->findChild<QLineEdit *>(QStringLiteral("cploc"));
+    QTest::keyClicks(search, QStringLiteral("P002"));
+    QCOMPARE(form->model()->rowCount(), 1);
+    QPushButton *all = buttonNamed(form, QStringLiteral("全选"));
+    QTest::mouseClick(all, Qt::LeftButton);
+    QCOMPARE(all->text(), QStringLiteral("反选"));
+    QCOMPARE(form->model()->value(0, QStringLiteral("选择")).toInt(), 1);
+
+    QTest::mouseClick(buttonNamed(form, QStringLiteral("确定&T")), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(f.page.lines()->rowCount(), 2);
+    QCOMPARE(f.page.lines()->value(1, QStringLiteral("商品编号")).toString(), QStringLiteral("P002"));
+}
+
+void TestEntryPage::orderPicker()
+{
+    Fixture f;
+    build::row(f.t.db(), QStringLiteral("ddM"),
+               {{col(u"单据编号"), QStringLiteral("D1")}, {col(u"客户名称"), QStringLiteral("甲")}});
+    build::row(f.t.db(), QStringLiteral("ddd"),
+               {{col(u"单据编号"), QStringLiteral("D1")},
+                {col(u"商品编号"), QStringLiteral("P001")},
+                {col(u"数量"), 80.0}});
+    Txzspform form(f.t.ctx());
+    QCOMPARE(form.windowTitle(), QStringLiteral("选择客户订单产品"));
+    QVERIFY(form.load(f.psid, QStringLiteral("甲")).ok());
+    QCOMPARE(form.currentOrder(), QStringLiteral("D1"));
+    QCOMPARE(form.lineModel()->rowCount(), 1);
+    QVERIFY(form.lineModel()->setValue(0, QStringLiteral("选择"), 1));
+    QTest::mouseClick(buttonNamed(&form, QStringLiteral("&T确定")), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("商品已加入"));
+    QCOMPARE(f.db(QStringLiteral("SELECT 数量 FROM cust_sp WHERE 单据编号 = 'D1'")).toDouble(), 80.0);
+    QCOMPARE(f.db(QStringLiteral("SELECT 参数2 FROM cust_sp WHERE 单据编号 = 'D1'")).toDouble(), 2.0);
+    QCOMPARE(form.lineModel()->value(0, QStringLiteral("选择")).toInt(), 0);
+}
+
+void TestEntryPage::formulaButtonNeedsManager()
+{
+    Fixture f;
+    f.t.loginAs(QStringLiteral("小王"), QStringLiteral("财务"));
+    QTest::mouseClick(buttonNamed(&f.page, QStringLiteral("公式设置")), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("管理权限才能打开公式设置!"));
+}
+
+QTEST_MAIN(TestEntryPage)
+#include "tst_entrypage.moc"
