@@ -40,7 +40,8 @@ public:
     static QStringList editableColumns();
     // 日期 (2024年03月05日) and 日期2 (2024-03-05) of a picked date.
     static QVariantMap dateColumns(const QDate &date);
-    // The outstanding amount the 欠款金额 box shows: the sum less the typed received amount.
+    // The outstanding amount the 欠款金额 box shows: the sum less the typed received amount (empty:
+    // nothing received), to the cent.
     static Result<double> owed(double linesSum, const QString &receivedText);
 
     // "修改 &E" and the line menu's "增加"/"修改"/"删除": refused unless the note is "未打印".
