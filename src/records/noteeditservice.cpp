@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "datetext.h"
+#include "linecalculator.h"
 #include "messenger.h"
 #include "notecounter.h"
 #include "rounding.h"
@@ -83,9 +84,13 @@ const QStringList LineCopyColumns{
 
 NoteEditService::NoteEditService(const AppContext &ctx) : m_ctx(ctx)
 {
-    // HOOK(entry): ComputeCartonLine (src/entry/cartonformula.h) is written on the entry branch;
-    // once it has landed, install it here with setCartonRecompute so that a carton line is
-    // worked out as the entry screen does. Until then a line is stored as typed.
+    // A carton line is worked out as the entry screen does, with the line's own 参数1 and 参数2
+    // standing in for the customer's and its 客户名称 left as it is.
+    m_recompute = [db = ctx.db()](QVariantMap &line) {
+        const CustomerAllowances own{sql::num(line.value(QStringLiteral("参数1"))),
+                                     sql::num(line.value(QStringLiteral("参数2")))};
+        return LineCalculator(db).recompute(line, line.value(QStringLiteral("客户名称")).toString(), own);
+    };
 }
 
 QStringList NoteEditService::editableColumns()
@@ -167,6 +172,22 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
 {
     const QSqlDatabase db = m_ctx.db();
     line.remove(QStringLiteral("送货单号"));
+    const bool isNew = !line.contains(QStringLiteral("id")) || line.value(QStringLiteral("id")).isNull();
+    if (!isNew) {
+        // The formula needs the whole line, not only the cells the user changed.
+        QSqlQuery stored(db);
+        if (Status s =
+                sql::exec(stored, QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
+                          {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), line.value("id")}});
+            !s)
+            return s;
+        if (stored.next()) {
+            const QSqlRecord r = stored.record();
+            for (int i = 0; i < r.count(); ++i)
+                if (!line.contains(r.fieldName(i)) && r.fieldName(i) != QLatin1String("送货单号"))
+                    line.insert(r.fieldName(i), r.value(i));
+        }
+    }
     if (!line.value(QStringLiteral("类别")).toString().isEmpty() && m_recompute)
         if (Status s = m_recompute(line); !s)
             return s;
@@ -177,7 +198,6 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
         if (!columns.contains(it.key()))
             return Status::failure(QStringLiteral("送货单明细没有“%1”这一栏。").arg(it.key()));
 
-    const bool isNew = !line.contains(QStringLiteral("id")) || line.value(QStringLiteral("id")).isNull();
     if (isNew) {
         auto last = sql::scalar(db, QStringLiteral("SELECT MAX(id) FROM shdsp WHERE 送货单号 = :sno"),
                                 {{QStringLiteral(":sno"), noteNo}});

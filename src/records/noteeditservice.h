@@ -34,7 +34,7 @@ public:
 
     explicit NoteEditService(const AppContext &ctx);
 
-    // The line recomputation the modify form uses for a line with a 类别.
+    // The line recomputation for a line with a 类别 (by default the entry screen's formula).
     void setCartonRecompute(CartonRecompute recompute) { m_recompute = std::move(recompute); }
 
     static QStringList editableColumns();
@@ -53,8 +53,9 @@ public:
 
     // The 金额 footer of the note's stored lines.
     Result<double> linesSum(const QString &noteNo) const;
-    // Writes one line when the user leaves it: a line without "id" is appended after the note's
-    // last line. A line with a 类别 is recomputed first. Returns the line as stored.
+    // Writes one line when the user leaves it: `line` holds the changed cells and "id"; a line
+    // without "id" is appended after the note's last line. A line with a 类别 is recomputed first
+    // and not written when that fails. Returns the line as stored.
     Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line);
 
     // "保存 &S": header changes plus 总金额, 大写金额, 已收金额 and 欠款金额, in one transaction. A

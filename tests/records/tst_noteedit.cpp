@@ -82,6 +82,8 @@ void TestNoteEdit::saveTotals()
     QCOMPARE(t.value("SELECT 总金额 FROM shd").toDouble(), total);
     QCOMPARE(t.value("SELECT 欠款金额 FROM shd").toDouble(), owed);
     QVERIFY(t.value("SELECT 大写金额 FROM shd").toString().startsWith("人民币"));
+    if (amounts.isEmpty())
+        QCOMPARE(t.value("SELECT 大写金额 FROM shd").toString(), QString("人民币零圆整"));
     if (received.trimmed().isEmpty())
         QVERIFY(t.value("SELECT 已收金额 FROM shd").isNull());
     else
@@ -132,7 +134,24 @@ void TestNoteEdit::lineWrites()
     QCOMPARE(service.linesSum("N1").value(), 9.5);
     QVERIFY(!service.saveLine("N1", {{"id", 7}, {"金额 = 0; --", 1}}).ok());
 
-    // A carton line goes through the formula before it is stored.
+    // A carton line goes through the entry screen's formula before it is stored: the seeded
+    // 普通纸箱 with the worked example of the formula window, 参数1 4 and 参数2 2 of the line.
+    QVERIFY(service
+                .saveLine("N1", {{"id", 8},
+                                 {"类别", "普通纸箱"},
+                                 {"长", 40.0},
+                                 {"宽", 30.0},
+                                 {"高", 25.0},
+                                 {"参数1", 4.0},
+                                 {"参数2", 2.0},
+                                 {"售价", 3.5},
+                                 {"数量", 100.0},
+                                 {"单位数量", 50.0},
+                                 {"客户名称", "老客户"}})
+                .ok());
+    QCOMPARE(t.value("SELECT 面积 || '|' || 金额 || '|' || 客户名称 FROM shdsp WHERE id = 8").toString(),
+             QString("0.8436|345.0|老客户"));
+
     service.setCartonRecompute([](QVariantMap &line) {
         line["金额"] = 42.0;
         return Status::success();
@@ -142,7 +161,7 @@ void TestNoteEdit::lineWrites()
     service.setCartonRecompute([](QVariantMap &) { return Status::failure("公式有误"); });
     QCOMPARE(service.saveLine("N1", {{"id", 8}, {"类别", "普通纸箱"}, {"数量", 9.0}}).error(),
              QString("公式有误"));
-    QCOMPARE(t.value("SELECT 数量 FROM shdsp WHERE id = 8").toDouble(), 2.0);
+    QCOMPARE(t.value("SELECT 数量 FROM shdsp WHERE id = 8").toDouble(), 100.0);
 }
 
 void TestNoteEdit::copyCarriesAmountsAndAdvances()
