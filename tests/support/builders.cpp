@@ -56,4 +56,27 @@ int workingLine(const QSqlDatabase &db, int psid, const QString &customer, const
     return row(db, QStringLiteral("cust_sp"), v);
 }
 
+int note(const QSqlDatabase &db, const QString &number, const QVariantMap &values)
+{
+    QVariantMap v{{QStringLiteral("送货单号"), number},
+                  {QStringLiteral("日期"), QStringLiteral("2024年03月05日")},
+                  {QStringLiteral("日期2"), QStringLiteral("2024-03-05")},
+                  {QStringLiteral("客户名称"), QStringLiteral("客户甲")},
+                  {QStringLiteral("状态"), QStringLiteral("未打印")},
+                  {QStringLiteral("录入人员"), QStringLiteral("管理员")},
+                  {QStringLiteral("录入时间"), QStringLiteral("2024-03-05 09:00:00")}};
+    v.insert(values);
+    return row(db, QStringLiteral("shd"), v);
+}
+
+int noteLine(const QSqlDatabase &db, const QString &number, int id, const QVariantMap &values)
+{
+    QVariantMap v{{QStringLiteral("送货单号"), number},
+                  {QStringLiteral("id"), id},
+                  {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                  {QStringLiteral("名称"), QStringLiteral("纸箱")}};
+    v.insert(values);
+    return row(db, QStringLiteral("shdsp"), v);
+}
+
 } // namespace build

@@ -1,0 +1,340 @@
+#include "noteeditservice.h"
+
+#include "appcontext.h"
+#include "datetext.h"
+#include "linecalculator.h"
+#include "messenger.h"
+#include "notecounter.h"
+#include "rounding.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#if __has_include("capitals.h")
+#include "capitals.h"
+#define TRFP_HAVE_CAPITALS 1
+#endif
+
+namespace
+{
+
+const QString Unprinted = QStringLiteral("未打印");
+
+QString capitalsOf(double amount)
+{
+#ifdef TRFP_HAVE_CAPITALS
+    return AmountToCapitals(amount);
+#else
+    // HOOK(entry): AmountToCapitals (src/entry/capitals.h) is written on the entry branch; this
+    // file picks it up by itself once it is on the include path. Until then only "人民币" is stored.
+    Q_UNUSED(amount);
+    return {};
+#endif
+}
+
+// A number as typed: the C form (12.5) or the system's (12,5 where that is the decimal sign).
+std::optional<double> number(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::system().toDouble(t, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+// An amount to the cent, halves to the even cent, as the amount reads in decimals: a sum of
+// 10.135 is stored as the double just below it, and rounding that directly would give 10.13.
+// Going through millionths first drops the binary noise and keeps real halves halves.
+double toCents(double amount)
+{
+    const long double millionths = rounding::roundHalfEven(static_cast<long double>(amount) * 1000000.0L);
+    return static_cast<double>(rounding::roundHalfEven(millionths / 10000.0L) / 100.0L);
+}
+
+const QStringList HeaderCopyColumns{
+    QStringLiteral("客户名称"), QStringLiteral("送货地址"), QStringLiteral("联系电话"),
+    QStringLiteral("送货车牌"), QStringLiteral("开单人员"), QStringLiteral("备注"),
+    QStringLiteral("业务员"),   QStringLiteral("录入人员"), QStringLiteral("录入时间"),
+    QStringLiteral("签回人员"), QStringLiteral("签回时间"), QStringLiteral("总金额"),
+    QStringLiteral("其它1"),    QStringLiteral("其它2"),    QStringLiteral("其它3"),
+    QStringLiteral("大写金额"), QStringLiteral("日期"),     QStringLiteral("日期2"),
+    QStringLiteral("发货方式"), QStringLiteral("收款方式"), QStringLiteral("客户编号"),
+    QStringLiteral("采购单号"), QStringLiteral("联系人"),   QStringLiteral("订单号码"),
+    QStringLiteral("预存金额"), QStringLiteral("手机"),     QStringLiteral("开票方式"),
+    QStringLiteral("已收金额"), QStringLiteral("欠款金额")};
+
+const QStringList LineCopyColumns{
+    QStringLiteral("id"),       QStringLiteral("商品编号"), QStringLiteral("名称"),
+    QStringLiteral("规格型号"), QStringLiteral("产地"),     QStringLiteral("单位"),
+    QStringLiteral("数量"),     QStringLiteral("售价"),     QStringLiteral("金额"),
+    QStringLiteral("备注"),     QStringLiteral("客户名称"), QStringLiteral("类别"),
+    QStringLiteral("折扣"),     QStringLiteral("条码"),     QStringLiteral("散数"),
+    QStringLiteral("散数单价"), QStringLiteral("其它1"),    QStringLiteral("其它2"),
+    QStringLiteral("其它3"),    QStringLiteral("税率"),     QStringLiteral("含税单价"),
+    QStringLiteral("税额"),     QStringLiteral("单位数量"), QStringLiteral("散数单位"),
+    QStringLiteral("采购单号"), QStringLiteral("长"),       QStringLiteral("宽"),
+    QStringLiteral("高"),       QStringLiteral("参数1"),    QStringLiteral("参数2"),
+    QStringLiteral("平方价"),   QStringLiteral("面积")};
+
+} // namespace
+
+NoteEditService::NoteEditService(const AppContext &ctx) : m_ctx(ctx)
+{
+    // A carton line is worked out as the entry screen does, with the line's own 参数1 and 参数2
+    // standing in for the customer's and its 客户名称 left as it is.
+    m_recompute = [db = ctx.db()](QVariantMap &line) {
+        const CustomerAllowances own{sql::num(line.value(QStringLiteral("参数1"))),
+                                     sql::num(line.value(QStringLiteral("参数2")))};
+        return LineCalculator(db).recompute(line, line.value(QStringLiteral("客户名称")).toString(), own);
+    };
+}
+
+QStringList NoteEditService::editableColumns()
+{
+    // 送货单号 is not among them: the lines are stored under the number, so it stays as issued.
+    return {QStringLiteral("客户编号"), QStringLiteral("送货地址"), QStringLiteral("联系电话"),
+            QStringLiteral("手机"),     QStringLiteral("备注"),     QStringLiteral("送货车牌"),
+            QStringLiteral("开票方式"), QStringLiteral("联系人"),   QStringLiteral("发货方式"),
+            QStringLiteral("收款方式"), QStringLiteral("业务员"),   QStringLiteral("订单号码")};
+}
+
+QVariantMap NoteEditService::dateColumns(const QDate &date)
+{
+    return {{QStringLiteral("日期"), datetext::noteDate(date)},
+            {QStringLiteral("日期2"), datetext::iso(date)}};
+}
+
+Result<double> NoteEditService::owed(double linesSum, const QString &receivedText)
+{
+    if (receivedText.trimmed().isEmpty())
+        return toCents(linesSum);
+    const auto received = number(receivedText);
+    if (!received)
+        return Status::failure(QStringLiteral("已收金额“%1”不是有效的数字，请输入金额，例如 100.50。")
+                                   .arg(receivedText.trimmed()));
+    return toCents(linesSum - *received);
+}
+
+Status NoteEditService::requireUnprinted(const QString &noteNo, const QString &refusal) const
+{
+    auto status = sql::scalar(m_ctx.db(), QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :sno"),
+                              {{QStringLiteral(":sno"), noteNo}});
+    if (!status)
+        return status.status();
+    if (!status.value().isValid())
+        return Status::failure(QStringLiteral("送货单“%1”已不存在。").arg(noteNo));
+    if (status.value().toString() != Unprinted)
+        return Status::failure(refusal);
+    return Status::success();
+}
+
+Status NoteEditService::beginModify(const QString &noteNo) const
+{
+    return requireUnprinted(noteNo, QStringLiteral("送货单记录不是未打印状态，不能修改资料!"));
+}
+
+Status NoteEditService::canAddLine(const QString &noteNo) const
+{
+    return requireUnprinted(noteNo, QStringLiteral("送货单记录不是未打印状态，不能增加资料!"));
+}
+
+Status NoteEditService::canEditLine(const QString &noteNo) const
+{
+    return requireUnprinted(noteNo, QStringLiteral("送货单不是未打印状态，不能再修改!"));
+}
+
+Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
+{
+    if (Status s = requireUnprinted(noteNo, QStringLiteral("送货单记录不是未打印状态，不能删除资料!")); !s)
+        return s;
+    if (!m_ctx.messenger ||
+        !m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")))
+        return Status::success();
+    return sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
+                    {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
+}
+
+Result<double> NoteEditService::linesSum(const QString &noteNo) const
+{
+    auto sum = sql::scalar(m_ctx.db(),
+                           QStringLiteral("SELECT SUM(COALESCE(金额, 0)) FROM shdsp WHERE 送货单号 = :sno"),
+                           {{QStringLiteral(":sno"), noteNo}});
+    if (!sum)
+        return sum.status();
+    return sql::num(sum.value());
+}
+
+Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap line)
+{
+    const QSqlDatabase db = m_ctx.db();
+    line.remove(QStringLiteral("送货单号"));
+    const bool isNew = !line.contains(QStringLiteral("id")) || line.value(QStringLiteral("id")).isNull();
+    if (!isNew) {
+        // The formula needs the whole line, not only the cells the user changed.
+        QSqlQuery stored(db);
+        if (Status s =
+                sql::exec(stored, QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
+                          {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), line.value("id")}});
+            !s)
+            return s;
+        if (stored.next()) {
+            const QSqlRecord r = stored.record();
+            for (int i = 0; i < r.count(); ++i)
+                if (!line.contains(r.fieldName(i)) && r.fieldName(i) != QLatin1String("送货单号"))
+                    line.insert(r.fieldName(i), r.value(i));
+        }
+    }
+    if (!line.value(QStringLiteral("类别")).toString().isEmpty() && m_recompute)
+        if (Status s = m_recompute(line); !s)
+            return s;
+
+    // Column names come from the grid; only real columns of shdsp reach the statement.
+    const QSqlRecord columns = db.record(QStringLiteral("shdsp"));
+    for (auto it = line.cbegin(); it != line.cend(); ++it)
+        if (!columns.contains(it.key()))
+            return Status::failure(QStringLiteral("送货单明细没有“%1”这一栏。").arg(it.key()));
+
+    if (isNew) {
+        auto last = sql::scalar(db, QStringLiteral("SELECT MAX(id) FROM shdsp WHERE 送货单号 = :sno"),
+                                {{QStringLiteral(":sno"), noteNo}});
+        if (!last)
+            return last.status();
+        line.insert(QStringLiteral("id"), last.value().toInt() + 1);
+    }
+
+    QStringList names, params, sets;
+    QVariantMap binds{{QStringLiteral(":sno"), noteNo}};
+    int i = 0;
+    for (auto it = line.cbegin(); it != line.cend(); ++it, ++i) {
+        const QString p = QStringLiteral(":c%1").arg(i);
+        binds.insert(p, it.value());
+        if (it.key() == QLatin1String("id"))
+            binds.insert(QStringLiteral(":id"), it.value());
+        names << it.key();
+        params << p;
+        sets << it.key() + QStringLiteral(" = ") + p;
+    }
+    Status s = isNew ? sql::run(db,
+                                QStringLiteral("INSERT INTO shdsp (送货单号, %1) VALUES (:sno, %2)")
+                                    .arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))),
+                                binds)
+                     : sql::run(db,
+                                QStringLiteral("UPDATE shdsp SET %1 WHERE 送货单号 = :sno AND id = :id")
+                                    .arg(sets.join(QStringLiteral(", "))),
+                                binds);
+    if (!s)
+        return s;
+    line.insert(QStringLiteral("送货单号"), noteNo);
+    return line;
+}
+
+Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, const HeaderEdit &edit)
+{
+    const QStringList editable = editableColumns();
+    for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it)
+        if (!editable.contains(it.key()))
+            return Status::failure(QStringLiteral("送货单的“%1”不能在这里修改。").arg(it.key()));
+
+    const QSqlDatabase db = m_ctx.db();
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(QStringLiteral("保存送货单"), t.error()));
+
+    auto sum = linesSum(noteNo);
+    if (!sum)
+        return sum.status();
+    auto owedAmount = owed(sum.value(), edit.received);
+    if (!owedAmount)
+        return owedAmount.status();
+
+    Totals totals;
+    totals.linesSum = sum.value();
+    totals.total = toCents(sum.value());
+    totals.capitals = QStringLiteral("人民币") + capitalsOf(sum.value());
+    totals.owed = owedAmount.value();
+
+    QVariantMap columns = edit.fields;
+    if (edit.date)
+        columns.insert(dateColumns(*edit.date));
+    const auto received = number(edit.received);
+    columns.insert(QStringLiteral("已收金额"), received ? QVariant(*received) : QVariant());
+    columns.insert(QStringLiteral("总金额"), totals.total);
+    columns.insert(QStringLiteral("大写金额"), totals.capitals);
+    columns.insert(QStringLiteral("欠款金额"), totals.owed);
+
+    QStringList sets;
+    QVariantMap binds{{QStringLiteral(":sno"), noteNo}};
+    int i = 0;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it, ++i) {
+        const QString p = QStringLiteral(":h%1").arg(i);
+        sets << it.key() + QStringLiteral(" = ") + p;
+        binds.insert(p, it.value());
+    }
+    QSqlQuery q(db);
+    if (Status s = sql::exec(
+            q, QStringLiteral("UPDATE shd SET %1 WHERE 送货单号 = :sno").arg(sets.join(QStringLiteral(", "))),
+            binds);
+        !s)
+        return s;
+    if (q.numRowsAffected() != 1)
+        return Status::failure(QStringLiteral("送货单“%1”已不存在，没有保存。").arg(noteNo));
+    if (!t.commit())
+        return Status::failure(sql::failure(QStringLiteral("保存送货单"), t.error()));
+    return totals;
+}
+
+Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &newNo)
+{
+    if (sourceNo.isEmpty())
+        return QString();
+    if (!m_ctx.messenger ||
+        !m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您是否确定要复制当前送货单记录吗?")))
+        return QString();
+    const QString number = newNo.trimmed();
+    if (number.isEmpty())
+        return Status::failure(QStringLiteral("没有新的送货单号，不能复制送货单。"));
+
+    const QSqlDatabase db = m_ctx.db();
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(QStringLiteral("复制送货单"), t.error()));
+
+    auto taken = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :n"),
+                             {{QStringLiteral(":n"), number}});
+    if (!taken)
+        return taken.status();
+    if (taken.value().toInt() > 0)
+        return Status::failure(
+            QStringLiteral("送货单号“%1”已经被使用，不能复制。请检查送货单号设置。").arg(number));
+
+    const QVariantMap binds{{QStringLiteral(":n"), number},
+                            {QStringLiteral(":zt"), Unprinted},
+                            {QStringLiteral(":sno"), sourceNo}};
+    QSqlQuery header(db);
+    if (Status s =
+            sql::exec(header,
+                      QStringLiteral("INSERT INTO shd (送货单号, 状态, %1) SELECT :n, :zt, %1 FROM shd "
+                                     "WHERE 送货单号 = :sno")
+                          .arg(HeaderCopyColumns.join(QStringLiteral(", "))),
+                      binds);
+        !s)
+        return s;
+    if (header.numRowsAffected() != 1)
+        return Status::failure(QStringLiteral("送货单“%1”已不存在，不能复制。").arg(sourceNo));
+    if (Status s = sql::run(db,
+                            QStringLiteral("INSERT INTO shdsp (送货单号, %1) SELECT :n, %1 FROM shdsp "
+                                           "WHERE 送货单号 = :sno ORDER BY id")
+                                .arg(LineCopyColumns.join(QStringLiteral(", "))),
+                            {{QStringLiteral(":n"), number}, {QStringLiteral(":sno"), sourceNo}});
+        !s)
+        return s;
+    if (Status s = notecounter::advance(db); !s)
+        return s;
+    if (!t.commit())
+        return Status::failure(sql::failure(QStringLiteral("复制送货单"), t.error()));
+    return QStringLiteral("送货单记录已复制");
+}

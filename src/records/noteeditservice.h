@@ -1,0 +1,77 @@
+#pragma once
+
+#include "status.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+class AppContext;
+
+// Correcting a stored note (the modify form) and duplicating it.
+class NoteEditService
+{
+public:
+    // Recomputes a carton line (面积, 平方价, 金额) in place from its 类别's formula; a failure
+    // refuses the write of that line.
+    using CartonRecompute = std::function<Status(QVariantMap &line)>;
+
+    // The header changes the form collects until "保存 &S".
+    struct HeaderEdit {
+        QVariantMap fields;        // editable header columns (see editableColumns()) → value
+        std::optional<QDate> date; // a date picked in kp: writes 日期 and 日期2
+        QString received;          // the 已收金额 box as typed; empty leaves it empty
+    };
+
+    struct Totals {
+        double linesSum = 0; // the 金额 footer, unrounded
+        double total = 0;    // 总金额: the sum to the cent, halves to even
+        QString capitals;    // 大写金额: "人民币" + capitals of the unrounded sum
+        double owed = 0;     // 欠款金额
+    };
+
+    explicit NoteEditService(const AppContext &ctx);
+
+    // The line recomputation for a line with a 类别 (by default the entry screen's formula).
+    void setCartonRecompute(CartonRecompute recompute) { m_recompute = std::move(recompute); }
+
+    static QStringList editableColumns();
+    // 日期 (2024年03月05日) and 日期2 (2024-03-05) of a picked date.
+    static QVariantMap dateColumns(const QDate &date);
+    // The outstanding amount the 欠款金额 box shows: the sum less the typed received amount (empty:
+    // nothing received), to the cent.
+    static Result<double> owed(double linesSum, const QString &receivedText);
+
+    // "修改 &E" and the line menu's "增加"/"修改"/"删除": refused unless the note is "未打印".
+    Status beginModify(const QString &noteNo) const;
+    Status canAddLine(const QString &noteNo) const;
+    Status canEditLine(const QString &noteNo) const;
+    // Asks "您真的要删除这个记录吗?"; on Yes the line goes at once. Refused unless "未打印".
+    Status deleteLine(const QString &noteNo, int lineId);
+
+    // The 金额 footer of the note's stored lines.
+    Result<double> linesSum(const QString &noteNo) const;
+    // Writes one line when the user leaves it: `line` holds the changed cells and "id"; a line
+    // without "id" is appended after the note's last line. A line with a 类别 is recomputed first
+    // and not written when that fails. Returns the line as stored.
+    Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line);
+
+    // "保存 &S": header changes plus 总金额, 大写金额, 已收金额 and 欠款金额, in one transaction. A
+    // received text that is no number is refused before anything is written.
+    Result<Totals> save(const QString &noteNo, const HeaderEdit &edit);
+
+    // "复制送货单&F": asks first (No gives an empty text and changes nothing), then stores the note
+    // under `newNo` as "未打印" with its lines and advances the note counter, in one transaction.
+    // Returns the text to show.
+    Result<QString> copy(const QString &sourceNo, const QString &newNo);
+
+    static QString savedText() { return QStringLiteral("资料已保存！"); }
+
+private:
+    Status requireUnprinted(const QString &noteNo, const QString &refusal) const;
+
+    const AppContext &m_ctx;
+    CartonRecompute m_recompute;
+};

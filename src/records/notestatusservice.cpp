@@ -1,0 +1,238 @@
+#include "notestatusservice.h"
+
+#include "appcontext.h"
+#include "messenger.h"
+#include "rights.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+namespace
+{
+
+const QString Unprinted = QStringLiteral("未打印");
+
+QString timestamp(const AppContext &ctx)
+{
+    return ctx.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+struct BatchRule {
+    QString status;
+    enum Right { Anyone, Manager, ManagerOrFinance } right;
+    QString success;
+    QString refusal;
+};
+
+BatchRule batchRule(int item)
+{
+    switch (item) {
+    case NoteStatusService::BatchUnprinted:
+        return {QStringLiteral("未打印"), BatchRule::Manager, QStringLiteral("所选送货单已设置为未打印！"),
+                QStringLiteral("管理权限用户才能将送货单改为未打印状态,!")};
+    case NoteStatusService::BatchPrinted:
+        return {QStringLiteral("已打印"), BatchRule::Manager, QStringLiteral("所选送货单已设置为已打印！"),
+                QStringLiteral("管理权限用户才能将送货单改为已打印状态,!")};
+    case NoteStatusService::BatchSignedBack:
+        return {
+            QStringLiteral("已签回"), BatchRule::Anyone, QStringLiteral("所选送货单已设置为已签回！"), {}};
+    case NoteStatusService::BatchPaid:
+        return {QStringLiteral("已收款"), BatchRule::ManagerOrFinance,
+                QStringLiteral("所选送货单已设置为已收款！"),
+                QStringLiteral("管理、财务权限用户才能将送货单改为已收款状态,!")};
+    case NoteStatusService::BatchVoid:
+        return {QStringLiteral("已作废"), BatchRule::Manager, QStringLiteral("所选送货单已设置为已作废！"),
+                QStringLiteral("管理权限用户才能将送货单改为已作废状态,!")};
+    case NoteStatusService::BatchPosted:
+        return {QStringLiteral("已过账"), BatchRule::ManagerOrFinance,
+                QStringLiteral("所选送货单已设置为已过账！"),
+                QStringLiteral("管理、财务权限用户才能将送货单改为已过账状态,!")};
+    case NoteStatusService::BatchOutsourced:
+        return {
+            QStringLiteral("外发单"), BatchRule::Anyone, QStringLiteral("所选送货单已设置为外发单！"), {}};
+    case NoteStatusService::BatchDelete:
+        return {{}, BatchRule::Anyone, QStringLiteral("所选未打印送货单已删除！"), {}};
+    }
+    return {};
+}
+
+bool allowed(BatchRule::Right right, const Account &account)
+{
+    switch (right) {
+    case BatchRule::Anyone:
+        return true;
+    case BatchRule::Manager:
+        return rights::isManager(account);
+    case BatchRule::ManagerOrFinance:
+        return rights::isManagerOrFinance(account);
+    }
+    return false;
+}
+
+} // namespace
+
+NoteStatusService::NoteStatusService(const AppContext &ctx) : m_ctx(ctx) {}
+
+Status NoteStatusService::apply(const QString &noteNo, Command command)
+{
+    if (noteNo.isEmpty())
+        return Status::success();
+    const QSqlDatabase db = m_ctx.db();
+    const Account &account = m_ctx.account;
+    const QVariantMap no{{QStringLiteral(":sno"), noteNo}};
+
+    auto setStatus = [&](const QString &status) {
+        return sql::run(db, QStringLiteral("UPDATE shd SET 状态 = :zt WHERE 送货单号 = :sno"),
+                        {{QStringLiteral(":zt"), status}, {QStringLiteral(":sno"), noteNo}});
+    };
+
+    switch (command) {
+    case Command::Unprinted:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限才能将送货单改为未打印状态,!"));
+        return setStatus(QStringLiteral("未打印"));
+    case Command::Printed:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限才能将送货单改为已打印状态,!"));
+        return setStatus(QStringLiteral("已打印"));
+    case Command::SignedBack:
+        return sql::run(db,
+                        QStringLiteral("UPDATE shd SET 签回人员 = :qhry, 签回时间 = :qhsj, 状态 = :zt "
+                                       "WHERE 送货单号 = :sno"),
+                        {{QStringLiteral(":qhry"), account.name},
+                         {QStringLiteral(":qhsj"), timestamp(m_ctx)},
+                         {QStringLiteral(":zt"), QStringLiteral("已签回")},
+                         {QStringLiteral(":sno"), noteNo}});
+    case Command::Paid:
+        if (!rights::isManagerOrFinance(account))
+            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已收款状态,!"));
+        return sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL "
+                           "WHERE 送货单号 = :sno"),
+            {{QStringLiteral(":zt"), QStringLiteral("已收款")}, {QStringLiteral(":sno"), noteNo}});
+    case Command::Posted:
+        if (!rights::isManagerOrFinance(account))
+            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已过账状态,!"));
+        return setStatus(QStringLiteral("已过账"));
+    case Command::Void:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限用户才能将送货单改为已作废状态,!"));
+        return setStatus(QStringLiteral("已作废"));
+    case Command::Outsourced:
+        return setStatus(QStringLiteral("外发单"));
+    case Command::Delete: {
+        auto status = sql::scalar(db, QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :sno"), no);
+        if (!status)
+            return status.status();
+        if (!status.value().isValid())
+            return Status::success();
+        if (status.value().toString() != Unprinted)
+            return Status::failure(QStringLiteral("送货单不是未打印状态，不能删除送货单!"));
+        if (!m_ctx.messenger || !m_ctx.messenger->ask(QStringLiteral("提示信息"),
+                                                      QStringLiteral("您是否真的要删除这笔送货单记录吗?")))
+            return Status::success();
+        Transaction t(db);
+        if (Status s = sql::run(db, QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno"), no); !s)
+            return s;
+        if (Status s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 送货单号 = :sno"), no); !s)
+            return s;
+        if (!t.commit())
+            return Status::failure(sql::failure(QStringLiteral("删除送货单"), t.error()));
+        return Status::success();
+    }
+    }
+    return Status::success();
+}
+
+Status NoteStatusService::setMarks(const Result<BoundSql> &where, bool mark)
+{
+    if (!where)
+        return where.status();
+    QVariantMap binds = where.value().binds;
+    binds.insert(QStringLiteral(":mark"), mark ? 1 : 0);
+    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = :mark WHERE ") + where.value().text,
+                    binds);
+}
+
+Status NoteStatusService::markAll(const RecordsFilter &filter)
+{
+    const RecordsQuery q = RecordsQuery::forDatabase(m_ctx.db());
+    return setMarks(q.condition(filter, RecordsQuery::Scope::MarkAll, true), true);
+}
+
+Status NoteStatusService::unmarkAll(const QString &smartText)
+{
+    const RecordsQuery q = RecordsQuery::forDatabase(m_ctx.db());
+    RecordsFilter filter;
+    filter.smart = smartText;
+    return setMarks(q.condition(filter, RecordsQuery::Scope::MarkAll, false), false);
+}
+
+Status NoteStatusService::batchMark(const RecordsFilter &filter, bool mark)
+{
+    const RecordsQuery q = RecordsQuery::forDatabase(m_ctx.db());
+    return setMarks(q.condition(filter, RecordsQuery::Scope::BatchForm, true), mark);
+}
+
+Status NoteStatusService::clearMarks()
+{
+    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = 0 WHERE 选择 <> 0"));
+}
+
+Result<QString> NoteStatusService::runBatch(int item)
+{
+    if (item < BatchUnprinted || item > BatchDelete) {
+        if (Status s = clearMarks(); !s)
+            return s;
+        return QString();
+    }
+    const BatchRule rule = batchRule(item);
+    if (!allowed(rule.right, m_ctx.account)) {
+        if (Status s = clearMarks(); !s)
+            return s;
+        return Status::failure(rule.refusal);
+    }
+
+    const QSqlDatabase db = m_ctx.db();
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(QStringLiteral("批量处理送货单"), t.error()));
+    Status s = Status::success();
+    switch (item) {
+    case BatchSignedBack:
+        s = sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj WHERE 选择 <> 0"),
+            {{QStringLiteral(":zt"), rule.status},
+             {QStringLiteral(":qhry"), m_ctx.account.name},
+             {QStringLiteral(":qhsj"), timestamp(m_ctx)}});
+        break;
+    case BatchPaid:
+        s = sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL WHERE 选择 <> 0"),
+            {{QStringLiteral(":zt"), rule.status}});
+        break;
+    case BatchDelete: {
+        const QVariantMap wdy{{QStringLiteral(":wdy"), Unprinted}};
+        s = sql::run(db,
+                     QStringLiteral("DELETE FROM shdsp WHERE 送货单号 IN "
+                                    "(SELECT 送货单号 FROM shd WHERE 选择 <> 0 AND 状态 = :wdy)"),
+                     wdy);
+        if (s)
+            s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 选择 <> 0 AND 状态 = :wdy"), wdy);
+        break;
+    }
+    default:
+        s = sql::run(db, QStringLiteral("UPDATE shd SET 状态 = :zt WHERE 选择 <> 0"),
+                     {{QStringLiteral(":zt"), rule.status}});
+        break;
+    }
+    if (s)
+        s = clearMarks();
+    if (!s)
+        return s;
+    if (!t.commit())
+        return Status::failure(sql::failure(QStringLiteral("批量处理送货单"), t.error()));
+    return rule.success;
+}

@@ -1,0 +1,314 @@
+#include "recordsquery.h"
+
+#include "datetext.h"
+#include "sqlutil.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <array>
+
+namespace
+{
+
+struct Column {
+    const char16_t *name;
+    const char *param;
+};
+
+// The smart-search columns of each scope, in the order of the statements they come from.
+constexpr std::array<Column, 13> TabColumns{{
+    {u"日期", "rq"},
+    {u"送货单号", "sno"},
+    {u"客户名称", "khmc"},
+    {u"状态", "zt"},
+    {u"签回人员", "qhry"},
+    {u"送货车牌", "shcp"},
+    {u"送货地址", "shdz"},
+    {u"联系电话", "lxdh"},
+    {u"开票方式", "kpfs"},
+    {u"开单人员", "kdry"},
+    {u"业务员", "ywy"},
+    {u"录入人员", "lrry"},
+    {u"备注", "bz"},
+}};
+constexpr std::array<Column, 15> BatchColumns{{
+    {u"日期", "rq"},
+    {u"送货单号", "sno"},
+    {u"客户名称", "khmc"},
+    {u"状态", "zt"},
+    {u"签回人员", "qhry"},
+    {u"送货车牌", "shcp"},
+    {u"送货地址", "shdz"},
+    {u"联系电话", "lxdh"},
+    {u"收款方式", "skfs"},
+    {u"开票方式", "kpfs"},
+    {u"发货方式", "fhfs"},
+    {u"开单人员", "kdry"},
+    {u"业务员", "ywy"},
+    {u"录入人员", "lrry"},
+    {u"备注", "bz"},
+}};
+
+QList<Column> columnsOf(RecordsQuery::Scope scope)
+{
+    QList<Column> out;
+    switch (scope) {
+    case RecordsQuery::Scope::RecordsTab:
+        out = QList<Column>(TabColumns.begin(), TabColumns.end());
+        break;
+    case RecordsQuery::Scope::MarkAll:
+        for (const Column &c : TabColumns)
+            if (QStringView(c.name) != u"开票方式")
+                out << c;
+        break;
+    case RecordsQuery::Scope::BatchForm:
+        out = QList<Column>(BatchColumns.begin(), BatchColumns.end());
+        break;
+    }
+    return out;
+}
+
+QString wrap(const QString &text)
+{
+    return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// The seven filters of the bar, in the order their clauses are added.
+struct FilterClause {
+    QString RecordsFilter::*field;
+    const char16_t *column;
+    const char *param;
+};
+const std::array<FilterClause, 7> Filters{{
+    {&RecordsFilter::customer, u"客户名称", "skh"},
+    {&RecordsFilter::plate, u"送货车牌", "scp"},
+    {&RecordsFilter::status, u"状态", "szt"},
+    {&RecordsFilter::signer, u"签回人员", "sqh"},
+    {&RecordsFilter::issuer, u"录入人员", "skd"},
+    {&RecordsFilter::salesman, u"业务员", "syw"},
+    {&RecordsFilter::payment, u"收款方式", "sk"},
+}};
+
+// Phrase query for the trigram index, limited to the scope's columns.
+QString ftsPhrase(const QList<Column> &columns, const QString &text)
+{
+    QStringList names;
+    for (const Column &c : columns)
+        names << QString::fromUtf16(c.name);
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QStringLiteral("{%1} : \"%2\"").arg(names.join(QLatin1Char(' ')), quoted);
+}
+
+const QString FooterColumns = QStringLiteral(
+    "COUNT(*), COALESCE(SUM(总金额), 0), COALESCE(SUM(已收金额), 0), COALESCE(SUM(欠款金额), 0)");
+
+} // namespace
+
+RecordsQuery::RecordsQuery(SqlDialect dialect, bool searchIndex)
+    : m_dialect(dialect), m_searchIndex(searchIndex)
+{
+}
+
+RecordsQuery RecordsQuery::forDatabase(const QSqlDatabase &db)
+{
+    const SqlDialect dialect = SqlDialect::of(db);
+    bool index = false;
+    if (dialect.kind() == SqlDialect::Kind::Sqlite) {
+        auto r = sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'shd_fts'"));
+        index = r.ok() && r.value().isValid();
+    }
+    return RecordsQuery(dialect, index);
+}
+
+Result<BoundSql> RecordsQuery::condition(const RecordsFilter &filter, Scope scope, bool rangeAndFilters) const
+{
+    QStringList terms;
+    QVariantMap binds;
+    const QString like = m_dialect.like();
+
+    // An empty text would bind "%%", which every note passes through its always-filled 送货单号:
+    // no term at all finds the same notes without testing every column of every row.
+    if (!filter.smart.isEmpty()) {
+        const QList<Column> columns = columnsOf(scope);
+        QStringList group;
+        for (const Column &c : columns) {
+            group
+                << QStringLiteral("%1 %2 :%3").arg(QString::fromUtf16(c.name), like, QLatin1String(c.param));
+            binds.insert(QLatin1Char(':') + QLatin1String(c.param), wrap(filter.smart));
+        }
+        terms << QLatin1Char('(') + group.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+
+        // The trigram index can only look for three or more characters without wildcards; it
+        // narrows the rows, the LIKE group above still decides.
+        const bool wildcard =
+            filter.smart.contains(QLatin1Char('%')) || filter.smart.contains(QLatin1Char('_'));
+        if (m_searchIndex && !wildcard && filter.smart.toUcs4().size() >= 3) {
+            terms << QStringLiteral("shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)");
+            binds.insert(QStringLiteral(":fts"), ftsPhrase(columns, filter.smart));
+        }
+    }
+
+    if (rangeAndFilters) {
+        if (!filter.dateFrom.trimmed().isEmpty() && !filter.dateTo.trimmed().isEmpty()) {
+            const auto from = datetext::parse(filter.dateFrom);
+            if (!from)
+                return Status::failure(
+                    QStringLiteral("“日期从”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
+                        .arg(filter.dateFrom.trimmed()));
+            const auto to = datetext::parse(filter.dateTo);
+            if (!to)
+                return Status::failure(
+                    QStringLiteral("“日期到”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
+                        .arg(filter.dateTo.trimmed()));
+            terms << QStringLiteral("(日期2 >= :srq) AND (日期2 <= :trq)");
+            binds.insert(QStringLiteral(":srq"), datetext::iso(*from));
+            binds.insert(QStringLiteral(":trq"), datetext::iso(*to));
+        }
+        for (const FilterClause &f : Filters) {
+            const QString &value = filter.*(f.field);
+            if (value.isEmpty())
+                continue;
+            terms << QStringLiteral("(%1 %2 :%3)")
+                         .arg(QString::fromUtf16(f.column), like, QLatin1String(f.param));
+            binds.insert(QLatin1Char(':') + QLatin1String(f.param), wrap(value));
+        }
+    }
+
+    if (terms.isEmpty())
+        terms << QStringLiteral("1 = 1");
+    return BoundSql{terms.join(QStringLiteral(" AND ")), binds};
+}
+
+RecordsList RecordsQuery::listOf(const QString &where, const QVariantMap &binds, const QString &order) const
+{
+    RecordsList list;
+    list.rows.text = QStringLiteral("SELECT * FROM shd WHERE %1 ORDER BY %2").arg(where, order);
+    list.rows.binds = binds;
+    list.footer.text = QStringLiteral("SELECT %1 FROM shd WHERE %2").arg(FooterColumns, where);
+    list.footer.binds = binds;
+    return list;
+}
+
+RecordsList RecordsQuery::startup() const
+{
+    RecordsList list;
+    const QString inner =
+        QStringLiteral("SELECT * FROM shd ORDER BY 日期 DESC, 送货单号 DESC") + m_dialect.limit(StartupLimit);
+    list.rows.text = inner;
+    list.footer.text = QStringLiteral("SELECT %1 FROM (%2) t").arg(FooterColumns, inner);
+    return list;
+}
+
+Result<RecordsList> RecordsQuery::filtered(const RecordsFilter &filter) const
+{
+    auto where = condition(filter, Scope::RecordsTab, true);
+    if (!where)
+        return where.status();
+    return listOf(where.value().text, where.value().binds, QStringLiteral("送货单号 DESC"));
+}
+
+RecordsList RecordsQuery::productSearch(const QString &text) const
+{
+    RecordsList list;
+    if (text.isEmpty()) {
+        const QString inner =
+            QStringLiteral("SELECT * FROM shd ORDER BY shd.送货单号 DESC") + m_dialect.limit(StartupLimit);
+        list.rows.text = inner;
+        list.footer.text = QStringLiteral("SELECT %1 FROM (%2) t").arg(FooterColumns, inner);
+        return list;
+    }
+    const QString like = m_dialect.like();
+    const QString from =
+        QStringLiteral("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
+                       "WHERE (shdsp.商品编号 %1 :spno OR shdsp.名称 %1 :mc OR shdsp.规格型号 %1 :gg)")
+            .arg(like);
+    const QVariantMap binds{{QStringLiteral(":spno"), wrap(text)},
+                            {QStringLiteral(":mc"), wrap(text)},
+                            {QStringLiteral(":gg"), wrap(text)}};
+    list.rows = {QStringLiteral("SELECT shd.* ") + from + QStringLiteral(" ORDER BY shd.送货单号 DESC"),
+                 binds};
+    list.footer = {
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(shd.总金额), 0), COALESCE(SUM(shd.已收金额), 0), "
+                       "COALESCE(SUM(shd.欠款金额), 0) ") +
+            from,
+        binds};
+    return list;
+}
+
+RecordsList RecordsQuery::customerNotes(const QString &customerName) const
+{
+    return listOf(QStringLiteral("客户名称 = :kh"), {{QStringLiteral(":kh"), customerName}},
+                  QStringLiteral("日期 DESC, 送货单号 DESC"));
+}
+
+RecordsList RecordsQuery::customerSearchNotes(const QString &customerName) const
+{
+    return listOf(QStringLiteral("客户名称 %1 :kh").arg(m_dialect.like()),
+                  {{QStringLiteral(":kh"), customerName}}, QStringLiteral("日期 DESC, 送货单号 DESC"));
+}
+
+BoundSql RecordsQuery::batchStart() const
+{
+    return {QStringLiteral("SELECT * FROM shd ORDER BY 日期2 DESC"), {}};
+}
+
+Result<BoundSql> RecordsQuery::batchList(const RecordsFilter &filter) const
+{
+    auto where = condition(filter, Scope::BatchForm, true);
+    if (!where)
+        return where.status();
+    return BoundSql{
+        QStringLiteral("SELECT * FROM shd WHERE %1 ORDER BY 送货单号 DESC").arg(where.value().text),
+        where.value().binds};
+}
+
+BoundSql RecordsQuery::lines(const QString &noteNo)
+{
+    return {QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :dh ORDER BY id"),
+            {{QStringLiteral(":dh"), noteNo}}};
+}
+
+BoundSql RecordsQuery::lookup(Lookup which)
+{
+    switch (which) {
+    case Lookup::Customer:
+        return {
+            QStringLiteral("SELECT DISTINCT 客户名称, 送货地址, 联系电话, 手机 FROM shd ORDER BY 客户名称"),
+            {}};
+    case Lookup::Plate:
+        return {QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"), {}};
+    case Lookup::Status:
+        return {QStringLiteral("SELECT DISTINCT 状态 FROM shd ORDER BY 状态"), {}};
+    case Lookup::Signer:
+        return {QStringLiteral("SELECT DISTINCT 签回人员 FROM shd ORDER BY 签回人员"), {}};
+    case Lookup::Issuer:
+        return {QStringLiteral("SELECT DISTINCT 录入人员 FROM shd ORDER BY 录入人员"), {}};
+    case Lookup::Salesman:
+        return {QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"), {}};
+    case Lookup::Payment:
+        return {QStringLiteral("SELECT DISTINCT 收款方式 FROM shd ORDER BY 收款方式"), {}};
+    }
+    return {};
+}
+
+Status RecordsQuery::open(QSqlQuery &query, const BoundSql &sql)
+{
+    return sql::exec(query, sql.text, sql.binds);
+}
+
+Result<FooterSums> RecordsQuery::sums(const QSqlDatabase &db, const RecordsList &list)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (Status s = open(q, list.footer); !s)
+        return s;
+    FooterSums out;
+    if (q.next()) {
+        out.rows = q.value(0).toInt();
+        out.total = sql::num(q.value(1));
+        out.received = sql::num(q.value(2));
+        out.owed = sql::num(q.value(3));
+    }
+    return out;
+}

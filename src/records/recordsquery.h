@@ -1,0 +1,99 @@
+#pragma once
+
+#include "sqldialect.h"
+#include "status.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+class QSqlQuery;
+
+// The filter bar of the records tab and of the batch form; every text as typed.
+struct RecordsFilter {
+    QString smart;    // 智能查询 (locedit)
+    QString dateFrom; // 日期从 (rqedit)
+    QString dateTo;   // 日期到 (TqEdit)
+    QString customer; // 客户名称 (khedit)
+    QString plate;    // 车牌 (cpedit)
+    QString status;   // 状态 (ztedit)
+    QString signer;   // 签回人 (qhedit)
+    QString issuer;   // 开单人 (kdedit): the user who entered the note, column 录入人员
+    QString salesman; // 业务员 (ywedit)
+    QString payment;  // 收款方式 (skedit)
+};
+
+// An SQL text with its values bound by name.
+struct BoundSql {
+    QString text;
+    QVariantMap binds;
+};
+
+// A note list: its rows in display order, for a lazily fetching model, and one row of footer
+// sums over every row of the list (not only the fetched ones).
+struct RecordsList {
+    BoundSql rows;
+    BoundSql footer; // columns: row count, 总金额, 已收金额, 欠款金额
+};
+
+struct FooterSums {
+    int rows = 0;
+    double total = 0;
+    double received = 0;
+    double owed = 0;
+};
+
+// Builds the queries of the records tab and the batch form. Nothing here runs a statement except
+// the small open/sums helpers; the window hands the texts to its models.
+class RecordsQuery
+{
+public:
+    // Which columns a smart-search text is looked for in.
+    enum class Scope {
+        RecordsTab, // the tab's list: thirteen columns
+        MarkAll,    // the tab's 全选/反选: the same without 开票方式
+        BatchForm,  // the batch form: fifteen columns (adds 收款方式 and 发货方式)
+    };
+    // The distinct-value lists that fill the filter bar's drop-downs.
+    enum class Lookup { Customer, Plate, Status, Signer, Issuer, Salesman, Payment };
+
+    static constexpr int StartupLimit = 200;
+
+    explicit RecordsQuery(SqlDialect dialect = SqlDialect(), bool searchIndex = false);
+    // Uses the trigram index when the database has it.
+    static RecordsQuery forDatabase(const QSqlDatabase &db);
+
+    // The newest 200 notes, shown when the tab opens.
+    RecordsList startup() const;
+    // The filter bar: smart search, date range (only when both boxes are filled) and the seven
+    // filters. A date box that holds no date is refused with a message naming it.
+    Result<RecordsList> filtered(const RecordsFilter &filter) const;
+    // The product search: one row per matching line, so a note can appear several times. An
+    // empty text gives the newest 200 notes by number.
+    RecordsList productSearch(const QString &text) const;
+    // Notes of the customer clicked in the tree (name as stored).
+    RecordsList customerNotes(const QString &customerName) const;
+    // Notes of the customer found by the quick search (name passed without wildcards).
+    RecordsList customerSearchNotes(const QString &customerName) const;
+
+    // The batch form's list at first showing, and after a change of its filter bar.
+    BoundSql batchStart() const;
+    Result<BoundSql> batchList(const RecordsFilter &filter) const;
+
+    // The boolean condition (no WHERE) for a scope's smart search, optionally with the date
+    // range and the filters; used by the mark statements.
+    Result<BoundSql> condition(const RecordsFilter &filter, Scope scope, bool rangeAndFilters) const;
+
+    static BoundSql lines(const QString &noteNo);
+    static BoundSql lookup(Lookup which);
+
+    // Prepares and runs `sql` on `query`.
+    static Status open(QSqlQuery &query, const BoundSql &sql);
+    static Result<FooterSums> sums(const QSqlDatabase &db, const RecordsList &list);
+
+private:
+    RecordsList listOf(const QString &where, const QVariantMap &binds, const QString &order) const;
+
+    SqlDialect m_dialect;
+    bool m_searchIndex;
+};

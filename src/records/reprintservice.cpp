@@ -1,0 +1,45 @@
+#include "reprintservice.h"
+
+#include "appcontext.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QSqlQuery>
+
+ReprintService::ReprintService(const AppContext &ctx) : m_ctx(ctx) {}
+
+Result<bool> ReprintService::prepare(const QString &noteNo)
+{
+    if (noteNo.isEmpty())
+        return false;
+    const QSqlDatabase db = m_ctx.db();
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(QStringLiteral("打印送货单"), t.error()));
+
+    // The status moves first and only from "未打印": a second reprint finds nothing to change and
+    // so cannot take the stock twice.
+    QSqlQuery mark(db);
+    if (Status s = sql::exec(
+            mark, QStringLiteral("UPDATE shd SET 状态 = :done WHERE 送货单号 = :sno AND 状态 = :wdy"),
+            {{QStringLiteral(":done"), QStringLiteral("已打印")},
+             {QStringLiteral(":wdy"), QStringLiteral("未打印")},
+             {QStringLiteral(":sno"), noteNo}});
+        !s)
+        return s;
+    if (mark.numRowsAffected() != 1)
+        return false;
+
+    if (Status s =
+            sql::run(db,
+                     QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - "
+                                    "(SELECT COALESCE(SUM(shdsp.数量), 0) FROM shdsp "
+                                    "WHERE shdsp.送货单号 = :sno AND shdsp.商品编号 = sp.商品编号) "
+                                    "WHERE 商品编号 IN (SELECT 商品编号 FROM shdsp WHERE 送货单号 = :sno2)"),
+                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":sno2"), noteNo}});
+        !s)
+        return s;
+    if (!t.commit())
+        return Status::failure(sql::failure(QStringLiteral("打印送货单"), t.error()));
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "status.h"
+
+#include <QString>
+
+class AppContext;
+
+// What the records tab's reprint does before the print dialog opens: the first print of a note
+// stored as "未打印" takes its lines out of stock and marks it "已打印"; any other note prints
+// without stock or status change.
+class ReprintService
+{
+public:
+    explicit ReprintService(const AppContext &ctx);
+
+    // True when this call moved the stock (the note was "未打印"). One transaction: the status
+    // change and every stock change, or nothing.
+    Result<bool> prepare(const QString &noteNo);
+
+private:
+    const AppContext &m_ctx;
+};

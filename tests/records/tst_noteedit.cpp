@@ -1,0 +1,236 @@
+#include "builders.h"
+#include "noteeditservice.h"
+#include "reprintservice.h"
+#include "testdb.h"
+
+#include <QtTest>
+
+class TestNoteEdit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modifyOnlyUnprinted_data();
+    void modifyOnlyUnprinted();
+    void saveTotals_data();
+    void saveTotals();
+    void saveRefusesBadReceived();
+    void saveWritesHeaderAndDate();
+    void lineWrites();
+    void copyCarriesAmountsAndAdvances();
+    void reprintMovesStockOnce();
+};
+
+void TestNoteEdit::modifyOnlyUnprinted_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("未打印") << "未打印" << true;
+    QTest::newRow("已打印") << "已打印" << false;
+    QTest::newRow("已收款") << "已收款" << false;
+}
+
+void TestNoteEdit::modifyOnlyUnprinted()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, allowed);
+    TestDb t;
+    build::note(t.db(), "N1", {{"状态", status}});
+    build::noteLine(t.db(), "N1", 1);
+    NoteEditService service(t.ctx());
+
+    const Status modify = service.beginModify("N1");
+    QCOMPARE(modify.ok(), allowed);
+    QCOMPARE(service.canAddLine("N1").ok(), allowed);
+    QCOMPARE(service.canEditLine("N1").ok(), allowed);
+    const Status del = service.deleteLine("N1", 1);
+    QCOMPARE(t.count("shdsp"), allowed ? 0 : 1);
+    if (!allowed) {
+        QCOMPARE(modify.error(), QString("送货单记录不是未打印状态，不能修改资料!"));
+        QCOMPARE(service.canAddLine("N1").error(), QString("送货单记录不是未打印状态，不能增加资料!"));
+        QCOMPARE(service.canEditLine("N1").error(), QString("送货单不是未打印状态，不能再修改!"));
+        QCOMPARE(del.error(), QString("送货单记录不是未打印状态，不能删除资料!"));
+    }
+}
+
+void TestNoteEdit::saveTotals_data()
+{
+    QTest::addColumn<QList<double>>("amounts");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("owed");
+    QTest::newRow("10.125 to even cent") << QList<double>{10.125} << "" << 10.12 << 10.12;
+    QTest::newRow("10.135 to even cent") << QList<double>{10.135} << "" << 10.14 << 10.14;
+    QTest::newRow("lines summed, received taken off")
+        << QList<double>{0.1, 0.2, 100.0} << " 50 " << 100.3 << 50.3;
+    QTest::newRow("no lines left") << QList<double>{} << "30" << 0.0 << -30.0;
+}
+
+void TestNoteEdit::saveTotals()
+{
+    QFETCH(QList<double>, amounts);
+    QFETCH(QString, received);
+    QFETCH(double, total);
+    QFETCH(double, owed);
+    TestDb t;
+    build::note(t.db(), "N1", {{"总金额", 999.0}});
+    for (int i = 0; i < amounts.size(); ++i)
+        build::noteLine(t.db(), "N1", i + 1, {{"金额", amounts[i]}});
+    build::noteLine(t.db(), "N2", 1, {{"金额", 1000.0}});
+
+    auto r = NoteEditService(t.ctx()).save("N1", {{}, std::nullopt, received});
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(t.value("SELECT 总金额 FROM shd").toDouble(), total);
+    QCOMPARE(t.value("SELECT 欠款金额 FROM shd").toDouble(), owed);
+    QVERIFY(t.value("SELECT 大写金额 FROM shd").toString().startsWith("人民币"));
+    if (amounts.isEmpty())
+        QCOMPARE(t.value("SELECT 大写金额 FROM shd").toString(), QString("人民币零圆整"));
+    if (received.trimmed().isEmpty())
+        QVERIFY(t.value("SELECT 已收金额 FROM shd").isNull());
+    else
+        QCOMPARE(t.value("SELECT 已收金额 FROM shd").toDouble(), received.toDouble());
+}
+
+void TestNoteEdit::saveRefusesBadReceived()
+{
+    TestDb t;
+    build::note(t.db(), "N1", {{"总金额", 5.0}, {"备注", "旧"}});
+    build::noteLine(t.db(), "N1", 1, {{"金额", 12.0}});
+    NoteEditService service(t.ctx());
+
+    QVERIFY(!NoteEditService::owed(12, "十元").ok());
+    QCOMPARE(NoteEditService::owed(12, "").value(), 12.0);
+
+    auto r = service.save("N1", {{{"备注", "新"}}, QDate(2024, 4, 1), "12元"});
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error().contains("12元"), qPrintable(r.error()));
+    QCOMPARE(t.value("SELECT 总金额 || 备注 || 日期2 FROM shd").toString(), QString("5.0旧2024-03-05"));
+}
+
+void TestNoteEdit::saveWritesHeaderAndDate()
+{
+    TestDb t;
+    build::note(t.db(), "N1");
+    NoteEditService service(t.ctx());
+    auto r = service.save("N1", {{{"备注", "改过"}, {"送货车牌", "粤B9"}}, QDate(2024, 4, 1), ""});
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(t.value("SELECT 日期 || '|' || 日期2 || '|' || 备注 || '|' || 送货车牌 FROM shd").toString(),
+             QString("2024年04月01日|2024-04-01|改过|粤B9"));
+    // The number is not an editable field: the lines stay with it.
+    QVERIFY(!service.save("N1", {{{"送货单号", "N9"}}, std::nullopt, ""}).ok());
+    QCOMPARE(t.value("SELECT 送货单号 FROM shd").toString(), QString("N1"));
+}
+
+void TestNoteEdit::lineWrites()
+{
+    TestDb t;
+    build::note(t.db(), "N1");
+    build::noteLine(t.db(), "N1", 7, {{"金额", 3.0}});
+    NoteEditService service(t.ctx());
+
+    auto added = service.saveLine("N1", {{"商品编号", "P2"}, {"数量", 2.0}, {"金额", 4.0}});
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QCOMPARE(added.value().value("id").toInt(), 8);
+    QVERIFY(service.saveLine("N1", {{"id", 7}, {"金额", 5.5}}).ok());
+    QCOMPARE(service.linesSum("N1").value(), 9.5);
+    QVERIFY(!service.saveLine("N1", {{"id", 7}, {"金额 = 0; --", 1}}).ok());
+
+    // A carton line goes through the entry screen's formula before it is stored: the seeded
+    // 普通纸箱 with the worked example of the formula window, 参数1 4 and 参数2 2 of the line.
+    QVERIFY(service
+                .saveLine("N1", {{"id", 8},
+                                 {"类别", "普通纸箱"},
+                                 {"长", 40.0},
+                                 {"宽", 30.0},
+                                 {"高", 25.0},
+                                 {"参数1", 4.0},
+                                 {"参数2", 2.0},
+                                 {"售价", 3.5},
+                                 {"数量", 100.0},
+                                 {"单位数量", 50.0},
+                                 {"客户名称", "老客户"}})
+                .ok());
+    QCOMPARE(t.value("SELECT 面积 || '|' || 金额 || '|' || 客户名称 FROM shdsp WHERE id = 8").toString(),
+             QString("0.8436|345.0|老客户"));
+
+    service.setCartonRecompute([](QVariantMap &line) {
+        line["金额"] = 42.0;
+        return Status::success();
+    });
+    QVERIFY(service.saveLine("N1", {{"id", 8}, {"类别", "普通纸箱"}}).ok());
+    QCOMPARE(t.value("SELECT 金额 FROM shdsp WHERE id = 8").toDouble(), 42.0);
+    service.setCartonRecompute([](QVariantMap &) { return Status::failure("公式有误"); });
+    QCOMPARE(service.saveLine("N1", {{"id", 8}, {"类别", "普通纸箱"}, {"数量", 9.0}}).error(),
+             QString("公式有误"));
+    QCOMPARE(t.value("SELECT 数量 FROM shdsp WHERE id = 8").toDouble(), 100.0);
+}
+
+void TestNoteEdit::copyCarriesAmountsAndAdvances()
+{
+    TestDb t;
+    build::note(t.db(), "2024030001",
+                {{"状态", "已收款"},
+                 {"总金额", 300.0},
+                 {"已收金额", 300.0},
+                 {"签回人员", "王五"},
+                 {"签回时间", "2024-03-04 16:00:00"},
+                 {"选择", 1}});
+    build::noteLine(t.db(), "2024030001", 11, {{"数量", 5.0}, {"金额", 100.0}});
+    build::noteLine(t.db(), "2024030001", 12, {{"数量", 8.0}, {"金额", 200.0}});
+    t.exec("UPDATE djno SET 送货单号 = 2");
+    // What the entry tab's number box shows: prefix plus the counter.
+    auto next = [&] {
+        return QString("20240300%1").arg(t.value("SELECT 送货单号 FROM djno").toInt(), 2, 10, QChar('0'));
+    };
+    NoteEditService service(t.ctx());
+
+    auto first = service.copy("2024030001", next());
+    QVERIFY2(first.ok(), qPrintable(first.error()));
+    QCOMPARE(first.value(), QString("送货单记录已复制"));
+    auto second = service.copy("2024030001", next());
+    QVERIFY2(second.ok(), qPrintable(second.error()));
+    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1)").toString(),
+             QString("2024030001,2024030002,2024030003"));
+    QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4);
+    QCOMPARE(
+        t.value(
+             "SELECT 状态 || 已收金额 || 签回人员 || 签回时间 || 选择 FROM shd WHERE 送货单号 = '2024030003'")
+            .toString(),
+        QString("未打印300.0王五2024-03-04 16:00:000"));
+    QCOMPARE(
+        t.value("SELECT group_concat(id || ':' || 金额) FROM shdsp WHERE 送货单号 = '2024030002'").toString(),
+        QString("11:100.0,12:200.0"));
+
+    // A number already in use is refused whole; No to the question changes nothing.
+    auto clash = service.copy("2024030001", "2024030002");
+    QVERIFY(!clash.ok());
+    t.messages().answer(false);
+    QCOMPARE(service.copy("2024030001", next()).value(), QString());
+    QCOMPARE(t.count("shd"), 3);
+    QCOMPARE(t.count("shdsp"), 6);
+    QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4);
+}
+
+void TestNoteEdit::reprintMovesStockOnce()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"库存", 100.0}});
+    build::product(t.db(), "P2"); // empty stock counts as 0
+    build::note(t.db(), "N1");
+    build::noteLine(t.db(), "N1", 1, {{"商品编号", "P1"}, {"数量", 10.0}});
+    build::noteLine(t.db(), "N1", 2, {{"商品编号", "P1"}, {"数量", 5.0}});
+    build::noteLine(t.db(), "N1", 3, {{"商品编号", "P2"}, {"数量", 4.0}});
+    build::note(t.db(), "N2", {{"状态", "已打印"}});
+    build::noteLine(t.db(), "N2", 1, {{"商品编号", "P1"}, {"数量", 50.0}});
+    ReprintService service(t.ctx());
+
+    QCOMPARE(service.prepare("N1").value(), true);
+    QCOMPARE(service.prepare("N1").value(), false);
+    QCOMPARE(service.prepare("N2").value(), false);
+    QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P1'").toDouble(), 85.0);
+    QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P2'").toDouble(), -4.0);
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("已打印"));
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N2'").toString(), QString("已打印"));
+}
+
+QTEST_GUILESS_MAIN(TestNoteEdit)
+#include "tst_noteedit.moc"
