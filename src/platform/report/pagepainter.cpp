@@ -25,8 +25,6 @@ QFont fontOf(const ReportObject &o)
     font.setBold(o.bold);
     font.setItalic(o.italic);
     font.setHintingPreference(QFont::PreferNoHinting);
-    if (o.charSpacing != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, o.charSpacing * Unit);
     return font;
 }
 
@@ -66,6 +64,34 @@ int alignment(const ReportObject &o)
     return flags;
 }
 
+// Character spacing is laid out here, one character at a time on one line: Qt's own letter spacing
+// grows with the resolution of the device, which would make a PDF differ from the preview.
+void drawSpaced(QPainter &p, const ReportObject &o, const QRectF &inner)
+{
+    const QFontMetricsF metrics(p.font());
+    QStringList chars;
+    for (int i = 0; i < o.text.size(); ++i) {
+        const int n = o.text.at(i).isHighSurrogate() && i + 1 < o.text.size() ? 2 : 1;
+        chars << o.text.mid(i, n);
+        i += n - 1;
+    }
+    const double spacing = o.charSpacing * Unit;
+    double width = spacing * (chars.size() - 1);
+    for (const QString &c : chars)
+        width += metrics.horizontalAdvance(c);
+    double x = o.halign == ReportObject::HAlign::Center  ? inner.center().x() - width / 2
+               : o.halign == ReportObject::HAlign::Right ? inner.right() - width
+                                                         : inner.left();
+    const double height = metrics.ascent() + metrics.descent();
+    const double top = o.valign == ReportObject::VAlign::Top      ? inner.top()
+                       : o.valign == ReportObject::VAlign::Bottom ? inner.bottom() - height
+                                                                  : inner.center().y() - height / 2;
+    for (const QString &c : chars) {
+        p.drawText(QPointF(x, top + metrics.ascent()), c);
+        x += metrics.horizontalAdvance(c) + spacing;
+    }
+}
+
 void drawText(QPainter &p, const ReportObject &o, const QRectF &r)
 {
     if (!o.text.isEmpty()) {
@@ -74,7 +100,10 @@ void drawText(QPainter &p, const ReportObject &o, const QRectF &r)
         const QRectF inner = r.adjusted(TextGap * Unit, 0, -TextGap * Unit, 0);
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
-        p.drawText(inner, alignment(o), o.text);
+        if (o.charSpacing != 0 && !o.text.contains(QLatin1Char('\n')))
+            drawSpaced(p, o, inner);
+        else
+            p.drawText(inner, alignment(o), o.text);
         p.restore();
     }
     drawFrame(p, o, r);
