@@ -1,5 +1,8 @@
 #include "rights.h"
 
+#include "appcontext.h"
+#include "messenger.h"
+
 namespace rights
 {
 
@@ -11,6 +14,25 @@ bool isManager(const Account &account)
 bool isManagerOrFinance(const Account &account)
 {
     return account.right == Manager || account.right == Finance;
+}
+
+namespace {
+bool require(const AppContext &ctx, bool allowed, const QString &refusal)
+{
+    if (!allowed && ctx.messenger)
+        ctx.messenger->warn(refusal);
+    return allowed;
+}
+} // namespace
+
+bool requireManager(const AppContext &ctx, const QString &refusal)
+{
+    return require(ctx, isManager(ctx.account), refusal);
+}
+
+bool requireManagerOrFinance(const AppContext &ctx, const QString &refusal)
+{
+    return require(ctx, isManagerOrFinance(ctx.account), refusal);
 }
 
 } // namespace rights

@@ -2,6 +2,8 @@
 
 #include "account.h"
 
+class AppContext;
+
 // The two rights checks every protected opener uses.
 namespace rights
 {
@@ -12,5 +14,10 @@ inline const QString Operator = QStringLiteral("操作");
 
 bool isManager(const Account &account);
 bool isManagerOrFinance(const Account &account);
+
+// The opener checks: when the logged-in account lacks the right, `refusal` is shown under
+// "信息" with the warning icon and false comes back.
+bool requireManager(const AppContext &ctx, const QString &refusal);
+bool requireManagerOrFinance(const AppContext &ctx, const QString &refusal);
 
 } // namespace rights

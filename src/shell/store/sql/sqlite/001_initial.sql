@@ -56,7 +56,7 @@ CREATE TABLE IF NOT EXISTS sp (
     售价 REAL, 纸板单价 REAL, 进价 REAL, 折扣 REAL, 含税单价 REAL, 单位数量 REAL,
     长 REAL, 宽 REAL, 高 REAL, 参数1 REAL, 参数2 REAL,
     库存 REAL, 库存下限 REAL, 库存上限 REAL,
-    拼音码 TEXT, 五笔码 TEXT, 客户名称 TEXT,
+    拼音码 TEXT, 五笔码 TEXT, 客户名称 TEXT, 备注 TEXT,
     选择 INTEGER DEFAULT 0,
     商品图标 BLOB
 );

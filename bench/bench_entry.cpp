@@ -1,0 +1,102 @@
+#include "customerpanel.h"
+#include "customertreeservice.h"
+#include "customertreewidget.h"
+#include "testdb.h"
+#include "transaction.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+// 20 top-level customers, 9 children each, 10 grandchildren each, 10 below those: 20,000 in all.
+TestDb &database()
+{
+    static TestDb *t = [] {
+        auto *db = new TestDb;
+        Transaction tx(db->db());
+        QSqlQuery q(db->db());
+        q.prepare(QStringLiteral("INSERT INTO cust (FatherId, 客户名称, 客户编号, 送货地址, 联系电话, 手机) "
+                                 "VALUES (:fid, :mc, :bh, :dz, :dh, :sj)"));
+        int serial = 0;
+        auto add = [&](int father) {
+            ++serial;
+            q.bindValue(QStringLiteral(":fid"), father);
+            q.bindValue(QStringLiteral(":mc"), QStringLiteral("客户%1").arg(serial, 5, 10, QLatin1Char('0')));
+            q.bindValue(QStringLiteral(":bh"), QStringLiteral("K%1").arg(serial));
+            q.bindValue(QStringLiteral(":dz"), QStringLiteral("深圳市宝安区%1号").arg(serial));
+            q.bindValue(QStringLiteral(":dh"), QStringLiteral("0755-%1").arg(20000000 + serial));
+            q.bindValue(QStringLiteral(":sj"), QStringLiteral("139%1").arg(10000000 + serial));
+            q.exec();
+            return q.lastInsertId().toInt();
+        };
+        for (int a = 0; a < 20; ++a) {
+            const int top = add(0);
+            for (int b = 0; b < 9; ++b) {
+                const int second = add(top);
+                for (int c = 0; c < 10; ++c) {
+                    const int third = add(second);
+                    for (int d = 0; d < 10; ++d)
+                        add(third);
+                }
+            }
+        }
+        tx.commit();
+        return db;
+    }();
+    return *t;
+}
+
+void BM_LoadTree(benchmark::State &state)
+{
+    CustomerTreeService service(database().db());
+    for (auto _ : state) {
+        auto tree = service.loadTree();
+        benchmark::DoNotOptimize(tree.value().size());
+    }
+}
+BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond);
+
+void BM_FillTreeWidget(benchmark::State &state)
+{
+    CustomerPanel panel(database().ctx());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel.reload().ok());
+}
+BENCHMARK(BM_FillTreeWidget)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the search query over every customer, then the walk to the found node. The
+// telephone of the last customer makes both go the whole way.
+void BM_QuickSearchKeystroke(benchmark::State &state)
+{
+    CustomerTreeService service(database().db());
+    const auto tree = service.loadTree().value();
+    for (auto _ : state) {
+        auto name = service.quickSearch(QStringLiteral("0755-20020000"));
+        benchmark::DoNotOptimize(CustomerTreeService::firstContaining(tree, name.value()));
+    }
+}
+BENCHMARK(BM_QuickSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_QuickSearchKeystrokeInPanel(benchmark::State &state)
+{
+    CustomerPanel panel(database().ctx());
+    panel.reload();
+    for (auto _ : state)
+        panel.quickSearch(QStringLiteral("0755-20020000"));
+}
+BENCHMARK(BM_QuickSearchKeystrokeInPanel)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

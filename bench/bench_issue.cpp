@@ -1,0 +1,167 @@
+// Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service's one
+// transaction beside the same statements each committed on its own.
+#include "builders.h"
+#include "customerpricememory.h"
+#include "issueservice.h"
+#include "notenumbering.h"
+#include "sqlutil.h"
+#include "testdb.h"
+#include "transaction.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <benchmark/benchmark.h>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("甲公司");
+constexpr int Notes = 100000;
+constexpr int Lines = 50;
+
+struct Bench {
+    TestDb t;
+    int psid = 0;
+
+    Bench()
+    {
+        const QSqlDatabase db = t.db();
+        psid = build::customer(db, Customer, 0, {{QStringLiteral("客户编号"), QStringLiteral("K01")}});
+        Transaction tx(db);
+        QSqlQuery note(db);
+        note.prepare(QStringLiteral("INSERT INTO shd (送货单号, 日期2, 日期, 客户名称, 总金额, 状态)"
+                                    " VALUES (:no, :d2, :d, :k, 100, '已打印')"));
+        QSqlQuery line(db);
+        line.prepare(QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 数量, 售价, 金额, 客户名称)"
+                                    " VALUES (:no, :id, :p, 1, 2, 2, :k)"));
+        const QDate first(2020, 1, 1);
+        for (int i = 0; i < Notes; ++i) {
+            const QDate d = first.addDays(i / 80);
+            const QString no = QStringLiteral("H%1").arg(i, 8, 10, QLatin1Char('0'));
+            note.bindValue(QStringLiteral(":no"), no);
+            note.bindValue(QStringLiteral(":d2"), d.toString(Qt::ISODate));
+            note.bindValue(QStringLiteral(":d"), NoteNumbering::noteDateText(d));
+            note.bindValue(QStringLiteral(":k"), Customer);
+            note.exec();
+            for (int j = 0; j < 3; ++j) {
+                line.bindValue(QStringLiteral(":no"), no);
+                line.bindValue(QStringLiteral(":id"), i * 3 + j);
+                line.bindValue(QStringLiteral(":p"), QStringLiteral("P%1").arg(j));
+                line.bindValue(QStringLiteral(":k"), Customer);
+                line.exec();
+            }
+        }
+        for (int j = 0; j < Lines; ++j) {
+            const QString code = QStringLiteral("P%1").arg(j, 3, 10, QLatin1Char('0'));
+            build::product(db, code, {{QStringLiteral("库存"), 1000.0}});
+            build::workingLine(db, psid, Customer,
+                               {{QStringLiteral("商品编号"), code}, {QStringLiteral("售价"), 1.0 + j}});
+        }
+        tx.commit();
+        t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
+    }
+
+    // Fresh quantities for the next note, outside the timing.
+    void fillQuantities()
+    {
+        Transaction tx(t.db());
+        t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = 2, 金额 = 2 * 售价 WHERE 客户名称 = :k"),
+               {{QStringLiteral(":k"), Customer}});
+        tx.commit();
+    }
+
+    IssueRequest request()
+    {
+        IssueRequest r;
+        r.customerId = psid;
+        r.customerName = Customer;
+        r.shownNumber = NoteNumbering(t.ctx()).next().value().value_or(QString());
+        r.noteDate = t.ctx().today();
+        return r;
+    }
+};
+
+Bench &fixture()
+{
+    static Bench b;
+    return b;
+}
+
+void BM_PrintLaterOneTransaction(benchmark::State &state)
+{
+    Bench &b = fixture();
+    IssueService service(b.t.ctx());
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fillQuantities();
+        const IssueRequest r = b.request();
+        state.ResumeTiming();
+        const auto result = service.printLater(r);
+        if (!result)
+            state.SkipWithError(result.error().toUtf8().constData());
+    }
+}
+
+// The same statements as the service runs for print later, each committed on its own.
+void BM_PrintLaterBare(benchmark::State &state)
+{
+    Bench &b = fixture();
+    const QSqlDatabase db = b.t.db();
+    const sql::Binds byCustomer{{QStringLiteral(":kmc"), Customer}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        b.fillQuantities();
+        const IssueRequest r = b.request();
+        state.ResumeTiming();
+        const NoteNumbering numbering(b.t.ctx());
+        const QString no = numbering.check(r.shownNumber).value().number;
+        QSqlQuery lines(db);
+        sql::exec(lines,
+                  QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+                                 " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
+                  byCustomer);
+        while (lines.next()) {
+        }
+        sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"),
+                    {{QStringLiteral(":no"), no}});
+        sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
+                    byCustomer);
+        sql::run(db,
+                 QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, "
+                                ":d2, :d, '未打印')"),
+                 {{QStringLiteral(":no"), no},
+                  {QStringLiteral(":kmc"), Customer},
+                  {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
+                  {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}});
+        sql::run(db,
+                 QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
+                                " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
+                                " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
+                 {{QStringLiteral(":no"), no}, {QStringLiteral(":kmc"), Customer}});
+        numbering.advance();
+        customerpricememory::RememberCustomerPrices(db, Customer, QStringLiteral("K01"));
+        const sql::Binds clear{{QStringLiteral(":kfmc"), Customer}};
+        sql::run(db,
+                 QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"),
+                 clear);
+        sql::run(db,
+                 QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
+                                " WHERE 客户名称 = :kfmc"),
+                 clear);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PrintLaterOneTransaction)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PrintLaterBare)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

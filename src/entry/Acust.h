@@ -1,0 +1,31 @@
+#pragma once
+
+#include "customertreeservice.h"
+#include "status.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLineEdit;
+
+// The new-customer window: seven boxes, Enter moves to the next one. "确定&T" hands the typed
+// customer to the confirm action and closes when it succeeds; an empty name does nothing.
+class TAcustform : public QDialog
+{
+    Q_OBJECT
+public:
+    using ConfirmAction = std::function<Status(const NewCustomer &)>;
+
+    explicit TAcustform(QWidget *parent = nullptr);
+
+    void setConfirmAction(ConfirmAction action) { m_confirm = std::move(action); }
+    void clearBoxes();
+    NewCustomer customer() const;
+
+    // What "确定&T" does; a refusal of the confirm action keeps the window open.
+    Status confirm();
+
+private:
+    QLineEdit *m_khno, *m_khmc, *m_shdz, *m_lxr, *m_lxdh, *m_sj, *m_bz;
+    ConfirmAction m_confirm;
+};

@@ -1,0 +1,224 @@
+#include "customerpanel.h"
+
+#include "Acust.h"
+#include "appcontext.h"
+#include "customertreewidget.h"
+#include "messenger.h"
+
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidgetItemIterator>
+#include <QVBoxLayout>
+
+CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
+    : QWidget(parent), m_ctx(ctx), m_service(ctx.db()), m_search(new QLineEdit),
+      m_tree(new CustomerTreeWidget)
+{
+    setObjectName(QStringLiteral("khpan"));
+
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("Panel5"));
+    m_search->setObjectName(QStringLiteral("Lnode"));
+    auto *hint = new QLabel(QStringLiteral("(客户编号、名称、地址、电话、手机)"));
+    hint->setWordWrap(true);
+    auto button = [&](const char *name, const QString &text) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    QPushButton *rename = button("renameButton", QStringLiteral("改名"));
+    QPushButton *create = button("newButton", QStringLiteral("新建客户"));
+    QPushButton *remove = button("deleteButton", QStringLiteral("删除"));
+    QPushButton *import = button("importButton", QStringLiteral("导入客户"));
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("智能查找")));
+    searchRow->addWidget(m_search, 1);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {rename, create, remove, import})
+        buttons->addWidget(b);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(2, 2, 2, 2);
+    topLayout->addLayout(searchRow);
+    topLayout->addWidget(hint);
+    topLayout->addLayout(buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(top);
+    layout->addWidget(m_tree, 1);
+
+    m_askName = [this]() -> std::optional<QString> {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, QStringLiteral("修改客户名称"),
+                                  QStringLiteral("请输入新的客户名称： "), QLineEdit::Normal, {}, &ok);
+        return ok ? std::optional<QString>(text) : std::nullopt;
+    };
+
+    connect(rename, &QPushButton::clicked, this, &CustomerPanel::renameSelected);
+    connect(create, &QPushButton::clicked, this, &CustomerPanel::showNewCustomer);
+    connect(remove, &QPushButton::clicked, this, &CustomerPanel::deleteSelected);
+    connect(m_search, &QLineEdit::textChanged, this, &CustomerPanel::quickSearch);
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
+        if (current)
+            Q_EMIT customerSelected(CustomerTreeWidget::psidOf(current), current->text(0));
+    });
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { Q_EMIT customerClicked(item->text(0)); });
+    connect(m_tree, &CustomerTreeWidget::nodeDropped, this,
+            [this](QTreeWidgetItem *dragged, QTreeWidgetItem *target) {
+                if (Status s = dropOnto(dragged, target); !s && m_ctx.messenger)
+                    m_ctx.messenger->warn(s.error());
+            });
+}
+
+QTreeWidgetItem *CustomerPanel::newItem(const QString &name, int psid) const
+{
+    auto *item = new QTreeWidgetItem(QStringList(name));
+    item->setData(0, CustomerTreeWidget::PsidRole, psid);
+    return item;
+}
+
+Status CustomerPanel::reload()
+{
+    auto loaded = m_service.loadTree();
+    if (!loaded)
+        return loaded.status();
+    const QSignalBlocker block(m_tree);
+    m_tree->clear();
+    auto add = [this](auto &&self, const std::vector<CustomerNode> &nodes, QTreeWidgetItem *parent) -> void {
+        for (const CustomerNode &n : nodes) {
+            QTreeWidgetItem *item = newItem(n.name, n.psid);
+            if (parent)
+                parent->addChild(item);
+            else
+                m_tree->addTopLevelItem(item);
+            self(self, n.children, item);
+        }
+    };
+    add(add, loaded.value(), nullptr);
+    m_tree->expandAll();
+    return Status::success();
+}
+
+void CustomerPanel::selectFirstLeaf()
+{
+    QTreeWidgetItem *item = m_tree->topLevelItem(0);
+    while (item && item->childCount() > 0)
+        item = item->child(0);
+    if (item)
+        m_tree->setCurrentItem(item);
+}
+
+QTreeWidgetItem *CustomerPanel::itemFor(int psid) const
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (CustomerTreeWidget::psidOf(*it) == psid)
+            return *it;
+    return nullptr;
+}
+
+void CustomerPanel::showNewCustomer()
+{
+    if (!m_newCustomer) {
+        m_newCustomer = new TAcustform(this);
+        m_newCustomer->setConfirmAction([this](const NewCustomer &c) {
+            const Status s = addCustomer(c);
+            if (!s && m_ctx.messenger)
+                m_ctx.messenger->warn(s.error());
+            return s;
+        });
+    }
+    m_newCustomer->clearBoxes();
+    m_newCustomer->exec();
+}
+
+Status CustomerPanel::addCustomer(const NewCustomer &customer)
+{
+    QTreeWidgetItem *selected = m_tree->currentItem();
+    auto created = m_service.createBeside(CustomerTreeWidget::psidOf(selected), customer);
+    if (!created)
+        return created.status();
+    QTreeWidgetItem *item = newItem(CustomerTreeService::cleanName(customer.name), created.value().psid);
+    if (selected && selected->parent())
+        selected->parent()->addChild(item);
+    else
+        m_tree->addTopLevelItem(item);
+    m_tree->setCurrentItem(item);
+    return Status::success();
+}
+
+void CustomerPanel::renameSelected()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item || !m_askName)
+        return;
+    const std::optional<QString> answer = m_askName();
+    if (!answer || CustomerTreeService::cleanName(*answer).isEmpty())
+        return;
+    const int psid = CustomerTreeWidget::psidOf(item);
+    auto renamed = m_service.rename(psid, *answer);
+    if (!renamed) {
+        if (m_ctx.messenger)
+            m_ctx.messenger->warn(renamed.error());
+        return;
+    }
+    item->setText(0, renamed.value());
+    Q_EMIT customerRenamed(psid, renamed.value());
+}
+
+void CustomerPanel::deleteSelected()
+{
+    QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item || !m_ctx.messenger)
+        return;
+    if (!m_ctx.messenger->ask(QStringLiteral("提示"), QStringLiteral("是否删除客户及下级客户？")))
+        return;
+    if (Status s = m_service.remove(CustomerTreeWidget::psidOf(item)); !s) {
+        m_ctx.messenger->warn(s.error(), QStringLiteral("提示信息"));
+        return;
+    }
+    delete item;
+}
+
+Status CustomerPanel::dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target)
+{
+    if (!CustomerTreeWidget::canDrop(dragged, target))
+        return Status::failure(QStringLiteral("不能把客户移到它自己或它的下级客户下面。"));
+    if (Status s = m_service.move(CustomerTreeWidget::psidOf(dragged), CustomerTreeWidget::psidOf(target));
+        !s)
+        return s;
+    m_tree->setUpdatesEnabled(false);
+    QTreeWidgetItem *oldParent = dragged->parent();
+    QTreeWidgetItem *moved = oldParent ? oldParent->takeChild(oldParent->indexOfChild(dragged))
+                                       : m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(dragged));
+    target->insertChild(0, moved);
+    target->setExpanded(true);
+    m_tree->setUpdatesEnabled(true);
+    m_tree->setCurrentItem(target);
+    return Status::success();
+}
+
+void CustomerPanel::quickSearch(const QString &text)
+{
+    auto found = m_service.quickSearch(text);
+    if (!found) {
+        if (m_ctx.messenger)
+            m_ctx.messenger->warn(found.error());
+        return;
+    }
+    const QString name = found.value();
+    if (name.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->text(0).contains(name)) {
+            m_tree->setCurrentItem(*it);
+            Q_EMIT quickSearchHit(name);
+            return;
+        }
+    }
+}

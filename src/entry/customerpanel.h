@@ -1,0 +1,57 @@
+#pragma once
+
+#include "customertreeservice.h"
+#include "status.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AppContext;
+class CustomerTreeWidget;
+class QLineEdit;
+class QTreeWidgetItem;
+class TAcustform;
+
+// The left panel `khpan`: quick search and the customer commands above the customer tree.
+class CustomerPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // Asks for a new name; nullopt when the user cancels.
+    using NameAsker = std::function<std::optional<QString>()>;
+
+    explicit CustomerPanel(AppContext &ctx, QWidget *parent = nullptr);
+
+    CustomerTreeWidget *tree() const { return m_tree; }
+    void setNameAsker(NameAsker asker) { m_askName = std::move(asker); }
+
+    // Builds the tree afresh from the database.
+    Status reload();
+    void selectFirstLeaf();
+    QTreeWidgetItem *itemFor(int psid) const;
+
+    // The commands, as the buttons and the tree run them.
+    Status addCustomer(const NewCustomer &customer);
+    void renameSelected();
+    void deleteSelected();
+    Status dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+    void quickSearch(const QString &text);
+
+Q_SIGNALS:
+    void customerSelected(int psid, const QString &name);
+    void customerClicked(const QString &name);
+    void quickSearchHit(const QString &name);
+    void customerRenamed(int psid, const QString &name);
+
+private:
+    void showNewCustomer();
+    QTreeWidgetItem *newItem(const QString &name, int psid) const;
+
+    AppContext &m_ctx;
+    CustomerTreeService m_service;
+    QLineEdit *m_search;
+    CustomerTreeWidget *m_tree;
+    TAcustform *m_newCustomer = nullptr;
+    NameAsker m_askName;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "status.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
+// Picking working lines from the customer's open orders (ddM / ddd, through the view dd).
+class OrderPicker
+{
+public:
+    explicit OrderPicker(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The customer's orders that still have a line with 数量 − 送货数量 above 0 (an empty 送货数量
+    // counts as 0), by order number; a non-empty search keeps the numbers that contain it.
+    Result<QList<QSqlRecord>> orders(const QString &customerName, const QString &search = {}) const;
+    Result<QList<QSqlRecord>> lines(const QString &orderNo) const;
+    Status setTicked(int lineId, bool ticked);
+
+    // "&T确定": the ticked lines of the order with a quantity become working lines of the customer,
+    // proposing the ordered quantity and the customer's 参数1/参数2; then every tick of ddd is cleared.
+    // One transaction. Returns the number of lines added.
+    Result<int> confirm(int psid, const QString &orderNo);
+
+    // Refused for an order marked "已审核".
+    Status checkDeletable(const QString &orderNo) const;
+    // "&D删除所选产品": deletes the ticked lines of the order.
+    Status deleteTicked(const QString &orderNo);
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,128 @@
+#include "productpicker.h"
+
+#include "sqldialect.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace
+{
+
+QString searchCondition(const QSqlDatabase &db)
+{
+    return QStringLiteral("((xzcp.商品编号 %1 :lc) OR (xzcp.名称 %1 :lc2))").arg(SqlDialect::of(db).like());
+}
+
+sql::Binds searchBinds(const QString &search)
+{
+    const QString pattern = QLatin1Char('%') + search.trimmed() + QLatin1Char('%');
+    return {{QStringLiteral(":lc"), pattern}, {QStringLiteral(":lc2"), pattern}};
+}
+
+} // namespace
+
+Status ProductPicker::fillScratch(const QSqlDatabase &db, const QString &customerName)
+{
+    if (Status s = sql::run(db, QStringLiteral("DELETE FROM xzcp")); !s)
+        return s;
+    // 拼音码 and 五笔码 come along so that the code field can find a product by them. A database
+    // without a remark column in sp gives empty remarks.
+    const QString remark = db.record(QStringLiteral("sp")).contains(QStringLiteral("备注"))
+                               ? QStringLiteral("sp.备注")
+                               : QStringLiteral("NULL");
+    const QString fill =
+        QStringLiteral("INSERT INTO xzcp (商品编号, 名称, 规格型号, 单位, 售价, 客户名称, 备注, "
+                       "长, 宽, 高, 参数1, 参数2, 纸板单价, 拼音码, 五笔码, 选择) "
+                       "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, sp.售价, NULL, %1, "
+                       "sp.长, sp.宽, sp.高, sp.参数1, sp.参数2, sp.纸板单价, "
+                       "sp.拼音码, sp.五笔码, 0 FROM sp ORDER BY sp.编号")
+            .arg(remark);
+    if (Status s = sql::run(db, fill); !s)
+        return s;
+    // The customer's price replaces the list price; with several price rows the first one counts.
+    return sql::run(
+        db,
+        QStringLiteral("UPDATE xzcp SET 客户名称 = :kmc, 售价 = (SELECT k.客户价格 FROM khdj k WHERE "
+                       "k.id = (SELECT MIN(k2.id) FROM khdj k2 WHERE k2.商品编号 = xzcp.商品编号 "
+                       "AND k2.客户名称 = :kmc2)) WHERE EXISTS (SELECT 1 FROM khdj k3 WHERE "
+                       "k3.商品编号 = xzcp.商品编号 AND k3.客户名称 = :kmc3)"),
+        {{QStringLiteral(":kmc"), customerName},
+         {QStringLiteral(":kmc2"), customerName},
+         {QStringLiteral(":kmc3"), customerName}});
+}
+
+Status ProductPicker::refill(const QString &customerName)
+{
+    Transaction tx(m_db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("准备产品列表"), tx.error()));
+    if (Status s = fillScratch(m_db, customerName); !s)
+        return Status::failure(QStringLiteral("产品列表没有准备好：") + s.error());
+    if (!tx.commit())
+        return Status::failure(sql::failure(QStringLiteral("准备产品列表"), tx.error()));
+    return Status::success();
+}
+
+Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
+{
+    QString text = QStringLiteral("SELECT * FROM xzcp");
+    sql::Binds binds;
+    if (!search.trimmed().isEmpty()) {
+        text += QStringLiteral(" WHERE ") + searchCondition(m_db);
+        binds = searchBinds(search);
+    }
+    text += QStringLiteral(" ORDER BY 商品编号, id");
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, text, binds); !s)
+        return s;
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
+Status ProductPicker::setTicked(int id, bool ticked)
+{
+    return sql::run(m_db, QStringLiteral("UPDATE xzcp SET 选择 = :v WHERE id = :id"),
+                    {{QStringLiteral(":v"), ticked ? 1 : 0}, {QStringLiteral(":id"), id}});
+}
+
+Status ProductPicker::tickAll(const QString &search, bool ticked)
+{
+    QString text = QStringLiteral("UPDATE xzcp SET 选择 = :v WHERE (1=1)");
+    sql::Binds binds;
+    if (!search.trimmed().isEmpty()) {
+        text += QStringLiteral(" AND ") + searchCondition(m_db);
+        binds = searchBinds(search);
+    }
+    binds.insert(QStringLiteral(":v"), ticked ? 1 : 0);
+    return sql::run(m_db, text, binds);
+}
+
+Result<int> ProductPicker::confirm(int psid, const QString &customerName)
+{
+    Transaction tx(m_db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("加入所选产品"), tx.error()));
+    QSqlQuery q(m_db);
+    if (Status s = sql::exec(
+            q,
+            QStringLiteral("INSERT INTO cust_sp (商品编号, 名称, 规格型号, 单位, 售价, 备注, 客户名称, "
+                           "长, 宽, 高, 参数1, 参数2, 平方价, psid) "
+                           "SELECT xzcp.商品编号, xzcp.名称, xzcp.规格型号, xzcp.单位, xzcp.售价, "
+                           "xzcp.备注, :khmc, xzcp.长, xzcp.宽, xzcp.高, xzcp.参数1, xzcp.参数2, "
+                           "xzcp.纸板单价, :psid FROM xzcp WHERE xzcp.选择 = 1 "
+                           "ORDER BY xzcp.商品编号, xzcp.id"),
+            {{QStringLiteral(":khmc"), customerName}, {QStringLiteral(":psid"), psid}});
+        !s)
+        return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
+    const int added = q.numRowsAffected();
+    if (Status s = sql::run(m_db, QStringLiteral("UPDATE xzcp SET 选择 = 0")); !s)
+        return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
+    if (!tx.commit())
+        return Status::failure(sql::failure(QStringLiteral("加入所选产品"), tx.error()));
+    return added;
+}

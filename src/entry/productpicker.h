@@ -1,0 +1,32 @@
+#pragma once
+
+#include "status.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+
+// The product picker over the scratch list xzcp: refilled from sp with the customer's prices,
+// searched, ticked, and the ticked products copied into the customer's working lines.
+class ProductPicker
+{
+public:
+    explicit ProductPicker(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
+    // show the customer's name. Runs inside the caller's transaction.
+    static Status fillScratch(const QSqlDatabase &db, const QString &customerName);
+
+    Status refill(const QString &customerName);
+    // Rows whose code or name contains the trimmed search text (all rows for an empty one), by code.
+    Result<QList<QSqlRecord>> list(const QString &search) const;
+    Status setTicked(int id, bool ticked);
+    // "全选" / "反选": ticks or unticks the rows the search text finds (all rows for an empty one).
+    Status tickAll(const QString &search, bool ticked);
+    // "确定&T": appends every ticked product, whatever the search shows, to the customer's working
+    // lines and unticks the list, in one transaction. Returns the number of lines added.
+    Result<int> confirm(int psid, const QString &customerName);
+
+private:
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cartonformula.h"
+#include "formulatableservice.h"
+#include "status.h"
+
+#include <QDialog>
+
+class AppContext;
+class QTableWidget;
+
+// "设置计算公式": the carton formulas of gs, one row per carton category.
+class TszgsForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TszgsForm(AppContext &ctx, QWidget *parent = nullptr);
+
+    // The opener's rights check: managers only; others are told so and nothing opens.
+    static bool mayOpen(AppContext &ctx);
+
+    QTableWidget *grid() const { return m_grid; }
+    Status load();
+    void addRow();
+    void editCurrent();
+    void deleteCurrent();
+    Status save();
+    bool isModified() const { return m_modified; }
+
+protected:
+    void done(int result) override;
+
+private:
+    void setRow(int row, const CartonFormula &f);
+    CartonFormula rowFormula(int row) const;
+
+    AppContext &m_ctx;
+    FormulaTableService m_service;
+    QTableWidget *m_grid;
+    bool m_modified = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,243 @@
+#include "workinglinesservice.h"
+
+#include "capitals.h"
+#include "productpicker.h"
+#include "rounding.h"
+#include "sqldialect.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QSqlQuery>
+
+namespace
+{
+
+// The owed amount as the box shows it: general format, 15 significant digits.
+double generalFormat(double v)
+{
+    return QString::number(v, 'g', 15).toDouble();
+}
+
+} // namespace
+
+const QStringList &WorkingLinesService::headerColumns()
+{
+    static const QStringList columns{
+        QStringLiteral("客户编号"), QStringLiteral("送货地址"), QStringLiteral("联系电话"),
+        QStringLiteral("手机"),     QStringLiteral("联系人"),   QStringLiteral("备注"),
+        QStringLiteral("送货车牌"), QStringLiteral("开票方式"), QStringLiteral("发货方式"),
+        QStringLiteral("收款方式"), QStringLiteral("业务员"),   QStringLiteral("订单号码")};
+    return columns;
+}
+
+Result<QSqlRecord> WorkingLinesService::customer(int psid) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM cust WHERE psid = :id"),
+                             {{QStringLiteral(":id"), psid}});
+        !s)
+        return s;
+    if (!q.next())
+        return Status::failure(QStringLiteral("找不到所选的客户，请重新选择客户。"));
+    return q.record();
+}
+
+Status WorkingLinesService::writeHeader(int psid, const QVariantMap &values)
+{
+    if (values.isEmpty())
+        return Status::success();
+    QStringList sets;
+    sql::Binds binds{{QStringLiteral(":id"), psid}};
+    int i = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
+        if (!headerColumns().contains(it.key()))
+            return Status::failure(QStringLiteral("客户资料中没有“%1”这一项。").arg(it.key()));
+        sets << QStringLiteral("%1 = :v%2").arg(it.key()).arg(i);
+        binds.insert(QStringLiteral(":v%1").arg(i), it.value());
+    }
+    const Status s = sql::run(
+        m_db, QStringLiteral("UPDATE cust SET %1 WHERE psid = :id").arg(sets.join(QStringLiteral(", "))),
+        binds);
+    if (!s)
+        return Status::failure(QStringLiteral("客户资料没有保存：") + s.error());
+    return Status::success();
+}
+
+Result<QList<QSqlRecord>> WorkingLinesService::lines(const QString &customerName) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id"),
+                             {{QStringLiteral(":kh"), customerName}});
+        !s)
+        return s;
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
+Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, const QString &customerName,
+                                                                    const QString &code)
+{
+    Picked picked;
+    const QString text = code.trimmed();
+    if (text.isEmpty())
+        return picked;
+
+    Transaction tx(m_db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("按编号加入产品"), tx.error()));
+    if (Status s = ProductPicker::fillScratch(m_db, customerName); !s)
+        return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
+
+    const QString like = SqlDialect::of(m_db).like();
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q,
+                             QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
+                                            "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")
+                                 .arg(like, SqlDialect::of(m_db).limit(2)),
+                             {{QStringLiteral(":bh"), pattern},
+                              {QStringLiteral(":mc"), pattern},
+                              {QStringLiteral(":pym"), pattern},
+                              {QStringLiteral(":wbm"), pattern}});
+        !s)
+        return s;
+    QList<QSqlRecord> found;
+    while (q.next())
+        found.append(q.record());
+    q.finish();
+
+    if (found.size() == 1) {
+        const QSqlRecord &p = found.first();
+        QVariant pieceUnitPrice;
+        const QVariant perPackage = p.value(QStringLiteral("单位数量"));
+        if (!perPackage.isNull() && sql::num(perPackage) != 0)
+            pieceUnitPrice =
+                rounding::roundTo(sql::num(p.value(QStringLiteral("售价"))) / sql::num(perPackage), 2);
+        QSqlQuery insert(m_db);
+        if (Status s = sql::exec(
+                insert,
+                QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号, 名称, 规格型号, 单位, 售价, "
+                               "类别, 产地, 长, 宽, 高, 参数1, 参数2, 数量, 散数单价, 单位数量) "
+                               "VALUES (:psid, :kh, :bh, :mc, :gg, :dw, :sj, :lb, :cd, :c, :k, :g, "
+                               ":p1, :p2, 1, :ssdj, :dwsl)"),
+                {{QStringLiteral(":psid"), psid},
+                 {QStringLiteral(":kh"), customerName},
+                 {QStringLiteral(":bh"), p.value(QStringLiteral("商品编号"))},
+                 {QStringLiteral(":mc"), p.value(QStringLiteral("名称"))},
+                 {QStringLiteral(":gg"), p.value(QStringLiteral("规格型号"))},
+                 {QStringLiteral(":dw"), p.value(QStringLiteral("单位"))},
+                 {QStringLiteral(":sj"), p.value(QStringLiteral("售价"))},
+                 {QStringLiteral(":lb"), p.value(QStringLiteral("类别"))},
+                 {QStringLiteral(":cd"), p.value(QStringLiteral("产地"))},
+                 {QStringLiteral(":c"), p.value(QStringLiteral("长"))},
+                 {QStringLiteral(":k"), p.value(QStringLiteral("宽"))},
+                 {QStringLiteral(":g"), p.value(QStringLiteral("高"))},
+                 {QStringLiteral(":p1"), p.value(QStringLiteral("参数1"))},
+                 {QStringLiteral(":p2"), p.value(QStringLiteral("参数2"))},
+                 {QStringLiteral(":ssdj"), pieceUnitPrice},
+                 {QStringLiteral(":dwsl"), pieceUnitPrice.isNull() ? QVariant() : perPackage}});
+            !s)
+            return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
+        picked.kind = Picked::Kind::Added;
+        picked.lineId = insert.lastInsertId().toInt();
+    } else if (found.size() > 1) {
+        picked.kind = Picked::Kind::SeveralMatches;
+    }
+    if (!tx.commit())
+        return Status::failure(sql::failure(QStringLiteral("按编号加入产品"), tx.error()));
+    return picked;
+}
+
+Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerName)
+{
+    QSqlQuery q(m_db);
+    if (Status s = sql::exec(q, QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:psid, :kh)"),
+                             {{QStringLiteral(":psid"), psid}, {QStringLiteral(":kh"), customerName}});
+        !s)
+        return Status::failure(QStringLiteral("没有增加送货清单记录：") + s.error());
+    return q.lastInsertId().toInt();
+}
+
+Status WorkingLinesService::deleteLine(int lineId)
+{
+    const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE id = :id"),
+                              {{QStringLiteral(":id"), lineId}});
+    return s ? s : Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+}
+
+Status WorkingLinesService::deleteAll(const QString &customerName)
+{
+    const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :ckh"),
+                              {{QStringLiteral(":ckh"), customerName}});
+    return s ? s : Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+}
+
+Result<double> WorkingLinesService::workingTotal(const QString &customerName) const
+{
+    auto r = sql::scalar(m_db, QStringLiteral("SELECT SUM(金额) FROM cust_sp WHERE 客户名称 = :kh"),
+                         {{QStringLiteral(":kh"), customerName}});
+    if (!r)
+        return r.status();
+    return rounding::roundTo(sql::num(r.value()), 4);
+}
+
+QString WorkingLinesService::capitalsText(double total)
+{
+    return QStringLiteral("人民币") + AmountToCapitals(total);
+}
+
+Result<double> WorkingLinesService::totalOf(int psid, QVariant *received) const
+{
+    auto row = customer(psid);
+    if (!row)
+        return row.status();
+    if (received)
+        *received = row.value().value(QStringLiteral("已收金额"));
+    return workingTotal(row.value().value(QStringLiteral("客户名称")).toString());
+}
+
+Status WorkingLinesService::writeAmounts(int psid, const QVariant &received, double owed)
+{
+    const Status s = sql::run(
+        m_db, QStringLiteral("UPDATE cust SET 已收金额 = :ys, 欠款金额 = :qk WHERE psid = :id"),
+        {{QStringLiteral(":ys"), received}, {QStringLiteral(":qk"), owed}, {QStringLiteral(":id"), psid}});
+    return s ? s : Status::failure(QStringLiteral("已收款和欠款没有保存：") + s.error());
+}
+
+Result<double> WorkingLinesService::setReceived(int psid, const QString &receivedText)
+{
+    const QString text = receivedText.trimmed();
+    QVariant received;
+    if (!text.isEmpty()) {
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (!ok)
+            return Status::failure(
+                QStringLiteral("本单已收款“%1”不是有效的金额，请输入数字。").arg(receivedText));
+        received = value;
+    }
+    auto total = totalOf(psid, nullptr);
+    if (!total)
+        return total.status();
+    const double owed = generalFormat(total.value() - (received.isNull() ? 0.0 : received.toDouble()));
+    if (Status s = writeAmounts(psid, received, owed); !s)
+        return s;
+    return owed;
+}
+
+Result<double> WorkingLinesService::refreshOwed(int psid)
+{
+    QVariant received;
+    auto total = totalOf(psid, &received);
+    if (!total)
+        return total.status();
+    const double owed = generalFormat(total.value() - sql::num(received));
+    if (Status s = writeAmounts(psid, received, owed); !s)
+        return s;
+    return owed;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "status.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariantMap>
+
+// The selected customer's note being written: its cust row (header fields, received and owed
+// amounts) and its working lines in cust_sp.
+class WorkingLinesService
+{
+public:
+    explicit WorkingLinesService(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Columns of the customer row the entry tab may write.
+    static const QStringList &headerColumns();
+
+    Result<QSqlRecord> customer(int psid) const;
+    // Writes the given header columns (names from headerColumns()) to the customer row.
+    Status writeHeader(int psid, const QVariantMap &values);
+
+    // The customer's working lines in id order.
+    Result<QList<QSqlRecord>> lines(const QString &customerName) const;
+
+    struct Picked {
+        enum class Kind { Added, SeveralMatches, NoMatch };
+        Kind kind = Kind::NoMatch;
+        int lineId = 0; // the new line for Added
+    };
+    // The code field: a product found by code, name, 拼音码 or 五笔码 (with the customer's price)
+    // becomes a new line with 数量 1. Several matches are for the products window to settle.
+    Result<Picked> pickByCode(int psid, const QString &customerName, const QString &code);
+
+    // "增加": an empty line for the customer.
+    Result<int> addEmptyLine(int psid, const QString &customerName);
+    Status deleteLine(int lineId);
+    // "全部删除".
+    Status deleteAll(const QString &customerName);
+
+    // Sum of the lines' 金额, as the grid footer keeps it (four decimals).
+    Result<double> workingTotal(const QString &customerName) const;
+    // "人民币" followed by the total in capitals.
+    static QString capitalsText(double total);
+
+    // The received amount as typed in 本单已收款: stored with the owed amount (total − received, or
+    // the total when the box is empty). Text that is not a number changes nothing.
+    Result<double> setReceived(int psid, const QString &receivedText);
+    // Owed amount again after the lines changed, from the stored received amount.
+    Result<double> refreshOwed(int psid);
+
+private:
+    Result<double> totalOf(int psid, QVariant *received) const;
+    Status writeAmounts(int psid, const QVariant &received, double owed);
+
+    QSqlDatabase m_db;
+};

@@ -1,0 +1,334 @@
+#include "issueservice.h"
+
+#include "appcontext.h"
+#include "customerpricememory.h"
+#include "messenger.h"
+#include "notenumbering.h"
+#include "rounding.h"
+#include "settingsrecord.h"
+#include "sqldialect.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
+
+namespace
+{
+
+const QString NoQuantity = QStringLiteral("送货数量不能为零!");
+const QString Saved = QStringLiteral("送货单已经保存!");
+const QString Printed = QStringLiteral("已打印");
+const QString NotPrinted = QStringLiteral("未打印");
+const QString NothingChanged = QStringLiteral("送货单没有保存，库存、订单和送货清单都保持原样。");
+
+// The delivered lines: every working line with a quantity other than zero, in the grid's order.
+const QString DeliveredLines =
+    QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+                   " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id");
+const QString TakeStock =
+    QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - :sl WHERE 商品编号 = :spbh");
+const QString AddDelivered = QStringLiteral("UPDATE ddd SET 送货数量 = COALESCE(送货数量, 0) + :sl"
+                                            " WHERE 商品编号 = :spbh AND 单据编号 = :djno");
+const QString SetRemaining =
+    QStringLiteral("UPDATE ddd SET 剩余数量 = COALESCE(数量, 0) - COALESCE(送货数量, 0)"
+                   " WHERE 商品编号 = :spbh AND 单据编号 = :djno");
+const QString WorkingTotal =
+    QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc");
+const QString NumberTaken = QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no");
+const QString InsertNote = QStringLiteral(
+    "INSERT INTO shd (送货单号, 客户名称, 送货地址, 联系电话, 送货车牌, 开票方式, 发货方式, 备注,"
+    " 业务员, 收款方式, 客户编号, 订单号码, 联系人, 手机, 录入人员, 录入时间, 日期2, 日期, 总金额,"
+    " 状态, 大写金额, 已收金额, 欠款金额)"
+    " VALUES (:no, :kmc, :shdz, :lxdh, :shcp, :kpfs, :fhfs, :bz, :ywy, :skfs, :khbh, :ddno, :lxr,"
+    " :sj, :lrry, :lrsj, :rq2, :rq, :zje, :zt, :dxje, :ysje, :qkje)");
+// A stored line keeps the id of its working line, which orders the lines of the note.
+const QString InsertNoteLines = QStringLiteral(
+    "INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额,"
+    " 备注, 散数, 散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 长, 宽, 高, 参数1,"
+    " 参数2, 面积, 平方价, 客户名称, 类别)"
+    " SELECT :no, id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数,"
+    " 散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 长, 宽, 高, 参数1, 参数2, 面积,"
+    " 平方价, 客户名称, 类别"
+    " FROM cust_sp WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id");
+const QString ClearAmounts =
+    QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc");
+const QString ClearQuantities = QStringLiteral(
+    "UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL WHERE 客户名称 = :kfmc");
+const QString DeleteWorkingSet = QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :kfmc");
+
+struct DeliveredLine {
+    QString code;
+    QVariant quantity;
+    QVariant loose;
+    QVariant perUnit;
+    QVariant order;
+};
+
+// An amount box: empty stores NULL, a number is stored as it is, anything else is refused.
+Result<QVariant> amountOf(const QString &text, const QString &label)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    if (!ok)
+        return Status::failure(QStringLiteral("%1“%2”不是有效的数字，送货单没有保存。").arg(label, text));
+    return QVariant(v);
+}
+
+// A failure in the middle of a save: the transaction is rolled back, the clerk is told so.
+Status abandoned(const Status &s)
+{
+    return Status::failure(s.error() + QStringLiteral("\n") + NothingChanged);
+}
+
+} // namespace
+
+IssueService::IssueService(const AppContext &ctx, NotePrinter *printer) : m_ctx(ctx), m_printer(printer) {}
+
+Result<IssueOutcome> IssueService::previewPrint(const IssueRequest &request)
+{
+    return issue(Mode::Preview, request);
+}
+
+Result<IssueOutcome> IssueService::directPrint(const IssueRequest &request)
+{
+    return issue(Mode::Direct, request);
+}
+
+Result<IssueOutcome> IssueService::printLater(const IssueRequest &request)
+{
+    return issue(Mode::Later, request);
+}
+
+double IssueService::stockQuantity(const QVariant &quantity, const QVariant &loose, const QVariant &perUnit)
+{
+    const double q = sql::num(quantity);
+    const double l = sql::num(loose);
+    const double u = sql::num(perUnit);
+    if (l == 0.0 || u == 0.0)
+        return q;
+    const long double part = rounding::roundHalfEven(static_cast<long double>(l) / u * 100.0L) / 100.0L;
+    return static_cast<double>(static_cast<long double>(q) + part);
+}
+
+void IssueService::report(const Result<IssueOutcome> &result, Messenger &messenger)
+{
+    if (!result)
+        messenger.warn(result.error());
+    else if (!result.value().message.isEmpty())
+        messenger.warn(result.value().message);
+}
+
+Status IssueService::checkDefaultFormat(QString *format) const
+{
+    const QSqlDatabase db = m_ctx.db();
+    const QString name = SettingsRecord::load(db).defaultFormat();
+    if (name.trimmed().isEmpty())
+        return Status::failure(
+            QStringLiteral("系统设置中没有默认的送货单格式，无法直接打印，送货单没有保存。\n"
+                           "请先在“送货单设置”中选择格式并设为默认打印。"));
+    QSqlQuery q(db);
+    if (Status s = sql::exec(
+            q,
+            QStringLiteral("SELECT bc FROM bbmc WHERE LOWER(报表名称) = LOWER(:name) ORDER BY 编号") +
+                SqlDialect::of(db).limit(1),
+            {{QStringLiteral(":name"), name}});
+        !s)
+        return s;
+    if (!q.next())
+        return Status::failure(QStringLiteral("默认送货单格式“%1”不存在，无法直接打印，送货单没有保存。\n"
+                                              "请在“送货单设置”中重新设定默认打印格式。")
+                                   .arg(name));
+    if (q.value(0).toByteArray().isEmpty())
+        return Status::failure(QStringLiteral("默认送货单格式“%1”是空的报表，无法直接打印，送货单没有保存。\n"
+                                              "请在“送货单设置”中重新设定默认打印格式。")
+                                   .arg(name));
+    *format = name;
+    return Status::success();
+}
+
+Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
+{
+    const QSqlDatabase db = m_ctx.db();
+
+    // Everything that can be refused is refused before the first write.
+    if (request.customerName.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("请先选择客户。"));
+    if (!request.noteDate.isValid())
+        return Status::failure(QStringLiteral("送货日期不正确，送货单没有保存。"));
+    auto received = amountOf(request.receivedText, QStringLiteral("本单已收款"));
+    if (!received)
+        return received.status();
+    auto owed = amountOf(request.owedText, QStringLiteral("本单欠款"));
+    if (!owed)
+        return owed.status();
+    QString format;
+    if (mode == Mode::Direct)
+        if (Status s = checkDefaultFormat(&format); !s)
+            return s;
+    if (mode != Mode::Later && !m_printer)
+        return Status::failure(QStringLiteral("没有可用的打印功能，送货单没有保存。"));
+
+    QSqlQuery header(db);
+    if (Status s = sql::exec(header, QStringLiteral("SELECT * FROM cust WHERE psid = :psid"),
+                             {{QStringLiteral(":psid"), request.customerId}});
+        !s)
+        return s;
+    if (!header.next())
+        return Status::failure(QStringLiteral("找不到客户“%1”，送货单没有保存。").arg(request.customerName));
+    const QSqlRecord customer = header.record();
+    header.finish();
+
+    Transaction tx(db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("开始保存送货单"), tx.error()));
+
+    const NoteNumbering numbering(m_ctx);
+    auto checked = numbering.check(request.shownNumber);
+    if (!checked)
+        return checked.status();
+
+    const sql::Binds byCustomer{{QStringLiteral(":kmc"), request.customerName}};
+    std::vector<DeliveredLine> lines;
+    {
+        QSqlQuery q(db);
+        if (Status s = sql::exec(q, DeliveredLines, byCustomer); !s)
+            return abandoned(s);
+        while (q.next())
+            lines.push_back({q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5)});
+    }
+    if (lines.empty())
+        return Status::failure(NoQuantity);
+
+    // The number must be new in shd: a taken one moves the counter on to the next free number.
+    QString number = checked.value().number;
+    qint64 sequence = checked.value().counter;
+    for (;;) {
+        auto taken = sql::scalar(db, NumberTaken, {{QStringLiteral(":no"), number}});
+        if (!taken)
+            return abandoned(taken.status());
+        if (taken.value().toInt() == 0)
+            break;
+        ++sequence;
+        number = checked.value().base + NoteNumbering::sequenceText(sequence);
+    }
+    if (sequence != checked.value().counter)
+        if (Status s = numbering.setCounter(sequence); !s)
+            return abandoned(s);
+
+    if (mode != Mode::Later) {
+        for (const DeliveredLine &line : lines) {
+            const double sl = mode == Mode::Preview ? stockQuantity(line.quantity, line.loose, line.perUnit)
+                                                    : sql::num(line.quantity);
+            if (Status s = sql::run(db, TakeStock,
+                                    {{QStringLiteral(":sl"), sl}, {QStringLiteral(":spbh"), line.code}});
+                !s)
+                return abandoned(s);
+            const sql::Binds orderLine{{QStringLiteral(":spbh"), line.code},
+                                       {QStringLiteral(":djno"), line.order}};
+            sql::Binds delivered = orderLine;
+            delivered.insert(QStringLiteral(":sl"), sql::num(line.quantity));
+            if (Status s = sql::run(db, AddDelivered, delivered); !s)
+                return abandoned(s);
+            if (Status s = sql::run(db, SetRemaining, orderLine); !s)
+                return abandoned(s);
+        }
+    }
+
+    auto total = sql::scalar(db, WorkingTotal, byCustomer);
+    if (!total)
+        return abandoned(total.status());
+    const double workingTotal = rounding::roundTo(sql::num(total.value()), 4);
+
+    IssueOutcome out;
+    out.number = number;
+    out.status = mode == Mode::Later ? NotPrinted : Printed;
+    if (mode != Mode::Later) {
+        NotePrintJob job;
+        job.kind = mode == Mode::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview;
+        job.format = format;
+        job.number = number;
+        job.date = request.noteDate;
+        job.dateText = NoteNumbering::noteDateText(request.noteDate);
+        job.customerId = request.customerId;
+        job.customerName = request.customerName;
+        job.capitals = request.capitals;
+        job.total = workingTotal;
+        const NotePrinter::Reply reply = m_printer->print(job);
+        out.printed = reply.outcome;
+        if (reply.outcome == NotePrinter::Outcome::Failed ||
+            (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed)) {
+            const QString why = reply.error.isEmpty()
+                                    ? QStringLiteral("送货单没有打印出来。")
+                                    : QStringLiteral("打印送货单时出错：%1").arg(reply.error);
+            return Status::failure(why + QStringLiteral("\n") + NothingChanged);
+        }
+        if (reply.outcome == NotePrinter::Outcome::Printed)
+            if (Status s = customerpricememory::AppendNewProducts(db, request.customerName); !s)
+                return abandoned(s);
+    }
+
+    auto text = [&](const char *column) { return customer.value(QString::fromUtf8(column)); };
+    const sql::Binds note{
+        {QStringLiteral(":no"), number},
+        {QStringLiteral(":kmc"), request.customerName},
+        {QStringLiteral(":shdz"), text("送货地址")},
+        {QStringLiteral(":lxdh"), text("联系电话")},
+        {QStringLiteral(":shcp"), text("送货车牌")},
+        {QStringLiteral(":kpfs"), text("开票方式")},
+        {QStringLiteral(":fhfs"), text("发货方式")},
+        {QStringLiteral(":bz"), text("备注")},
+        {QStringLiteral(":ywy"), text("业务员")},
+        {QStringLiteral(":skfs"), text("收款方式")},
+        {QStringLiteral(":khbh"), text("客户编号")},
+        {QStringLiteral(":ddno"), text("订单号码")},
+        {QStringLiteral(":lxr"), text("联系人")},
+        {QStringLiteral(":sj"), text("手机")},
+        {QStringLiteral(":lrry"), m_ctx.account.name},
+        {QStringLiteral(":lrsj"), m_ctx.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+        {QStringLiteral(":rq2"), request.noteDate.toString(Qt::ISODate)},
+        {QStringLiteral(":rq"), NoteNumbering::noteDateText(request.noteDate)},
+        {QStringLiteral(":zje"), workingTotal},
+        {QStringLiteral(":zt"), out.status},
+        {QStringLiteral(":dxje"), request.capitals},
+        {QStringLiteral(":ysje"), received.value()},
+        {QStringLiteral(":qkje"), owed.value()},
+    };
+    if (Status s = sql::run(db, InsertNote, note); !s)
+        return abandoned(s);
+    if (Status s =
+            sql::run(db, InsertNoteLines,
+                     {{QStringLiteral(":no"), number}, {QStringLiteral(":kmc"), request.customerName}});
+        !s)
+        return abandoned(s);
+
+    auto next = numbering.advance();
+    if (!next)
+        return abandoned(next.status());
+    out.nextNumber = next.value();
+
+    if (Status s = customerpricememory::RememberCustomerPrices(
+            db, request.customerName, customer.value(QStringLiteral("客户编号")).toString());
+        !s)
+        return abandoned(s);
+
+    const sql::Binds clearBinds{{QStringLiteral(":kfmc"), request.customerName}};
+    if (Status s = sql::run(db, ClearAmounts, clearBinds); !s)
+        return abandoned(s);
+    if (Status s = sql::run(db, ClearQuantities, clearBinds); !s)
+        return abandoned(s);
+    if (SettingsRecord::load(db).flag(QStringLiteral("是否删除")))
+        if (Status s = sql::run(db, DeleteWorkingSet, clearBinds); !s)
+            return abandoned(s);
+
+    if (!tx.commit())
+        return abandoned(Status::failure(sql::failure(QStringLiteral("保存送货单"), tx.error())));
+    if (mode == Mode::Later)
+        out.message = Saved;
+    return out;
+}

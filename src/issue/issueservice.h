@@ -1,0 +1,70 @@
+#pragma once
+
+#include "noteprinter.h"
+#include "status.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class AppContext;
+class Messenger;
+
+// What the entry tab hands over when one of its three save buttons is pressed.
+struct IssueRequest {
+    int customerId = 0;   // psid of the selected customer; its cust row holds the header fields
+    QString customerName; // the name shown in custname; selects the working lines
+    QString shownNumber;  // text of shdno
+    QDate noteDate;       // the date picker kp
+    QString capitals;     // text of jedx ("人民币" + the total in capitals)
+    QString receivedText; // text of ysje
+    QString owedText;     // text of qkje
+};
+
+struct IssueOutcome {
+    QString number;                    // the number the note was stored under
+    QString status;                    // "已打印" or "未打印"
+    std::optional<QString> nextNumber; // what shdno shows next (none under an unknown rule)
+    NotePrinter::Outcome printed = NotePrinter::Outcome::Closed; // Closed for print later
+    QString message; // to show after the save, when not empty ("送货单已经保存!")
+};
+
+// Turns a customer's working set into a stored delivery note. Each save is one transaction: stock,
+// order quantities, the note, the counter, the remembered prices, new products and the cleared
+// working set change together or not at all. Bad input is refused before anything is written.
+//
+// Printing runs inside the save at the point where the note's number, lines and stock are settled:
+// a printer that fails rolls the whole save back, so nothing is half stored and the clerk can try
+// again. Closing the preview without printing still stores the note as "已打印" with its stock
+// taken, as the stock has already been counted out for it. Direct print stores only what was
+// printed. A shown number that already exists is never stored again: the counter moves on to the
+// next number that is free, and the outcome names the number actually used.
+class IssueService
+{
+public:
+    IssueService(const AppContext &ctx, NotePrinter *printer = nullptr);
+
+    // "送货单预览打印&V": stock by full and loose pieces, format dialog and preview, "已打印".
+    Result<IssueOutcome> previewPrint(const IssueRequest &request);
+    // "送货单直接打印&Y": stock by full pieces, the default format to the printer, "已打印".
+    Result<IssueOutcome> directPrint(const IssueRequest &request);
+    // "以后打印&K": stored as "未打印", stock and orders untouched.
+    Result<IssueOutcome> printLater(const IssueRequest &request);
+
+    // Quantity a preview print takes from stock: 数量 plus 散数 / 单位数量 counted to two decimals.
+    // Empty values count as 0; without a usable 单位数量 the loose pieces are not counted.
+    static double stockQuantity(const QVariant &quantity, const QVariant &loose, const QVariant &perUnit);
+
+    // Shows what a save ended with, as the entry tab does: refusals and the saved message as
+    // warnings under "信息".
+    static void report(const Result<IssueOutcome> &result, Messenger &messenger);
+
+private:
+    enum class Mode { Preview, Direct, Later };
+    Result<IssueOutcome> issue(Mode mode, const IssueRequest &request);
+    Status checkDefaultFormat(QString *format) const;
+
+    const AppContext &m_ctx;
+    NotePrinter *m_printer;
+};

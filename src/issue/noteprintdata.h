@@ -1,0 +1,39 @@
+#pragma once
+
+#include "noteprinter.h"
+#include "status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+class AppContext;
+
+// What the program hands to a delivery-note template, as plain values: the rows of the datasets
+// `xhbdbst` (note header) and `sdbst` (note lines), the texts of the named objects of an ordinary
+// note template, the display format of `memo22` and the logo. Whichever report engine prints
+// fills its template from this; nothing here knows about templates or printing.
+class NotePrintData
+{
+public:
+    // A new note from the entry tab (print source "z"), read while its working lines still hold
+    // the quantities. A direct print leaves out `gslxr` and the digit boxes.
+    static Result<NotePrintData> newNote(const AppContext &ctx, const NotePrintJob &job);
+    // A stored note from the records list (print source "s").
+    static Result<NotePrintData> storedNote(const AppContext &ctx, const QString &number);
+
+    QString source;                 // "z" or "s"
+    QList<QVariantMap> header;      // xhbdbst: the note's header row
+    QList<QVariantMap> lines;       // sdbst: the note's lines in id order
+    QMap<QString, QString> objects; // object name -> text
+    QString memo22Format;           // "%2.3n" and so on; empty keeps the template's format
+    bool logoVisible = false;       // gsbz
+    QByteArray logo;                // gsbz picture (company logo)
+
+private:
+    void fillCompany(const AppContext &ctx, bool withContact);
+    void fillDigitBoxes(double amount);
+};

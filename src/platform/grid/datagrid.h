@@ -1,0 +1,129 @@
+#pragma once
+
+#include "gridcolumn.h"
+
+#include <QList>
+#include <QMenu>
+#include <QPointer>
+#include <QTableView>
+#include <QVariantMap>
+#include <functional>
+
+class GridFooter;
+class GridHeader;
+class Messenger;
+class SqlRowModel;
+
+// The data grid of every list and editing table of the program: columns described by
+// GridColumn (titles on one or two lines, widths, hidden and read-only columns, tints, tick
+// boxes, pick lists, "…" buttons, number decimals), a footer row, title-click sorting with a
+// marker, alternate and per-row tints, and Enter moving to the next editable cell.
+//
+// The model may have more columns than the grid shows: the columns given to setColumns() are
+// shown in that order, every other model column is hidden. Columns are found by field name
+// (the model's horizontal header text, which is the field name for SqlRowModel, SqlListModel
+// and QSqlQueryModel).
+//
+// With a SqlRowModel the grid writes the current row when the user leaves it; a refused write
+// shows its message through the messenger and brings the user back to that row.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    using FooterSource = std::function<QVariantMap()>;
+    using RowTint = std::function<QColor(int row)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setModel(QAbstractItemModel *model) override;
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    // Settings of a model column, or nullptr when the grid has none for it.
+    const GridColumn *columnAt(int modelColumn) const;
+    const GridColumn *column(const QString &field) const;
+    int modelColumn(const QString &field) const;
+    QString fieldAt(int modelColumn) const;
+
+    void setMessenger(Messenger *messenger) { m_messenger = messenger; }
+    // A grid that never edits (lists); tick boxes stay still too.
+    void setReadOnlyGrid(bool on) { m_readOnly = on; }
+    bool isReadOnlyGrid() const { return m_readOnly; }
+
+    int currentRow() const;
+    QString currentField() const;
+    void setCurrentCell(int row, const QString &field);
+    // Enter: next visible editable column, after the last one the first of the next row.
+    void moveToNextEditable();
+
+    // Cell text as shown (numbers with the column's decimals).
+    QString displayText(const QModelIndex &index) const;
+    QString displayText(int row, const QString &field) const;
+
+    // Footer: a "sum" column shows the value the program gives it, either directly or from a
+    // source that the grid asks after every reload, row write and row removal.
+    void setFooterValue(const QString &field, const QVariant &value);
+    void setFooterSource(FooterSource source);
+    void refreshFooter();
+    QString footerText(const QString &field) const;
+    QString footerTextAt(int modelColumn) const;
+    // Footer cell of a column in grid coordinates; empty when hidden or when there is no footer.
+    QRect footerCellRect(const QString &field) const;
+    GridFooter *footer() const { return m_footer; }
+
+    // Row colour (status colours); an invalid colour leaves the row to the column tint and the
+    // alternate row tint.
+    void setRowTint(RowTint tint);
+    QColor cellBackground(const QModelIndex &index) const;
+
+    // Sorting by title click; also callable by the program.
+    void sortBy(const QString &field, Qt::SortOrder order);
+    void clearSort();
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Shown on right click (after contextMenuRequested).
+    void setContextMenu(QMenu *menu) { m_menu = menu; }
+
+Q_SIGNALS:
+    void columnLeft(int row, const QString &field);
+    void rowLeft(int row);
+    void currentRowChanged(int row);
+    void cellDoubleClicked(int row, const QString &field);
+    void ellipsisClicked(int row, const QString &field);
+    void contextMenuRequested(int row, const QString &field, const QPoint &globalPos);
+    void sortChanged(const QString &field, Qt::SortOrder order);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void applyColumns();
+    void onSectionClicked(int logical);
+    void onModelReset();
+    void showMessage(const QString &message);
+    bool isEditableColumn(int row, int logical) const;
+    int footerHeight() const;
+
+    QList<GridColumn> m_columns;
+    QVector<int> m_columnOfModel; // model column -> index in m_columns, or -1
+    GridHeader *m_header;
+    GridFooter *m_footer;
+    QVariantMap m_footerValues;
+    FooterSource m_footerSource;
+    RowTint m_rowTint;
+    Messenger *m_messenger = nullptr;
+    QPointer<QMenu> m_menu;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_sorting = false;
+    bool m_readOnly = false;
+    bool m_returning = false;
+    int m_geometryDepth = 0;
+    QList<QMetaObject::Connection> m_modelConnections;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "status.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// Editable rows of one table, loaded by a SELECT with bound values and identified by a key
+// column. Edits are buffered for one row at a time and written by submitRow(); a DataGrid
+// calls it when the user leaves the row. Before every write the before-write hook may change
+// values of the row (a carton line is recomputed there) or refuse the write; a refused row
+// keeps its edits so that the user can correct them.
+//
+// All rows are read at once: editable grids are short (a customer's lines, a formula table).
+// Long read-only lists belong in SqlListModel. Sorting is done here, on the loaded rows.
+class SqlRowModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using BeforeWrite = std::function<Status(SqlRowModel &model, int row)>;
+
+    SqlRowModel(QSqlDatabase db, QString table, QString keyField, QObject *parent = nullptr);
+
+    // Runs the SELECT and replaces all rows; pending edits are dropped, so write them first.
+    Status select(const QString &sql, const QVariantMap &bindings = {});
+    // Runs the last SELECT again.
+    Status reload();
+
+    void setBeforeWrite(BeforeWrite hook) { m_beforeWrite = std::move(hook); }
+
+    QSqlDatabase database() const { return m_db; }
+    const QString &tableName() const { return m_table; }
+    const QString &keyField() const { return m_keyField; }
+    const QString &selectText() const { return m_sql; }
+    const QVariantMap &bindings() const { return m_bindings; }
+
+    int fieldIndex(const QString &field) const;
+    QString fieldName(int column) const;
+    QVariant value(int row, const QString &field) const;
+    QVariant key(int row) const;
+    int rowOfKey(const QVariant &key) const;
+    // Puts a value into the row's edit buffer; nothing is written. A number field refuses text
+    // that is not a number (inputRejected tells why). Editing another row first writes the
+    // pending one; if that write is refused the edit is refused too.
+    bool setValue(int row, const QString &field, const QVariant &value);
+
+    // Row with unwritten edits, or -1.
+    int dirtyRow() const { return m_dirtyRow; }
+    bool isDirty(int row) const { return row >= 0 && row == m_dirtyRow; }
+    bool isNew(int row) const;
+    // Writes the pending row (if any): hook first, then one UPDATE (or INSERT for a new row).
+    Status submitRow();
+    // Drops the pending edits; a new row that was never written disappears.
+    void revertRow();
+
+    // Appends a row holding the given values, pending until submitRow() or the grid leaves it.
+    // Returns the row number, or -1 when a pending row could not be written first.
+    int appendRow(const QVariantMap &values = {});
+    // Deletes the row from the table at once (a pending new row is simply dropped).
+    Status removeRow(int row);
+
+    // QAbstractItemModel
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The view calls submit() whenever an editor closes; rows are written only by submitRow().
+    bool submit() override { return true; }
+    void revert() override {}
+
+Q_SIGNALS:
+    void rowWritten(int row);
+    void writeRefused(int row, const QString &message);
+    void inputRejected(int row, const QString &field, const QString &message);
+
+private:
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> original; // values before the first edit
+        QSet<int> changed;
+        QVariantMap extra; // values for table columns that the SELECT does not show
+        bool isNew = false;
+    };
+
+    bool isWritable(int column) const;
+    bool isNumeric(int column) const;
+    Status writeRow(int row);
+    void setDirty(int row);
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_keyField;
+    QString m_sql;
+    QVariantMap m_bindings;
+    QSqlRecord m_record;      // columns of the SELECT
+    QSqlRecord m_tableRecord; // columns of the table, for writing
+    QVector<Row> m_rows;
+    int m_keyColumn = -1;
+    int m_dirtyRow = -1;
+    BeforeWrite m_beforeWrite;
+    bool m_inHook = false;
+};

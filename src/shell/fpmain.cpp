@@ -1,0 +1,367 @@
+#include "fpmain.h"
+
+#include "about.h"
+#include "appcontext.h"
+#include "clickablelabel.h"
+#include "epass.h"
+#include "login.h"
+#include "messenger.h"
+#include "producttitle.h"
+#include "rights.h"
+#include "settingsrecord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString NoRight = QStringLiteral("您没有权限使用此功能！");
+
+QToolButton *barButton(QWidget *parent, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(28, 28));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(78);
+    return b;
+}
+
+QWidget *panel(QWidget *parent, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+} // namespace
+
+TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(productTitle());
+    QFont f = font();
+    f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
+    setFont(f);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildButtonBar());
+
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(2);
+    m_customerPanel = panel(central, QStringLiteral("khpan"));
+    m_customerPanel->setFixedWidth(225);
+    new QVBoxLayout(m_customerPanel);
+    middle->addWidget(m_customerPanel);
+
+    m_pages = new QTabWidget(central);
+    m_pages->setObjectName(QStringLiteral("pgc"));
+    m_pages->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 100px; min-height: 25px; }"));
+    m_pages->addTab(buildEntryTab(), QStringLiteral("打印送货单"));
+    m_pages->addTab(buildRecordsTab(), QStringLiteral("送货单记录"));
+    m_pages->addTab(buildHiddenTab(), QStringLiteral("系统功能"));
+    m_pages->addTab(buildReportsTab(), QStringLiteral("统计报表"));
+    m_pages->setTabVisible(2, false);
+    middle->addWidget(m_pages, 1);
+    layout->addLayout(middle, 1);
+    setCentralWidget(central);
+
+    buildHelpMenu();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    resize(1200, 800);
+}
+
+TForm1::~TForm1() = default;
+
+QWidget *TForm1::buildButtonBar()
+{
+    auto *bar = panel(this, QStringLiteral("ToolBar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    auto add = [&](const char *name, const char *caption, QStyle::StandardPixmap icon, auto action) {
+        QToolButton *b = barButton(bar, QString::fromLatin1(name), QString::fromUtf8(caption), icon);
+        connect(b, &QToolButton::clicked, this, action);
+        row->addWidget(b);
+        return b;
+    };
+    add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon,
+        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")); });
+    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon,
+        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")); });
+    add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
+        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
+    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView,
+        [this] { rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")); });
+    add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
+    add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
+    add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
+    add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [] {});
+    add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });
+    add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [] {});
+    add("BitBtn30", "数据恢复&R", QStyle::SP_BrowserReload,
+        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开界面设置!")); });
+    add("BitBtn26", "帮助&H", QStyle::SP_DialogHelpButton, [this] { popupHelp(); });
+    add("BitBtn3", "退 出 &X", QStyle::SP_DialogCloseButton, [this] { close(); });
+    row->addStretch();
+    return bar;
+}
+
+QWidget *TForm1::buildEntryTab()
+{
+    auto *tab = panel(this, QStringLiteral("TabSheet1"));
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_customerDetails = panel(tab, QStringLiteral("kpan"));
+    layout->addWidget(m_customerDetails);
+    layout->addWidget(panel(tab, QStringLiteral("titlepan")));
+    layout->addWidget(panel(tab, QStringLiteral("linespan")), 1);
+
+    auto *bottom = panel(tab, QStringLiteral("bottompan"));
+    auto *row = new QHBoxLayout(bottom);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), bottom);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    QPushButton *quit = button("SpeedButton17", "&X 退出");
+    QPushButton *help = button("SpeedButton3", "&H 帮助");
+    QPushButton *products = button("BitBtn1", "&M商品");
+    m_showCustomers = new QCheckBox(QStringLiteral("显示客户"), bottom);
+    m_showCustomers->setObjectName(QStringLiteral("xskh"));
+    m_showCustomers->setChecked(true);
+    QPushButton *direct = button("BitBtn10", "送货单直接打印&Y");
+    QPushButton *preview = button("BitBtn18", "送货单预览打印&V");
+    QPushButton *later = button("BitBtn19", "以后打印&K");
+    for (QWidget *w : std::initializer_list<QWidget *>{quit, help, products, m_showCustomers})
+        row->addWidget(w);
+    row->addStretch();
+    for (QWidget *w : std::initializer_list<QWidget *>{direct, preview, later})
+        row->addWidget(w);
+    layout->addWidget(bottom);
+
+    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(help, &QPushButton::clicked, this, &TForm1::popupHelp);
+    connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
+    return tab;
+}
+
+QWidget *TForm1::buildRecordsTab()
+{
+    auto *tab = panel(this, QStringLiteral("TabSheet2"));
+    new QVBoxLayout(tab);
+    return tab;
+}
+
+QWidget *TForm1::buildHiddenTab()
+{
+    // Kept for the layout of the original screen; no command ever selects this tab.
+    return panel(this, QStringLiteral("TabSheet3"));
+}
+
+QWidget *TForm1::buildReportsTab()
+{
+    auto *tab = panel(this, QStringLiteral("TabSheet4"));
+    auto *grid = new QGridLayout(tab);
+    grid->setContentsMargins(40, 30, 40, 30);
+    grid->setHorizontalSpacing(40);
+    grid->setVerticalSpacing(24);
+    struct Shortcut {
+        const char *name;
+        const char *caption;
+        const char *type; // statistics type; empty for the other windows
+        int rights;       // 0 none, 1 manager or finance
+    };
+    static const Shortcut shortcuts[] = {
+        {"Label24", "客户对账单", "送货对账单", 1},
+        {"Label25", "送货汇总表(客户)", "送货统计报表(客户)", 1},
+        {"Label22", "送货汇总表\n(客户/月份)", "送货统计报表(客户、月份)", 1},
+        {"Label27", "送货汇总表(车牌)", "送货统计报表(车牌)", 1},
+        {"Label26", "送货汇总表\n(车牌/月份)", "送货统计报表(车牌、月份)", 1},
+        {"Label28", "送货汇总表\n(业务员)", "送货统计报表(业务员)", 1},
+        {"Label29", "送货汇总表\n(业务员/月份)", "送货统计报表(业务员、月份)", 1},
+        {"Label32", "送货汇总表(月份)", "送货统计报表(月份)", 1},
+        {"Label36", "送货汇总表\n(产品)", "送货统计报表(产品)", 1},
+        {"Label35", "利润统计", "", 1},
+        {"Label33", "客户账款统计", "", 1},
+        {"Label34", "库存报警查询", "", 0},
+    };
+    int i = 0;
+    for (const Shortcut &s : shortcuts) {
+        auto *label = new ClickableLabel(QString::fromUtf8(s.caption), tab);
+        label->setObjectName(QString::fromLatin1(s.name));
+        label->setAlignment(Qt::AlignCenter);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setMinimumSize(150, 56);
+        label->setStyleSheet(QStringLiteral("QLabel { color: #1f5f99; font-size: 12pt; border: 1px solid #9bb8d3; "
+                                            "border-radius: 4px; background: #f3f8fc; } "
+                                            "QLabel:hover { background: #dceaf7; }"));
+        const QString type = QString::fromUtf8(s.type);
+        const bool guarded = s.rights == 1;
+        connect(label, &ClickableLabel::clicked, this, [this, type, guarded] {
+            if (guarded && !rights::requireManagerOrFinance(m_ctx, NoRight))
+                return;
+            if (!type.isEmpty())
+                openStatistics(type);
+        });
+        grid->addWidget(label, i / 3, i % 3);
+        ++i;
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    return tab;
+}
+
+void TForm1::buildHelpMenu()
+{
+    m_helpMenu = new QMenu(this);
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    QAction *help = m_helpMenu->addAction(QStringLiteral("帮助"));
+    QAction *video = m_helpMenu->addAction(QStringLiteral("视频教程"));
+    QAction *calc = m_helpMenu->addAction(QStringLiteral("计算器"));
+    m_helpMenu->addSeparator();
+    QAction *about = m_helpMenu->addAction(QStringLiteral("关于"));
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    connect(help, &QAction::triggered, this, [this, programDir] {
+        for (const QString &name : {QStringLiteral("帮助.html"), QStringLiteral("help.html")}) {
+            const QString path = QDir(programDir).filePath(name);
+            if (QFileInfo::exists(path)) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+                return;
+            }
+        }
+        m_ctx.messenger->inform(QStringLiteral("没有找到帮助文件。"));
+    });
+    connect(video, &QAction::triggered, this, [this] { m_ctx.messenger->inform(QStringLiteral("没有找到视频教程。")); });
+    connect(calc, &QAction::triggered, this, [this] {
+        for (const char *program : {"gnome-calculator", "galculator", "kcalc", "mate-calc", "xcalc"}) {
+            const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
+            if (!path.isEmpty() && QProcess::startDetached(path, {}))
+                return;
+        }
+        m_ctx.messenger->inform(QStringLiteral("本机没有安装计算器程序。"));
+    });
+    connect(about, &QAction::triggered, this, [this] {
+        if (!m_about)
+            m_about = new TAboutForm(this);
+        m_about->exec();
+    });
+}
+
+void TForm1::popupHelp()
+{
+    m_helpMenu->popup(QCursor::pos());
+}
+
+bool TForm1::login()
+{
+    TloginForm form(m_ctx, this);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    m_ctx.account = form.loggedIn();
+    return true;
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // The login runs once the window is on screen, as its first showing.
+    QTimer::singleShot(0, this, [this] {
+        if (!login()) {
+            close();
+            return;
+        }
+        startSession();
+    });
+}
+
+void TForm1::startSession()
+{
+    m_started = true;
+    m_pages->setCurrentIndex(0);
+    prepareBackupFolder();
+    applySettings();
+    statusBar()->showMessage(QStringLiteral("当前用户：%1（%2）    数据库：%3")
+                                 .arg(m_ctx.account.name,
+                                      m_ctx.account.right.isEmpty() ? QStringLiteral("无权限") : m_ctx.account.right,
+                                      QDir::toNativeSeparators(m_ctx.db().databaseName())));
+}
+
+void TForm1::activate() {}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_started)
+        activate();
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::prepareBackupFolder()
+{
+    QDir dir(m_ctx.dataDir);
+    const QString day = m_ctx.today().toString(QStringLiteral("yyyyMMdd"));
+    const QString path = QStringLiteral("数据备份/") + day;
+    if (dir.mkpath(path))
+        m_backupFolder = dir.filePath(path);
+}
+
+void TForm1::applySettings()
+{
+    const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
+    // The plain look when 标准主题 is set; otherwise the program's own skin.
+    if (settings.flag(QStringLiteral("标准主题"))) {
+        setStyleSheet(QString());
+    } else {
+        setStyleSheet(QStringLiteral("QMainWindow { background: #eef3f8; } "
+                                     "QWidget#ToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                     "stop:0 #fdfefe, stop:1 #d6e4f0); border-bottom: 1px solid #9bb8d3; }"));
+    }
+    m_customerDetails->setVisible(settings.flag(QStringLiteral("是否显示客户")));
+}
+
+void TForm1::openUsers()
+{
+    if (!rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开用户管理!")))
+        return;
+    if (!m_users)
+        m_users = new TepassForm(m_ctx, this);
+    m_users->show();
+    m_users->raise();
+}
+
+void TForm1::openStatistics(const QString &type)
+{
+    Q_UNUSED(type)
+}

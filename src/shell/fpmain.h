@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+class AppContext;
+class QCheckBox;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TepassForm;
+class TAboutForm;
+
+// The main window: button bar, customer panel, the entry, records and report tabs.
+class TForm1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TForm1(AppContext &ctx, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Shows the login window; false when the user left without logging in.
+    bool login();
+    // Everything that follows a successful login: tree, dates, number, lists, switches.
+    void startSession();
+    // What happens each time the window becomes active again.
+    void activate();
+
+    QMenu *helpMenu() const { return m_helpMenu; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildButtonBar();
+    QWidget *buildEntryTab();
+    QWidget *buildRecordsTab();
+    QWidget *buildHiddenTab();
+    QWidget *buildReportsTab();
+    void buildHelpMenu();
+    void applySettings();
+    void prepareBackupFolder();
+
+    void openUsers();
+    void openStatistics(const QString &type);
+    void popupHelp();
+
+    AppContext &m_ctx;
+    bool m_started = false;
+    QTabWidget *m_pages = nullptr;
+    QWidget *m_customerPanel = nullptr;
+    QWidget *m_customerDetails = nullptr;
+    QMenu *m_helpMenu = nullptr;
+    QCheckBox *m_showCustomers = nullptr;
+    QString m_backupFolder;
+    QPointer<TepassForm> m_users;
+    QPointer<TAboutForm> m_about;
+};

@@ -1,0 +1,120 @@
+#include "login.h"
+
+#include "appcontext.h"
+#include "messenger.h"
+#include "producttitle.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TloginForm::TloginForm(AppContext &ctx, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_service(ctx.db())
+{
+    setObjectName(QStringLiteral("loginForm"));
+    setWindowTitle(QStringLiteral("登录"));
+    setModal(true);
+
+    auto *banner = new QLabel(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setText(QStringLiteral("<div style='font-size:18pt;font-weight:bold'>%1</div>"
+                                   "<div>单机版 &nbsp; 版本 %2</div>")
+                        .arg(productTitle(), productVersion()));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setMinimumHeight(90);
+    banner->setStyleSheet(QStringLiteral("QLabel#banner { color: white; background: qlineargradient(x1:0, y1:0, "
+                                         "x2:1, y2:1, stop:0 #1f5f99, stop:1 #3f8fd2); padding: 12px; }"));
+
+    m_list = new QComboBox(this);
+    m_list->setObjectName(QStringLiteral("SUID"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("UID"));
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("upass"));
+    m_password->setEchoMode(QLineEdit::Password);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("用 户:"), m_list);
+    form->addRow(QString(), m_name);
+    form->addRow(QStringLiteral("密 码:"), m_password);
+
+    m_login = new QPushButton(QStringLiteral("&L 登录"), this);
+    m_login->setObjectName(QStringLiteral("loginbtn"));
+    m_login->setAutoDefault(false);
+    auto *quit = new QPushButton(QStringLiteral("&X 退出"), this);
+    quit->setObjectName(QStringLiteral("exitbtn"));
+    quit->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_login);
+    buttons->addWidget(quit);
+
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    status->showMessage(QStringLiteral("初始密码为空"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(banner);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(24, 12, 24, 6);
+    body->addLayout(form);
+    body->addLayout(buttons);
+    layout->addLayout(body);
+    layout->addWidget(status);
+    setMinimumWidth(380);
+
+    connect(m_list, &QComboBox::activated, this, &TloginForm::chooseAccount);
+    connect(m_name, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
+    connect(m_password, &QLineEdit::returnPressed, this, &TloginForm::tryLogin);
+    connect(m_login, &QPushButton::clicked, this, &TloginForm::tryLogin);
+    connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+
+    reload();
+}
+
+void TloginForm::reload()
+{
+    m_accounts = m_service.accounts();
+    m_list->clear();
+    for (const UserRow &row : m_accounts)
+        m_list->addItem(row.name);
+    m_current = m_accounts.isEmpty() ? -1 : 0;
+    m_list->setCurrentIndex(m_current);
+    // The first account is the current one, so its name is offered in the name box.
+    if (m_current >= 0) {
+        m_name->setText(m_accounts.at(m_current).name);
+        m_password->setFocus();
+    }
+}
+
+void TloginForm::chooseAccount(int index)
+{
+    if (index < 0 || index >= m_accounts.size())
+        return;
+    m_current = index;
+    m_name->setText(m_accounts.at(index).name);
+    m_password->setFocus();
+}
+
+void TloginForm::tryLogin()
+{
+    if (m_name->text().isEmpty()) {
+        m_ctx.messenger->warn(LoginService::emptyNameMessage());
+        m_name->setFocus();
+        return;
+    }
+    const int id = m_current >= 0 ? m_accounts.at(m_current).id : -1;
+    if (m_service.check(id, m_name->text(), m_password->text()) != LoginService::Outcome::Success) {
+        m_password->setFocus();
+        m_ctx.messenger->warn(LoginService::refusedMessage());
+        return;
+    }
+    m_loggedIn = {m_name->text().trimmed(), m_accounts.at(m_current).right};
+    accept();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "account.h"
+#include "loginservice.h"
+
+#include <QDialog>
+
+class AppContext;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The login window: choose or type an account, type its password.
+class TloginForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TloginForm(AppContext &ctx, QWidget *parent = nullptr);
+
+    // Reads the accounts again; the first one becomes the current account.
+    void reload();
+    // The account that logged in (its name as typed in the name box).
+    const Account &loggedIn() const { return m_loggedIn; }
+
+private:
+    void chooseAccount(int index);
+    void tryLogin();
+
+    AppContext &m_ctx;
+    LoginService m_service;
+    QList<UserRow> m_accounts;
+    int m_current = -1;
+    Account m_loggedIn;
+
+    QComboBox *m_list;
+    QLineEdit *m_name;
+    QLineEdit *m_password;
+    QPushButton *m_login;
+};

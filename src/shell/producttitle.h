@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The program's title on the main window, the login window and the about box.
+inline QString productTitle()
+{
+    return QStringLiteral("纸箱包装送货单管理系统");
+}
+
+inline QString productVersion()
+{
+    return QStringLiteral("1.0");
+}

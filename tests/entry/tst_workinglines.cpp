@@ -1,0 +1,340 @@
+#include "builders.h"
+#include "orderpicker.h"
+#include "productpicker.h"
+#include "testdb.h"
+#include "workinglinesservice.h"
+
+#include <QtTest>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("甲");
+
+QString col(const char16_t *name)
+{
+    return QString::fromUtf16(name);
+}
+
+// Products: P001 and P002 share "箱" in their names, B100 is found by its pinyin code.
+void products(TestDb &t)
+{
+    build::product(t.db(), QStringLiteral("P001"),
+                   {{col(u"名称"), QStringLiteral("大纸箱")},
+                    {col(u"售价"), 5.0},
+                    {col(u"纸板单价"), 2.5},
+                    {col(u"长"), 40.0},
+                    {col(u"类别"), QStringLiteral("普通纸箱")}});
+    build::product(t.db(), QStringLiteral("P002"),
+                   {{col(u"名称"), QStringLiteral("小纸箱")}, {col(u"售价"), 3.0}});
+    build::product(t.db(), QStringLiteral("B100"),
+                   {{col(u"名称"), QStringLiteral("胶带")},
+                    {col(u"拼音码"), QStringLiteral("jd")},
+                    {col(u"售价"), 1.5}});
+}
+
+void price(TestDb &t, const QString &code, const QString &customer, double value)
+{
+    build::row(t.db(), QStringLiteral("khdj"),
+               {{col(u"商品编号"), code}, {col(u"客户名称"), customer}, {col(u"客户价格"), value}});
+}
+
+} // namespace
+
+class TestWorkingLines : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pickByCode_data();
+    void pickByCode();
+    void pickByCodeTakesCustomerPrice();
+    void pickerTicksSearchThenConfirms();
+    void orderPickingProposesOrderedQuantity();
+    void approvedOrderLinesAreNotDeleted();
+    void totalCapitalsAndOwedAmount();
+    void lineCommands();
+    void headerFields();
+};
+
+void TestWorkingLines::pickByCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("product");
+    const int added = int(WorkingLinesService::Picked::Kind::Added);
+    QTest::newRow("exact code") << "P001" << added << "P001";
+    QTest::newRow("part of one name") << " 大纸 " << added << "P001";
+    QTest::newRow("pinyin code") << "JD" << added << "B100";
+    QTest::newRow("several") << "纸箱" << int(WorkingLinesService::Picked::Kind::SeveralMatches) << "";
+    QTest::newRow("part of several codes")
+        << "P00" << int(WorkingLinesService::Picked::Kind::SeveralMatches) << "";
+    QTest::newRow("nothing") << "X9" << int(WorkingLinesService::Picked::Kind::NoMatch) << "";
+    QTest::newRow("empty") << "  " << int(WorkingLinesService::Picked::Kind::NoMatch) << "";
+}
+
+void TestWorkingLines::pickByCode()
+{
+    QFETCH(QString, code);
+    QFETCH(int, kind);
+    QFETCH(QString, product);
+    TestDb t;
+    QVERIFY(t.ok());
+    products(t);
+    const int psid = build::customer(t.db(), Customer);
+
+    auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, code);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(int(r.value().kind), kind);
+    QCOMPARE(t.count(QStringLiteral("cust_sp")), product.isEmpty() ? 0 : 1);
+    if (!product.isEmpty()) {
+        const QString line = QStringLiteral(" FROM cust_sp WHERE id = %1").arg(r.value().lineId);
+        QCOMPARE(t.value(QStringLiteral("SELECT 商品编号") + line).toString(), product);
+        QCOMPARE(t.value(QStringLiteral("SELECT psid") + line).toInt(), psid);
+        QCOMPARE(t.value(QStringLiteral("SELECT 客户名称") + line).toString(), Customer);
+        QCOMPARE(t.value(QStringLiteral("SELECT 数量") + line).toDouble(), 1.0);
+    }
+}
+
+void TestWorkingLines::pickByCodeTakesCustomerPrice()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    products(t);
+    const int psid = build::customer(t.db(), Customer);
+    price(t, QStringLiteral("P001"), QStringLiteral("乙"), 9.9);
+    price(t, QStringLiteral("P001"), Customer, 4.2);
+    price(t, QStringLiteral("P001"), Customer, 4.8); // a second row: the first one counts
+
+    auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("P001"));
+    QVERIFY(r.ok());
+    const QString line = QStringLiteral(" FROM cust_sp WHERE id = %1").arg(r.value().lineId);
+    QCOMPARE(t.value(QStringLiteral("SELECT 售价") + line).toDouble(), 4.2);
+    QCOMPARE(t.value(QStringLiteral("SELECT 长") + line).toDouble(), 40.0);
+
+    // Without a price of its own the customer gets the list price.
+    auto other = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("P002"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 售价 FROM cust_sp WHERE id = %1").arg(other.value().lineId))
+                 .toDouble(),
+             3.0);
+}
+
+void TestWorkingLines::pickerTicksSearchThenConfirms()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    products(t);
+    const int psid = build::customer(t.db(), Customer);
+    price(t, QStringLiteral("P002"), Customer, 2.8);
+
+    ProductPicker picker(t.db());
+    QVERIFY(picker.refill(Customer).ok());
+    auto all = picker.list({});
+    QVERIFY(all.ok());
+    QCOMPARE(all.value().size(), 3);
+    QCOMPARE(all.value()[0].value(col(u"商品编号")).toString(), QStringLiteral("B100")); // by code
+    const QSqlRecord p002 = all.value()[2];
+    QCOMPARE(p002.value(col(u"售价")).toDouble(), 2.8);
+    QCOMPARE(p002.value(col(u"客户名称")).toString(), Customer);
+    QVERIFY(all.value()[1].value(col(u"客户名称")).isNull());
+
+    // A tick set before searching stays; "全选" with a search text ticks only what it finds.
+    QVERIFY(picker.setTicked(all.value()[0].value(QStringLiteral("id")).toInt(), true).ok());
+    QCOMPARE(picker.list(QStringLiteral(" P001 ")).value().size(), 1);
+    QVERIFY(picker.tickAll(QStringLiteral("P001"), true).ok());
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 2);
+    QVERIFY(t.value(QStringLiteral("SELECT 选择 FROM xzcp WHERE 商品编号 = 'P002'")).toInt() == 0);
+
+    auto added = picker.confirm(psid, Customer);
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QCOMPARE(added.value(), 2);
+    QCOMPARE(t.value(QStringLiteral(
+                         "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM cust_sp ORDER BY id)"))
+                 .toString(),
+             QStringLiteral("B100,P001"));
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE psid = %1 AND 客户名称 = '甲'").arg(psid))
+            .toInt(),
+        2);
+    // The piece price of the product becomes the line's 平方价.
+    QCOMPARE(t.value(QStringLiteral("SELECT 平方价 FROM cust_sp WHERE 商品编号 = 'P001'")).toDouble(), 2.5);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 0);
+
+    // "反选" unticks the same way.
+    QVERIFY(picker.tickAll({}, true).ok());
+    QVERIFY(picker.tickAll(QStringLiteral("小"), false).ok());
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 2);
+}
+
+void TestWorkingLines::orderPickingProposesOrderedQuantity()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    const int psid = build::customer(t.db(), Customer, 0, {{col(u"参数1"), 3.0}, {col(u"参数2"), 5.0}});
+    build::customer(t.db(), QStringLiteral("乙"));
+    auto order = [&](const QString &no, const QString &customer) {
+        build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), no}, {col(u"客户名称"), customer}});
+    };
+    auto orderLine = [&](const QString &no, const QString &code, double ordered, const QVariant &delivered,
+                         bool ticked) {
+        return build::row(t.db(), QStringLiteral("ddd"),
+                          {{col(u"单据编号"), no},
+                           {col(u"商品编号"), code},
+                           {col(u"名称"), code},
+                           {col(u"合同货号"), QString(QStringLiteral("HT-") + code)},
+                           {col(u"纸质"), QStringLiteral("AB楞")},
+                           {col(u"单位"), QStringLiteral("个")},
+                           {col(u"售价"), 3.5},
+                           {col(u"长"), 40.0},
+                           {col(u"数量"), ordered},
+                           {col(u"送货数量"), delivered},
+                           {col(u"进价"), 50.0},
+                           {col(u"选择"), ticked ? 1 : 0}});
+    };
+    order(QStringLiteral("D2"), Customer);
+    orderLine(QStringLiteral("D2"), QStringLiteral("P001"), 100, QVariant(), true);
+    orderLine(QStringLiteral("D2"), QStringLiteral("P002"), 50, 50.0, true);
+    orderLine(QStringLiteral("D2"), QStringLiteral("P003"), 20, QVariant(), false);
+    order(QStringLiteral("D1"), Customer);
+    orderLine(QStringLiteral("D1"), QStringLiteral("P004"), 10, 10.0, false); // fully delivered
+    order(QStringLiteral("D3"), Customer);
+    orderLine(QStringLiteral("D3"), QStringLiteral("P005"), 10, 4.0, false);
+    order(QStringLiteral("D9"), QStringLiteral("乙"));
+    orderLine(QStringLiteral("D9"), QStringLiteral("P006"), 10, QVariant(), true);
+
+    OrderPicker picker(t.db());
+    auto orders = picker.orders(Customer);
+    QVERIFY2(orders.ok(), qPrintable(orders.error()));
+    QStringList numbers;
+    for (const QSqlRecord &r : orders.value())
+        numbers << r.value(col(u"单据编号")).toString();
+    QCOMPARE(numbers, QStringList({QStringLiteral("D2"), QStringLiteral("D3")}));
+    QCOMPARE(picker.orders(Customer, QStringLiteral("3")).value().size(), 1);
+
+    auto added = picker.confirm(psid, QStringLiteral("D2"));
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QCOMPARE(added.value(), 2);
+    const QString p001 = QStringLiteral(" FROM cust_sp WHERE 商品编号 = 'P001'");
+    QCOMPARE(t.value(QStringLiteral("SELECT 数量") + p001).toDouble(), 100.0); // ordered, not remaining
+    QCOMPARE(t.value(QStringLiteral("SELECT 参数1") + p001).toDouble(), 3.0);
+    QCOMPARE(t.value(QStringLiteral("SELECT 参数2") + p001).toDouble(), 5.0);
+    QCOMPARE(t.value(QStringLiteral("SELECT 采购单号") + p001).toString(), QStringLiteral("HT-P001"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 规格型号") + p001).toString(), QStringLiteral("AB楞"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 单位数量") + p001).toDouble(), 50.0);
+    QCOMPARE(t.value(QStringLiteral("SELECT 单据编号") + p001).toString(), QStringLiteral("D2"));
+    QCOMPARE(t.value(QStringLiteral("SELECT psid") + p001).toInt(), psid);
+    QCOMPARE(t.value(QStringLiteral("SELECT 客户名称") + p001).toString(), Customer);
+    QCOMPARE(t.value(QStringLiteral("SELECT 数量 FROM cust_sp WHERE 商品编号 = 'P002'")).toDouble(), 50.0);
+    // Every tick is cleared, the other customer's too; delivered quantities wait for the note.
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE 选择 = 1")).toInt(), 0);
+    QVERIFY(t.value(QStringLiteral("SELECT 送货数量 FROM ddd WHERE 商品编号 = 'P001'")).isNull());
+
+    // Picking the same line again adds it again.
+    const int id = t.value(QStringLiteral("SELECT ID FROM ddd WHERE 商品编号 = 'P001'")).toInt();
+    QVERIFY(picker.setTicked(id, true).ok());
+    QCOMPARE(picker.confirm(psid, QStringLiteral("D2")).value(), 1);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*)") + p001).toInt(), 2);
+}
+
+void TestWorkingLines::approvedOrderLinesAreNotDeleted()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    build::row(t.db(), QStringLiteral("ddM"),
+               {{col(u"单据编号"), QStringLiteral("D1")}, {col(u"状态"), QStringLiteral("已审核")}});
+    build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), QStringLiteral("D2")}});
+    for (const QString no : {QStringLiteral("D1"), QStringLiteral("D2")}) {
+        build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}, {col(u"选择"), 1}});
+        build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}, {col(u"选择"), 0}});
+    }
+    OrderPicker picker(t.db());
+    const Status refused = picker.deleteTicked(QStringLiteral("D1"));
+    QVERIFY(!refused.ok());
+    QCOMPARE(refused.error(), QStringLiteral("订单已审核，要管理员才可以删除！"));
+    QVERIFY(picker.deleteTicked(QStringLiteral("D2")).ok());
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE 单据编号 = 'D1'")).toInt(), 2);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE 单据编号 = 'D2'")).toInt(), 1);
+}
+
+void TestWorkingLines::totalCapitalsAndOwedAmount()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    const int psid = build::customer(t.db(), Customer);
+    const int other = build::customer(t.db(), QStringLiteral("乙"));
+    build::workingLine(t.db(), psid, Customer, {{col(u"金额"), 100.5}});
+    build::workingLine(t.db(), psid, Customer, {{col(u"金额"), 200.25}});
+    build::workingLine(t.db(), psid, Customer); // no amount
+    build::workingLine(t.db(), other, QStringLiteral("乙"), {{col(u"金额"), 1000.0}});
+
+    WorkingLinesService s(t.db());
+    QCOMPARE(s.workingTotal(Customer).value(), 300.75);
+    QCOMPARE(s.workingTotal(QStringLiteral("无此客户")).value(), 0.0);
+    QCOMPARE(WorkingLinesService::capitalsText(300.75), QStringLiteral("人民币叁佰圆柒角伍分"));
+
+    const QString amounts =
+        QStringLiteral("SELECT COALESCE(已收金额, 'NULL') || '/' || 欠款金额 FROM cust WHERE psid = %1")
+            .arg(psid);
+    auto owed = s.setReceived(psid, QStringLiteral(" 100.1 "));
+    QVERIFY2(owed.ok(), qPrintable(owed.error()));
+    QCOMPARE(owed.value(), 200.65);
+    QCOMPARE(t.value(amounts).toString(), QStringLiteral("100.1/200.65"));
+
+    // Text that is not a number: a clear message and the amounts stay as they were.
+    auto bad = s.setReceived(psid, QStringLiteral("abc"));
+    QVERIFY(!bad.ok());
+    QVERIFY2(bad.error().contains(QStringLiteral("abc")), qPrintable(bad.error()));
+    QCOMPARE(t.value(amounts).toString(), QStringLiteral("100.1/200.65"));
+
+    // Lines changed: the owed amount follows from the stored received amount.
+    build::workingLine(t.db(), psid, Customer, {{col(u"金额"), 9.25}});
+    QCOMPARE(s.refreshOwed(psid).value(), 209.9);
+
+    QCOMPARE(s.setReceived(psid, QString()).value(), 310.0);
+    QCOMPARE(t.value(amounts).toString(), QStringLiteral("NULL/310.0"));
+}
+
+void TestWorkingLines::lineCommands()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    const int psid = build::customer(t.db(), Customer);
+    const int other = build::customer(t.db(), QStringLiteral("乙"));
+    build::workingLine(t.db(), other, QStringLiteral("乙"));
+    WorkingLinesService s(t.db());
+
+    auto first = s.addEmptyLine(psid, Customer);
+    auto second = s.addEmptyLine(psid, Customer);
+    QVERIFY(first.ok() && second.ok());
+    auto lines = s.lines(Customer);
+    QCOMPARE(lines.value().size(), 2);
+    QCOMPARE(lines.value()[0].value(QStringLiteral("id")).toInt(), first.value());
+    QCOMPARE(lines.value()[1].value(QStringLiteral("psid")).toInt(), psid);
+
+    QVERIFY(s.deleteLine(first.value()).ok());
+    QCOMPARE(s.lines(Customer).value().size(), 1);
+    QVERIFY(s.deleteAll(Customer).ok());
+    QCOMPARE(s.lines(Customer).value().size(), 0);
+    QCOMPARE(t.count(QStringLiteral("cust_sp")), 1);
+}
+
+void TestWorkingLines::headerFields()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    const int psid = build::customer(t.db(), Customer);
+    WorkingLinesService s(t.db());
+    QVERIFY(s.writeHeader(psid, {{col(u"送货车牌"), QStringLiteral("粤B12345")},
+                                 {col(u"业务员"), QStringLiteral("张三")}})
+                .ok());
+    auto row = s.customer(psid);
+    QVERIFY(row.ok());
+    QCOMPARE(row.value().value(col(u"送货车牌")).toString(), QStringLiteral("粤B12345"));
+    QCOMPARE(row.value().value(col(u"业务员")).toString(), QStringLiteral("张三"));
+
+    // Only header columns; the name changes through the tree's rename.
+    QVERIFY(!s.writeHeader(psid, {{col(u"客户名称"), QStringLiteral("x")}}).ok());
+    QVERIFY(!s.customer(9999).ok());
+}
+
+QTEST_GUILESS_MAIN(TestWorkingLines)
+#include "tst_workinglines.moc"

@@ -1,0 +1,517 @@
+#include "builders.h"
+#include "issueservice.h"
+#include "testdb.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("甲公司");
+
+// Answers like a printer would and notes what it saw of the working set while printing.
+class FakePrinter : public NotePrinter
+{
+public:
+    explicit FakePrinter(TestDb &t) : m_t(t) {}
+
+    Reply print(const NotePrintJob &job) override
+    {
+        jobs.append(job);
+        deliveredAtPrint = m_t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE 数量 <> 0")).toInt();
+        return reply;
+    }
+
+    Reply reply;
+    QList<NotePrintJob> jobs;
+    int deliveredAtPrint = -1;
+
+private:
+    TestDb &m_t;
+};
+
+struct Fixture {
+    TestDb t;
+    FakePrinter printer{t};
+    int psid = 0;
+    int deliveredLine = 0;
+
+    Fixture()
+    {
+        const QSqlDatabase db = t.db();
+        psid = build::customer(db, Customer, 0,
+                               {{QStringLiteral("客户编号"), QStringLiteral("K01")},
+                                {QStringLiteral("送货地址"), QStringLiteral("深圳宝安")},
+                                {QStringLiteral("联系人"), QStringLiteral("王五")},
+                                {QStringLiteral("业务员"), QStringLiteral("张三")},
+                                {QStringLiteral("订单号码"), QStringLiteral("PO-9")},
+                                {QStringLiteral("已收金额"), 5.0},
+                                {QStringLiteral("欠款金额"), 1.0}});
+        build::product(db, QStringLiteral("P001"), {{QStringLiteral("库存"), 100.0}});
+        build::product(db, QStringLiteral("P002"), {{QStringLiteral("库存"), 50.0}});
+        build::row(
+            db, QStringLiteral("ddM"),
+            {{QStringLiteral("单据编号"), QStringLiteral("DD001")}, {QStringLiteral("客户名称"), Customer}});
+        build::row(db, QStringLiteral("ddd"),
+                   {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                    {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                    {QStringLiteral("数量"), 10.0}});
+        deliveredLine = build::workingLine(db, psid, Customer,
+                                           {{QStringLiteral("商品编号"), QStringLiteral("P001")},
+                                            {QStringLiteral("数量"), 2.0},
+                                            {QStringLiteral("散数"), 5.0},
+                                            {QStringLiteral("单位数量"), 12.0},
+                                            {QStringLiteral("售价"), 3.0},
+                                            {QStringLiteral("金额"), 6.0},
+                                            {QStringLiteral("单据编号"), QStringLiteral("DD001")}});
+        // In the customer's list but not delivered this time.
+        build::workingLine(
+            db, psid, Customer,
+            {{QStringLiteral("商品编号"), QStringLiteral("P002")}, {QStringLiteral("售价"), 4.0}});
+        t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
+        t.exec(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES ('送货单', '01', X'3C723E')"));
+    }
+
+    IssueRequest request(const QString &received = QStringLiteral("5"),
+                         const QString &owed = QStringLiteral("1"))
+    {
+        IssueRequest r;
+        r.customerId = psid;
+        r.customerName = Customer;
+        r.shownNumber = QStringLiteral("2024030001");
+        r.noteDate = QDate(2024, 3, 5);
+        r.capitals = QStringLiteral("人民币陆元整");
+        r.receivedText = received;
+        r.owedText = owed;
+        return r;
+    }
+
+    double stock(const QString &code)
+    {
+        return t
+            .value(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = :c"), {{QStringLiteral(":c"), code}})
+            .toDouble();
+    }
+
+    // Everything a save touches, as one text, to show that a refused or failed save changed nothing.
+    QString snapshot()
+    {
+        QStringList out;
+        const QStringList queries{
+            QStringLiteral("SELECT 商品编号, 库存 FROM sp ORDER BY 编号"),
+            QStringLiteral("SELECT 送货数量, 剩余数量 FROM ddd ORDER BY ID"),
+            QStringLiteral("SELECT 送货单号, 状态 FROM shd ORDER BY 送货单号"),
+            QStringLiteral("SELECT 送货单号, id FROM shdsp ORDER BY id"),
+            QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno"),
+            QStringLiteral("SELECT id, 数量, 散数, 金额 FROM cust_sp ORDER BY id"),
+            QStringLiteral("SELECT 已收金额, 欠款金额 FROM cust ORDER BY psid"),
+            QStringLiteral("SELECT 商品编号, 客户价格 FROM khdj ORDER BY id"),
+        };
+        for (const QString &text : queries) {
+            QSqlQuery q(t.db());
+            q.exec(text);
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i).toString();
+                out << row.join(QLatin1Char('|'));
+            }
+            out << QStringLiteral("--");
+        }
+        return out.join(QLatin1Char('\n'));
+    }
+};
+
+enum class Path { Preview, Direct, Later };
+
+Result<IssueOutcome> save(IssueService &service, Path path, const IssueRequest &r)
+{
+    switch (path) {
+    case Path::Preview:
+        return service.previewPrint(r);
+    case Path::Direct:
+        return service.directPrint(r);
+    case Path::Later:
+        return service.printLater(r);
+    }
+    return Status::failure(QString());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Path)
+Q_DECLARE_METATYPE(NotePrinter::Outcome)
+
+class TestIssueService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stockQuantity_data();
+    void stockQuantity();
+    void savePaths_data();
+    void savePaths();
+    void onlyLoosePiecesIsAnEmptyNote_data();
+    void onlyLoosePiecesIsAnEmptyNote();
+    void negativeLineRaisesStockAndIsNotStored();
+    void deleteWorkingSetAfterSave();
+    void takenNumberMovesOnToTheNextFree();
+    void refusedBeforeAnythingIsWritten_data();
+    void refusedBeforeAnythingIsWritten();
+    void failureMidwayRollsEverythingBack_data();
+    void failureMidwayRollsEverythingBack();
+};
+
+void TestIssueService::stockQuantity_data()
+{
+    QTest::addColumn<QVariant>("quantity");
+    QTest::addColumn<QVariant>("loose");
+    QTest::addColumn<QVariant>("perUnit");
+    QTest::addColumn<double>("expected");
+    const QVariant none;
+    QTest::newRow("full and loose") << QVariant(2.0) << QVariant(5.0) << QVariant(12.0) << 2.42;
+    QTest::newRow("loose without unit") << QVariant(2.0) << QVariant(5.0) << none << 2.0;
+    QTest::newRow("full only") << QVariant(2.0) << none << QVariant(12.0) << 2.0;
+    QTest::newRow("loose only") << none << QVariant(5.0) << QVariant(12.0) << 0.42;
+    QTest::newRow("loose only, no unit") << none << QVariant(5.0) << none << 0.0;
+    QTest::newRow("unit zero") << QVariant(2.0) << QVariant(5.0) << QVariant(0.0) << 2.0;
+    QTest::newRow("half to even down") << QVariant(1.0) << QVariant(1.0) << QVariant(8.0) << 1.12;
+    QTest::newRow("half to even up") << QVariant(1.0) << QVariant(3.0) << QVariant(8.0) << 1.38;
+    QTest::newRow("negative") << QVariant(-3.0) << none << none << -3.0;
+}
+
+void TestIssueService::stockQuantity()
+{
+    QFETCH(QVariant, quantity);
+    QFETCH(QVariant, loose);
+    QFETCH(QVariant, perUnit);
+    QFETCH(double, expected);
+    QCOMPARE(IssueService::stockQuantity(quantity, loose, perUnit), expected);
+}
+
+void TestIssueService::savePaths_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<NotePrinter::Outcome>("printerSays");
+    QTest::addColumn<double>("stockAfter");
+    QTest::addColumn<QVariant>("deliveredAfter");
+    QTest::addColumn<QVariant>("remainingAfter");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("newProductAdded");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("preview, printed") << Path::Preview << NotePrinter::Outcome::Printed << 97.58
+                                      << QVariant(2.0) << QVariant(8.0) << "已打印" << true << "";
+    QTest::newRow("preview, closed unprinted") << Path::Preview << NotePrinter::Outcome::Closed << 97.58
+                                               << QVariant(2.0) << QVariant(8.0) << "已打印" << false << "";
+    QTest::newRow("direct") << Path::Direct << NotePrinter::Outcome::Printed << 98.0 << QVariant(2.0)
+                            << QVariant(8.0) << "已打印" << true << "";
+    QTest::newRow("later") << Path::Later << NotePrinter::Outcome::Printed << 100.0 << QVariant()
+                           << QVariant() << "未打印" << false << "送货单已经保存!";
+}
+
+void TestIssueService::savePaths()
+{
+    QFETCH(Path, path);
+    QFETCH(NotePrinter::Outcome, printerSays);
+    QFETCH(double, stockAfter);
+    QFETCH(QVariant, deliveredAfter);
+    QFETCH(QVariant, remainingAfter);
+    QFETCH(QString, status);
+    QFETCH(bool, newProductAdded);
+    QFETCH(QString, message);
+
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE 销货单位 SET 是否追加 = 1"));
+    // A product typed into the lines that the product list does not know yet.
+    build::workingLine(f.t.db(), f.psid, Customer,
+                       {{QStringLiteral("商品编号"), QStringLiteral("N900")},
+                        {QStringLiteral("数量"), 1.0},
+                        {QStringLiteral("售价"), 7.0},
+                        {QStringLiteral("金额"), 7.0}});
+    f.printer.reply.outcome = printerSays;
+    IssueService service(f.t.ctx(), &f.printer);
+
+    const auto result = save(service, path, f.request(QStringLiteral("5"), QStringLiteral(" 8 ")));
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    const IssueOutcome &out = result.value();
+    QCOMPARE(out.number, QStringLiteral("2024030001"));
+    QCOMPARE(out.status, status);
+    QCOMPARE(out.nextNumber.value_or(QString()), QStringLiteral("2024030002"));
+    QCOMPARE(out.message, message);
+
+    // Printing saw the delivered lines before they were cleared, under the stored number.
+    if (path == Path::Later) {
+        QVERIFY(f.printer.jobs.isEmpty());
+    } else {
+        QCOMPARE(f.printer.jobs.size(), 1);
+        const NotePrintJob &job = f.printer.jobs.first();
+        QCOMPARE(job.number, out.number);
+        QCOMPARE(job.kind, path == Path::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview);
+        QCOMPARE(job.format, path == Path::Direct ? QStringLiteral("送货单") : QString());
+        QCOMPARE(job.dateText, QStringLiteral("2024年03月05日"));
+        QCOMPARE(job.total, 13.0);
+        QCOMPARE(f.printer.deliveredAtPrint, 2);
+    }
+
+    // Stock and orders.
+    QCOMPARE(f.stock(QStringLiteral("P001")), stockAfter);
+    QCOMPARE(f.stock(QStringLiteral("P002")), 50.0);
+    for (const auto &[column, expected] : {std::pair{QStringLiteral("送货数量"), deliveredAfter},
+                                           std::pair{QStringLiteral("剩余数量"), remainingAfter}}) {
+        const QVariant v = f.t.value(QStringLiteral("SELECT %1 FROM ddd").arg(column));
+        QCOMPARE(v.isNull(), expected.isNull());
+        QCOMPARE(v.toDouble(), expected.toDouble());
+    }
+
+    // The note.
+    QSqlQuery note(f.t.db());
+    QVERIFY(note.exec(QStringLiteral("SELECT * FROM shd")));
+    QVERIFY(note.next());
+    QCOMPARE(note.value(QStringLiteral("送货单号")).toString(), out.number);
+    QCOMPARE(note.value(QStringLiteral("客户名称")).toString(), Customer);
+    QCOMPARE(note.value(QStringLiteral("客户编号")).toString(), QStringLiteral("K01"));
+    QCOMPARE(note.value(QStringLiteral("送货地址")).toString(), QStringLiteral("深圳宝安"));
+    QCOMPARE(note.value(QStringLiteral("联系人")).toString(), QStringLiteral("王五"));
+    QCOMPARE(note.value(QStringLiteral("订单号码")).toString(), QStringLiteral("PO-9"));
+    QCOMPARE(note.value(QStringLiteral("录入人员")).toString(), QStringLiteral("管理员"));
+    QCOMPARE(note.value(QStringLiteral("录入时间")).toString(), QStringLiteral("2024-03-05 10:00:00"));
+    QCOMPARE(note.value(QStringLiteral("日期2")).toString(), QStringLiteral("2024-03-05"));
+    QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年03月05日"));
+    QCOMPARE(note.value(QStringLiteral("总金额")).toDouble(), 13.0);
+    QCOMPARE(note.value(QStringLiteral("大写金额")).toString(), QStringLiteral("人民币陆元整"));
+    QCOMPARE(note.value(QStringLiteral("已收金额")).toDouble(), 5.0);
+    QCOMPARE(note.value(QStringLiteral("欠款金额")).toDouble(), 8.0);
+    QCOMPARE(note.value(QStringLiteral("状态")).toString(), status);
+    QVERIFY(!note.next());
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = :n"),
+                       {{QStringLiteral(":n"), out.number}})
+                 .toInt(),
+             2);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 散数 FROM shdsp WHERE id = :id"),
+                       {{QStringLiteral(":id"), f.deliveredLine}})
+                 .toDouble(),
+             5.0);
+
+    // Counter, remembered prices (lines without quantity too), new products, cleared working set.
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 送货单号 FROM djno")).toInt(), 2);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 客户价格 FROM khdj WHERE 商品编号 = 'P002' AND 客户名称 = :k"),
+                       {{QStringLiteral(":k"), Customer}})
+                 .toDouble(),
+             4.0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 商品编号 = 'N900'")).toInt(),
+             newProductAdded ? 1 : 0);
+    QCOMPARE(
+        f.t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE 数量 IS NOT NULL OR 散数 IS NOT NULL"
+                                 " OR 金额 IS NOT NULL"))
+            .toInt(),
+        0);
+    QCOMPARE(f.t.count(QStringLiteral("cust_sp")), 3);
+    QVERIFY(f.t.value(QStringLiteral("SELECT 已收金额 FROM cust")).isNull());
+    QVERIFY(f.t.value(QStringLiteral("SELECT 欠款金额 FROM cust")).isNull());
+}
+
+void TestIssueService::onlyLoosePiecesIsAnEmptyNote_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::newRow("preview") << Path::Preview;
+    QTest::newRow("later") << Path::Later;
+}
+
+void TestIssueService::onlyLoosePiecesIsAnEmptyNote()
+{
+    QFETCH(Path, path);
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = 5"));
+    const QString before = f.snapshot();
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = save(service, path, f.request());
+    QVERIFY(!result.ok());
+    QCOMPARE(result.error(), QStringLiteral("送货数量不能为零!"));
+    QCOMPARE(f.snapshot(), before);
+    QVERIFY(f.printer.jobs.isEmpty());
+
+    IssueService::report(result, f.t.messages());
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().first().caption, QStringLiteral("信息"));
+    QCOMPARE(f.t.messages().shown().first().icon, Messenger::Icon::Warning);
+}
+
+void TestIssueService::negativeLineRaisesStockAndIsNotStored()
+{
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = -3, 散数 = NULL WHERE 商品编号 = 'P001'"));
+    f.t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = 1 WHERE 商品编号 = 'P002'"));
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = service.previewPrint(f.request());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(f.stock(QStringLiteral("P001")), 103.0);
+    QCOMPARE(f.stock(QStringLiteral("P002")), 49.0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 送货数量 FROM ddd")).toDouble(), -3.0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 剩余数量 FROM ddd")).toDouble(), 13.0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 商品编号 FROM shdsp")).toString(), QStringLiteral("P002"));
+    QCOMPARE(f.t.count(QStringLiteral("shdsp")), 1);
+}
+
+void TestIssueService::deleteWorkingSetAfterSave()
+{
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE 销货单位 SET 是否删除 = 1"));
+    const int other = build::customer(f.t.db(), QStringLiteral("乙公司"));
+    build::workingLine(f.t.db(), other, QStringLiteral("乙公司"), {{QStringLiteral("数量"), 4.0}});
+    IssueService service(f.t.ctx(), &f.printer);
+    QVERIFY(service.printLater(f.request()).ok());
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE 客户名称 = :k"),
+                       {{QStringLiteral(":k"), Customer}})
+                 .toInt(),
+             0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 数量 FROM cust_sp WHERE 客户名称 = '乙公司'")).toDouble(), 4.0);
+}
+
+void TestIssueService::takenNumberMovesOnToTheNextFree()
+{
+    Fixture f;
+    // Stored yesterday under the number the counter would hand out now (rule switched back and
+    // forth): today's notes cannot warn the counter of it.
+    f.t.exec(QStringLiteral("INSERT INTO shd (送货单号, 日期2) VALUES ('2024030001', '2024-03-04'),"
+                            " ('2024030002', '2024-03-04')"));
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = service.printLater(f.request());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(result.value().number, QStringLiteral("2024030003"));
+    QCOMPARE(result.value().nextNumber.value_or(QString()), QStringLiteral("2024030004"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = '2024030003'")).toInt(),
+             1);
+    QCOMPARE(f.t.count(QStringLiteral("shd")), 3);
+}
+
+void TestIssueService::refusedBeforeAnythingIsWritten_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("received not a number") << Path::Preview << ""
+                                           << "5元"
+                                           << "1"
+                                           << "2024030001"
+                                           << "本单已收款";
+    QTest::newRow("owed not a number") << Path::Direct << ""
+                                       << ""
+                                       << "1,2"
+                                       << "2024030001"
+                                       << "本单欠款";
+    QTest::newRow("number not a number") << Path::Preview << ""
+                                         << ""
+                                         << ""
+                                         << "20240300X1"
+                                         << "不是数字";
+    QTest::newRow("no default format") << Path::Direct << "UPDATE 销货单位 SET 默认格式 = ''"
+                                       << ""
+                                       << ""
+                                       << "2024030001"
+                                       << "没有默认";
+    QTest::newRow("default format missing") << Path::Direct << "UPDATE 销货单位 SET 默认格式 = '旧格式'"
+                                            << ""
+                                            << ""
+                                            << "2024030001"
+                                            << "不存在";
+    QTest::newRow("default format empty") << Path::Direct << "UPDATE bbmc SET bc = NULL"
+                                          << ""
+                                          << ""
+                                          << "2024030001"
+                                          << "空的报表";
+}
+
+void TestIssueService::refusedBeforeAnythingIsWritten()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, setup);
+    QFETCH(QString, received);
+    QFETCH(QString, owed);
+    QFETCH(QString, number);
+    QFETCH(QString, says);
+
+    Fixture f;
+    if (!setup.isEmpty())
+        QVERIFY(f.t.exec(setup));
+    const QString before = f.snapshot();
+    IssueService service(f.t.ctx(), &f.printer);
+    IssueRequest r = f.request(received, owed);
+    r.shownNumber = number;
+    const auto result = save(service, path, r);
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(says), qPrintable(result.error()));
+    QVERIFY(f.printer.jobs.isEmpty());
+    QCOMPARE(f.snapshot(), before);
+}
+
+void TestIssueService::failureMidwayRollsEverythingBack_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("sabotage");
+    QTest::addColumn<NotePrinter::Outcome>("printerSays");
+
+    const auto ok = NotePrinter::Outcome::Printed;
+    QTest::newRow("note lines refused") << Path::Preview
+                                        << "CREATE TRIGGER t BEFORE INSERT ON shdsp BEGIN"
+                                           " SELECT RAISE(ABORT, '磁盘已满'); END"
+                                        << ok;
+    QTest::newRow("counter refused") << Path::Direct
+                                     << "CREATE TRIGGER t BEFORE UPDATE ON djno BEGIN"
+                                        " SELECT RAISE(ABORT, '磁盘已满'); END"
+                                     << ok;
+    QTest::newRow("price memory refused") << Path::Later
+                                          << "CREATE TRIGGER t BEFORE INSERT ON khdj BEGIN"
+                                             " SELECT RAISE(ABORT, '磁盘已满'); END"
+                                          << ok;
+    QTest::newRow("clearing refused") << Path::Preview
+                                      << "CREATE TRIGGER t BEFORE UPDATE ON cust_sp BEGIN"
+                                         " SELECT RAISE(ABORT, '磁盘已满'); END"
+                                      << ok;
+    QTest::newRow("orders table gone") << Path::Direct << "DROP VIEW dd|DROP TABLE ddd" << ok;
+    QTest::newRow("preview print failed") << Path::Preview << "" << NotePrinter::Outcome::Failed;
+    QTest::newRow("direct print not done") << Path::Direct << "" << NotePrinter::Outcome::Closed;
+}
+
+void TestIssueService::failureMidwayRollsEverythingBack()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, sabotage);
+    QFETCH(NotePrinter::Outcome, printerSays);
+
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE 销货单位 SET 是否追加 = 1, 是否删除 = 1"));
+    build::workingLine(f.t.db(), f.psid, Customer,
+                       {{QStringLiteral("商品编号"), QStringLiteral("N900")}, {QStringLiteral("数量"), 1.0}});
+    const QString before = f.snapshot();
+    const int products = f.t.count(QStringLiteral("sp"));
+    for (const QString &statement : sabotage.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        QVERIFY(f.t.exec(statement));
+    f.printer.reply = {printerSays, printerSays == NotePrinter::Outcome::Failed ? QStringLiteral("打印机缺纸")
+                                                                                : QString()};
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = save(service, path, f.request());
+    QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(QStringLiteral("送货单没有保存")), qPrintable(result.error()));
+    if (!sabotage.isEmpty())
+        QVERIFY2(result.error().contains(QStringLiteral("磁盘已满")) ||
+                     sabotage.startsWith(QLatin1String("DROP")),
+                 qPrintable(result.error()));
+    if (sabotage.startsWith(QLatin1String("DROP"))) {
+        // The orders table is gone; everything else must be as before.
+        QCOMPARE(f.snapshot().section(QStringLiteral("--"), 0, 0),
+                 before.section(QStringLiteral("--"), 0, 0));
+        QCOMPARE(f.snapshot().section(QStringLiteral("--"), 2), before.section(QStringLiteral("--"), 2));
+    } else {
+        QCOMPARE(f.snapshot(), before);
+    }
+    QCOMPARE(f.t.count(QStringLiteral("sp")), products);
+}
+
+QTEST_GUILESS_MAIN(TestIssueService)
+#include "tst_issueservice.moc"

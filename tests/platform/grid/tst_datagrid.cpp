@@ -1,0 +1,296 @@
+#include "datagrid.h"
+#include "gridtestdb.h"
+#include "recordingmessenger.h"
+#include "sqlrowmodel.h"
+#include "sumbyquery.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace
+{
+
+// Visible order: 选择 (tick), 名称, 单价 (read-only), 数量, 金额 (hidden), 类别 (pick list).
+QList<GridColumn> lineColumns()
+{
+    return {
+        GridColumn("选择", "选择", 40).checkBox(),
+        GridColumn("名称", "品 名", 90).footerText("合计"),
+        GridColumn("单价", "纸板|单价", 70).readOnly().decimals(2),
+        GridColumn("数量", "纸板|数量", 70).tint().footerSum(),
+        GridColumn("金额", "金额", 80).hidden().footerSum().decimals(2),
+        GridColumn("类别", "纸箱类别", 90).pickList({"普通箱", "天地盖"}).sortable(false),
+    };
+}
+
+struct GridFixture {
+    GridTestDb t;
+    SqlRowModel model{t.db, "lines", "id"};
+    DataGrid grid;
+    RecordingMessenger messenger;
+
+    GridFixture()
+    {
+        model.select("SELECT * FROM lines ORDER BY id");
+        grid.setObjectName("hgrid");
+        grid.setMessenger(&messenger);
+        grid.setModel(&model);
+        grid.setColumns(lineColumns());
+        grid.resize(640, 260);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    }
+    QModelIndex at(int row, const QString &field) { return model.index(row, model.fieldIndex(field)); }
+    QPoint centre(int row, const QString &field) { return grid.visualRect(at(row, field)).center(); }
+    void click(int row, const QString &field)
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(row, field));
+    }
+    // The first key opens the editor, the rest goes to it.
+    void type(const QString &text)
+    {
+        QTest::keyClicks(&grid, text.left(1));
+        QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    }
+    QString cell() const { return QString::number(grid.currentRow()) + "/" + grid.currentField(); }
+};
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void columnsFollowTheGivenOrder();
+    void enterMovesToNextEditableColumnAndWraps();
+    void enterInAnEditorCommitsAndMovesOn();
+    void readOnlyColumnDoesNotEdit();
+    void tickBoxWritesZeroAndOne();
+    void rowIsWrittenWhenLeftAndNotBefore();
+    void hookRecomputesTheRowOnLeave();
+    void refusedRowShowsMessageAndTakesUserBack();
+    void badNumberGetsAMessage();
+    void footerShowsValuesUnderTheirColumns();
+    void titleClickSortsWithMarker();
+    void rowTintWinsOverColumnTint();
+};
+
+void TestDataGrid::columnsFollowTheGivenOrder()
+{
+    GridFixture f;
+    const QHeaderView *h = f.grid.horizontalHeader();
+    QCOMPARE(h->visualIndex(f.model.fieldIndex("选择")), 0);
+    QCOMPARE(h->visualIndex(f.model.fieldIndex("名称")), 1);
+    QCOMPARE(h->visualIndex(f.model.fieldIndex("类别")), 5);
+    QVERIFY(f.grid.isColumnHidden(f.model.fieldIndex("金额")));
+    QVERIFY(f.grid.isColumnHidden(f.model.fieldIndex("id"))); // not listed
+    QCOMPARE(f.grid.columnWidth(f.model.fieldIndex("名称")), 90);
+    QCOMPARE(f.grid.displayText(0, "单价"), QStringLiteral("2.50"));
+    QCOMPARE(f.grid.displayText(1, "单价"), QStringLiteral("1.25"));
+    // Two title lines make the header twice as tall as one line.
+    QVERIFY(h->height() >= 2 * f.grid.fontMetrics().height());
+
+    // The same settings hold after the model reloads.
+    QVERIFY(f.model.reload().ok());
+    QCOMPARE(h->visualIndex(f.model.fieldIndex("类别")), 5);
+    QVERIFY(f.grid.isColumnHidden(f.model.fieldIndex("金额")));
+}
+
+void TestDataGrid::enterMovesToNextEditableColumnAndWraps()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(0, "名称");
+    QTest::keyClick(&f.grid, Qt::Key_Return);
+    QCOMPARE(f.cell(), QStringLiteral("0/数量")); // past read-only 单价
+    QTest::keyClick(&f.grid, Qt::Key_Enter);
+    QCOMPARE(f.cell(), QStringLiteral("0/类别")); // past hidden 金额
+    QTest::keyClick(&f.grid, Qt::Key_Return);
+    QCOMPARE(f.cell(), QStringLiteral("1/选择"));
+
+    // On the last row Enter goes back to its first column.
+    f.grid.setCurrentCell(2, "类别");
+    QTest::keyClick(&f.grid, Qt::Key_Return);
+    QCOMPARE(f.cell(), QStringLiteral("2/选择"));
+}
+
+void TestDataGrid::enterInAnEditorCommitsAndMovesOn()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(0, "数量");
+    QTest::keyClicks(&f.grid, "7");
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.model.value(0, "数量").toDouble(), 7.0);
+    QCOMPARE(f.cell(), QStringLiteral("0/类别"));
+}
+
+void TestDataGrid::readOnlyColumnDoesNotEdit()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(0, "单价");
+    QTest::keyClicks(&f.grid, "9");
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QCOMPARE(f.model.value(0, "单价").toDouble(), 2.5);
+    QCOMPARE(f.model.dirtyRow(), -1);
+}
+
+void TestDataGrid::tickBoxWritesZeroAndOne()
+{
+    GridFixture f;
+    f.click(0, "选择");
+    QCOMPARE(f.model.value(0, "选择").toInt(), 1);
+    f.click(0, "选择");
+    QCOMPARE(f.model.value(0, "选择").toInt(), 0);
+    QTest::keyClick(&f.grid, Qt::Key_Space);
+    QCOMPARE(f.model.value(0, "选择").toInt(), 1);
+    QCOMPARE(f.t.value("SELECT 选择 FROM lines WHERE id = 1").toInt(), 0);
+
+    f.click(1, "选择"); // leaves row 0, ticks row 1
+    QCOMPARE(f.t.value("SELECT 选择 FROM lines WHERE id = 1").toInt(), 1);
+    QCOMPARE(f.model.value(1, "选择").toInt(), 1);
+    f.click(1, "选择");
+    f.grid.setCurrentCell(2, "名称");
+    QCOMPARE(f.t.value("SELECT 选择 FROM lines WHERE id = 2").toInt(), 0);
+}
+
+void TestDataGrid::rowIsWrittenWhenLeftAndNotBefore()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(0, "数量");
+    QSignalSpy columnLeft(&f.grid, &DataGrid::columnLeft);
+    QSignalSpy rowLeft(&f.grid, &DataGrid::rowLeft);
+    QTest::keyClicks(&f.grid, "7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 1.0);
+    QCOMPARE(columnLeft.count(), 1);
+    QCOMPARE(columnLeft.at(0).at(1).toString(), QStringLiteral("数量"));
+    QCOMPARE(rowLeft.count(), 0);
+
+    f.click(1, "名称");
+    QCOMPARE(rowLeft.count(), 1);
+    QCOMPARE(rowLeft.at(0).at(0).toInt(), 0);
+    QCOMPARE(f.t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 7.0);
+}
+
+void TestDataGrid::hookRecomputesTheRowOnLeave()
+{
+    GridFixture f;
+    f.model.setBeforeWrite([](SqlRowModel &m, int row) {
+        m.setValue(row, "金额", m.value(row, "数量").toDouble() * m.value(row, "单价").toDouble());
+        return Status::success();
+    });
+    f.model.setValue(1, "数量", 2);
+    f.grid.setCurrentCell(1, "数量");
+    f.grid.setCurrentCell(2, "数量");
+    QCOMPARE(f.t.value("SELECT 金额 FROM lines WHERE id = 2").toDouble(), 2.5);
+}
+
+void TestDataGrid::refusedRowShowsMessageAndTakesUserBack()
+{
+    GridFixture f;
+    f.model.setBeforeWrite([](SqlRowModel &m, int row) {
+        if (m.value(row, "数量").toDouble() < 0)
+            return Status::failure("数量不能为负数");
+        return Status::success();
+    });
+    f.grid.setCurrentCell(0, "数量");
+    f.type("-3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    f.click(2, "名称");
+    QCOMPARE(f.messenger.lastText(), QStringLiteral("数量不能为负数"));
+    QCOMPARE(f.messenger.shown().last().icon, Messenger::Icon::Warning);
+    QTRY_COMPARE(f.grid.currentRow(), 0);
+    QCOMPARE(f.model.value(0, "数量").toDouble(), -3.0);
+    QCOMPARE(f.t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 1.0);
+}
+
+void TestDataGrid::badNumberGetsAMessage()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(1, "数量");
+    f.type("abc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(f.messenger.lastText(), QStringLiteral("“数量”须为数字，“abc”不是数字。"));
+    QCOMPARE(f.model.value(1, "数量").toDouble(), 3.0);
+    QCOMPARE(f.model.dirtyRow(), -1);
+}
+
+void TestDataGrid::footerShowsValuesUnderTheirColumns()
+{
+    GridFixture f;
+    f.grid.setFooterSource([&f] {
+        const auto sums = sumByQuery(f.t.db, f.model.selectText(), f.model.bindings(), {"数量", "金额"});
+        return sums.ok() ? sums.value() : QVariantMap();
+    });
+    QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4")); // the empty 数量 of 丙 counts as 0
+    QCOMPARE(f.grid.footerText("金额"), QStringLiteral("0.00"));
+    QCOMPARE(f.grid.footerText("名称"), QStringLiteral("合计"));
+    QCOMPARE(f.grid.footerText("单价"), QString());
+
+    const int col = f.model.fieldIndex("数量");
+    const QRect cell = f.grid.footerCellRect("数量");
+    QCOMPARE(cell.left(), f.grid.viewport()->x() + f.grid.columnViewportPosition(col));
+    QCOMPARE(cell.width(), f.grid.columnWidth(col));
+    QVERIFY(cell.top() > f.grid.viewport()->geometry().bottom());
+    QVERIFY(f.grid.footerCellRect("金额").isEmpty()); // hidden column
+
+    // Moving the column moves its footer cell; a written row updates the sum.
+    f.grid.horizontalHeader()->moveSection(f.grid.horizontalHeader()->visualIndex(col), 0);
+    QCOMPARE(f.grid.footerCellRect("数量").left(), f.grid.viewport()->x());
+    f.model.setValue(2, "数量", 6);
+    QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4"));
+    QVERIFY(f.model.submitRow().ok());
+    QCOMPARE(f.grid.footerText("数量"), QStringLiteral("10"));
+}
+
+void TestDataGrid::titleClickSortsWithMarker()
+{
+    GridFixture f;
+    QHeaderView *h = f.grid.horizontalHeader();
+    const auto clickTitle = [&](const QString &field) {
+        const int logical = f.model.fieldIndex(field);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(logical) + 10, h->height() - 6));
+    };
+    const int qty = f.model.fieldIndex("数量");
+
+    clickTitle("数量");
+    QVERIFY(h->isSortIndicatorShown());
+    QCOMPARE(h->sortIndicatorSection(), qty);
+    QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(f.model.value(0, "名称").toString(), QStringLiteral("丙")); // empty first
+    QCOMPARE(f.model.value(2, "名称").toString(), QStringLiteral("乙"));
+
+    clickTitle("数量");
+    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(f.model.value(0, "名称").toString(), QStringLiteral("乙"));
+
+    clickTitle("类别"); // not sortable: marker and order stay
+    QCOMPARE(h->sortIndicatorSection(), qty);
+    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A reload keeps the user's order.
+    QVERIFY(f.model.reload().ok());
+    QCOMPARE(f.model.value(0, "名称").toString(), QStringLiteral("乙"));
+    QCOMPARE(f.grid.sortField(), QStringLiteral("数量"));
+}
+
+void TestDataGrid::rowTintWinsOverColumnTint()
+{
+    GridFixture f;
+    f.grid.setRowTint([&f](int row) {
+        return f.model.value(row, "名称").toString() == "乙" ? QColor(0xA6CAF0) : QColor();
+    });
+    QCOMPARE(f.grid.cellBackground(f.at(1, "名称")), QColor(0xA6CAF0));
+    QCOMPARE(f.grid.cellBackground(f.at(1, "数量")), QColor(0xA6CAF0));
+    QCOMPARE(f.grid.cellBackground(f.at(0, "数量")), GridColumn::defaultTint());
+    QVERIFY(!f.grid.cellBackground(f.at(0, "名称")).isValid());
+}
+
+QTEST_MAIN(TestDataGrid)
+#include "tst_datagrid.moc"

@@ -1,0 +1,178 @@
+#include "epass.h"
+#include "fpmain.h"
+#include "login.h"
+#include "testdb.h"
+#include "userservice.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loginWindowRules();
+    void loginThenRefusedOpener();
+    void openerRights_data();
+    void openerRights();
+    void layoutAsDescribed();
+    void nonManagerUserWindow();
+};
+
+// Drives the modal login window once it is shown: types the name and password, presses 登录.
+static void answerLogin(const QString &name, const QString &password)
+{
+    QTimer::singleShot(0, [=] {
+        auto *form = qobject_cast<TloginForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->findChild<QLineEdit *>("UID")->setText(name);
+        form->findChild<QLineEdit *>("upass")->setText(password);
+        form->findChild<QPushButton *>("loginbtn")->click();
+    });
+}
+
+void TestMainWindow::loginWindowRules()
+{
+    TestDb t;
+    UserService users(t.db());
+    const int id = users.addEmpty().value();
+    QVERIFY(users.save(id, "Clerk", "", "操作", QStringLiteral("pw")).ok());
+    TloginForm form(t.ctx());
+    auto *list = form.findChild<QComboBox *>("SUID");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(form.findChild<QLineEdit *>("UID")->text(), QStringLiteral("管理员"));
+    form.findChild<QLineEdit *>("UID")->clear();
+    form.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("请先选择或者输入用户ID!"));
+
+    // Choosing an account copies its name; a wrong password keeps the window open.
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    QCOMPARE(form.findChild<QLineEdit *>("UID")->text(), QStringLiteral("Clerk"));
+    form.findChild<QLineEdit *>("upass")->setText("PW");
+    form.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("密码不正确,请重新输入!"));
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+
+    form.findChild<QLineEdit *>("UID")->setText(" clerk");
+    form.findChild<QLineEdit *>("upass")->setText("pw");
+    form.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(form.loggedIn().name, QStringLiteral("clerk"));
+    QCOMPARE(form.loggedIn().right, QStringLiteral("操作"));
+}
+
+void TestMainWindow::loginThenRefusedOpener()
+{
+    TestDb t;
+    UserService users(t.db());
+    QVERIFY(users.save(users.addEmpty().value(), "小王", "", "操作", std::nullopt).ok());
+    t.loginAs(QString(), QString());
+    TForm1 w(t.ctx());
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TloginForm *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        auto *list = form->findChild<QComboBox *>("SUID");
+        list->setCurrentIndex(1);
+        Q_EMIT list->activated(1);
+        form->findChild<QPushButton *>("loginbtn")->click();
+    });
+    QVERIFY(w.login());
+    w.startSession();
+    QCOMPARE(t.ctx().account.name, QStringLiteral("小王"));
+    QCOMPARE(t.ctx().account.right, QStringLiteral("操作"));
+
+    w.findChild<QToolButton *>("BitBtn21")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限用户才能打开系统设置!"));
+    QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
+    QVERIFY(t.messages().shown().last().icon == Messenger::Icon::Warning);
+}
+
+void TestMainWindow::openerRights_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("refusal");
+    const QString none;
+    QTest::newRow("界面设置 操作") << "操作" << "BitBtn9" << "管理权限才能打开界面设置!";
+    QTest::newRow("界面设置 管理") << "管理" << "BitBtn9" << none;
+    QTest::newRow("客户资料 财务") << "财务" << "BitBtn22" << "管理权限用户才能打开客户资料!";
+    QTest::newRow("产品资料 财务") << "财务" << "BitBtn23" << none;
+    QTest::newRow("产品资料 操作") << "操作" << "BitBtn23" << "管理权限才能打开产品资料！";
+    QTest::newRow("用户管理 空权限") << "" << "BitBtn24" << "管理权限用户才能打开用户管理!";
+    QTest::newRow("数据恢复 财务") << "财务" << "BitBtn30" << "管理权限用户才能打开界面设置!";
+    QTest::newRow("客户对账单 操作") << "操作" << "Label24" << "您没有权限使用此功能！";
+    QTest::newRow("客户对账单 财务") << "财务" << "Label24" << none;
+    QTest::newRow("利润统计 操作") << "操作" << "Label35" << "您没有权限使用此功能！";
+    QTest::newRow("库存报警 操作") << "操作" << "Label34" << none;
+}
+
+void TestMainWindow::openerRights()
+{
+    QFETCH(QString, right);
+    QFETCH(QString, control);
+    QFETCH(QString, refusal);
+    TestDb t;
+    t.loginAs("someone", right);
+    TForm1 w(t.ctx());
+    w.startSession();
+    QWidget *target = w.findChild<QWidget *>(control);
+    QVERIFY(target);
+    if (auto *b = qobject_cast<QAbstractButton *>(target))
+        b->click();
+    else
+        QTest::mouseClick(target, Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QVERIFY(t.messages().shown().isEmpty() || t.messages().lastText() != refusal);
+    } else {
+        QCOMPARE(t.messages().lastText(), refusal);
+    }
+}
+
+void TestMainWindow::layoutAsDescribed()
+{
+    TestDb t;
+    TForm1 w(t.ctx());
+    w.startSession();
+    auto *pages = w.findChild<QTabWidget *>("pgc");
+    QCOMPARE(pages->count(), 4);
+    QCOMPARE(pages->tabText(0), QStringLiteral("打印送货单"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("送货单记录"));
+    QVERIFY(!pages->isTabVisible(2));
+    QCOMPARE(pages->tabText(3), QStringLiteral("统计报表"));
+    QCOMPARE(w.findChild<QToolButton *>("BitBtn3")->text(), QStringLiteral("退 出 &X"));
+    for (const char *name : {"khpan", "kpan", "titlepan", "BitBtn10", "BitBtn18", "BitBtn19", "xskh"})
+        QVERIFY2(w.findChild<QWidget *>(name), name);
+
+    // 显示客户 hides and shows the customer panel.
+    w.show();
+    auto *show = w.findChild<QCheckBox *>("xskh");
+    show->setChecked(false);
+    QVERIFY(!w.findChild<QWidget *>("khpan")->isVisible());
+    show->setChecked(true);
+    QVERIFY(w.findChild<QWidget *>("khpan")->isVisible());
+}
+
+void TestMainWindow::nonManagerUserWindow()
+{
+    TestDb t;
+    UserService users(t.db());
+    QVERIFY(users.save(users.addEmpty().value(), "Clerk", "", "操作", std::nullopt).ok());
+    t.loginAs("clerk", "操作");
+    TepassForm form(t.ctx());
+    form.show();
+    QVERIFY(!form.findChild<QWidget *>("zwedit")->isVisible());
+    QVERIFY(!form.findChild<QWidget *>("qxedit")->isVisible());
+    QVERIFY(!form.findChild<QWidget *>("addbtn")->isVisible());
+    QVERIFY(!form.findChild<QWidget *>("delbtn")->isVisible());
+    QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QStringLiteral("Clerk"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
