@@ -1,0 +1,49 @@
+#include "templatestore.h"
+
+#include "report.h"
+#include "sqlutil.h"
+
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString SelectByName = QStringLiteral("SELECT bc FROM bbmc WHERE upper(报表名称) = upper(:name) "
+                                            "ORDER BY 编号");
+const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc ORDER BY COALESCE(排序, ''), 编号");
+
+} // namespace
+
+Result<QByteArray> TemplateStore::bytes(const QString &name) const
+{
+    if (name.isEmpty())
+        return QByteArray();
+    const Result<QVariant> bc = sql::scalar(m_db, SelectByName, {{QStringLiteral(":name"), name}});
+    if (!bc)
+        return bc.status();
+    return bc.value().toByteArray();
+}
+
+Result<bool> TemplateStore::loadInto(Report &report, const QString &name) const
+{
+    const Result<QByteArray> stored = bytes(name);
+    if (!stored)
+        return stored.status();
+    if (stored.value().isEmpty())
+        return false;
+    if (Status s = report.load(stored.value()); !s)
+        return Status::failure(QStringLiteral("打印格式“%1”无法使用：%2").arg(name, s.error()));
+    return true;
+}
+
+Result<QStringList> TemplateStore::names() const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (Status s = sql::exec(query, SelectNames); !s)
+        return s;
+    QStringList out;
+    while (query.next())
+        out << query.value(0).toString();
+    return out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "status.h"
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QStringList>
+
+class Report;
+
+// Report templates kept in the database (table bbmc), looked up by name ignoring letter case.
+class TemplateStore
+{
+public:
+    explicit TemplateStore(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The stored template of that name; empty when there is no such row or its template is empty.
+    // When a name is stored twice the first one stored wins.
+    Result<QByteArray> bytes(const QString &name) const;
+    // Loads the named template into `report`. False, leaving the report as it was, when there is
+    // nothing to load: the caller then prints nothing and says nothing. A template that cannot be
+    // read is an error.
+    Result<bool> loadInto(Report &report, const QString &name) const;
+    // Template names in the order of 排序.
+    Result<QStringList> names() const;
+
+private:
+    QSqlDatabase m_db;
+};

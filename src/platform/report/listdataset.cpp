@@ -1,0 +1,24 @@
+#include "listdataset.h"
+
+ListDataset::ListDataset(QList<QVariantMap> rows, int currentRow)
+    : m_rows(std::move(rows)), m_current(currentRow)
+{
+    for (const QVariantMap &row : std::as_const(m_rows))
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (!m_fields.contains(it.key(), Qt::CaseInsensitive))
+                m_fields << it.key();
+}
+
+QVariant ListDataset::value(int row, const QString &field) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return {};
+    const QVariantMap &map = m_rows.at(row);
+    const auto exact = map.constFind(field);
+    if (exact != map.cend())
+        return exact.value();
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "renderedpage.h"
+
+#include <QDialog>
+
+class Messenger;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+// The preview window of built pages: page navigation, zoom, printing through the system print
+// dialog and export to PDF. Messages go through the messenger it is given.
+class ReportPreview : public QDialog
+{
+    Q_OBJECT
+public:
+    ReportPreview(RenderedDocument doc, Messenger *messenger, QWidget *parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    double zoom() const { return m_zoom; }
+    void showPage(int index);
+    void setZoom(double zoom);
+
+    // The PDF export behind the button, without its file dialog.
+    bool exportTo(const QString &path);
+
+private:
+    void render();
+    void printWithDialog();
+    void exportWithDialog();
+
+    RenderedDocument m_doc;
+    Messenger *m_messenger = nullptr;
+    int m_page = 0;
+    double m_zoom = 1.0;
+    QScrollArea *m_scroll = nullptr;
+    QLabel *m_view = nullptr;
+    QLabel *m_pageLabel = nullptr;
+    QComboBox *m_zoomBox = nullptr;
+    QPushButton *m_first = nullptr;
+    QPushButton *m_prev = nullptr;
+    QPushButton *m_next = nullptr;
+    QPushButton *m_last = nullptr;
+};

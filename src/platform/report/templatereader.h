@@ -1,0 +1,28 @@
+#pragma once
+
+#include "reporttemplate.h"
+#include "status.h"
+
+#include <QByteArray>
+
+// Reads the XML text of a report template (UTF-8). Anything it cannot understand, from broken XML
+// to an unknown version or a misspelt attribute, is refused with a Chinese message naming the place.
+//
+//   <report version="1">
+//     <page paper="A4|A5|custom" width="241" height="140" orientation="portrait|landscape"
+//           margins="left top right bottom" fit="1"/>
+//     <background>base64 PNG</background>                       (preview only, never printed)
+//     <band type="title|pageheader|header|data|footer|summary|pagefooter" height="mm" dataset="sdbst">
+//       <text name x y w h font size bold italic align valign frame linewidth wrap spacing format
+//             visible>static text and [expressions]</text>
+//       <picture name x y w h keepaspect visible>base64 PNG</picture>
+//       <barcode name x y w h type="code128|ean13|qr" showtext visible>[expression]</barcode>
+//       <line name x y w h linewidth visible/>                    (from x,y to x+w,y+h)
+//       <rect name x y w h linewidth visible/>
+//     </band>
+//   </report>
+class TemplateReader
+{
+public:
+    static Result<ReportTemplate> read(const QByteArray &bytes);
+};
