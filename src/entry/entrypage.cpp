@@ -287,6 +287,48 @@ QString EntryPage::customerName() const
     return m_name;
 }
 
+QString EntryPage::noteNumber() const
+{
+    return m_shdno->text();
+}
+
+void EntryPage::setNoteNumber(const QString &number)
+{
+    m_shdno->setText(number);
+}
+
+QDate EntryPage::noteDate() const
+{
+    return m_kp->date();
+}
+
+void EntryPage::setNoteDate(const QDate &date)
+{
+    m_kp->setDate(date);
+}
+
+QString EntryPage::capitalsText() const
+{
+    return m_jedx->text();
+}
+
+QString EntryPage::receivedText() const
+{
+    return m_ysje->text();
+}
+
+QString EntryPage::owedText() const
+{
+    return m_qkje->text();
+}
+
+Status EntryPage::commitPendingEdit()
+{
+    if (m_lines->dirtyRow() < 0)
+        return Status::success();
+    return m_lines->submitRow();
+}
+
 void EntryPage::warn(const QString &text)
 {
     if (m_ctx.messenger)

@@ -4,6 +4,7 @@
 #include "status.h"
 #include "workinglinesservice.h"
 
+#include <QDate>
 #include <QWidget>
 
 class AppContext;
@@ -28,6 +29,17 @@ public:
     Status setCustomer(int psid);
     int customerPsid() const { return m_psid; }
     QString customerName() const;
+
+    // The note header as the save buttons hand it on.
+    QString noteNumber() const;
+    void setNoteNumber(const QString &number);
+    QDate noteDate() const;
+    void setNoteDate(const QDate &date);
+    QString capitalsText() const;
+    QString receivedText() const;
+    QString owedText() const;
+    // Writes a pending line edit; the refusal comes back when the line cannot be written.
+    Status commitPendingEdit();
 
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *lines() const { return m_lines; }

@@ -14,7 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
@@ -57,7 +58,8 @@ TepassForm::TepassForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("usergrid"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("用户"), QStringLiteral("职务"), QStringLiteral("权限")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("用户"), QStringLiteral("职务"), QStringLiteral("权限")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -97,7 +99,8 @@ void TepassForm::showEvent(QShowEvent *event)
 void TepassForm::refresh()
 {
     const bool manager = rights::isManager(m_ctx.account);
-    for (QWidget *w : std::initializer_list<QWidget *>{m_title, m_titleLabel, m_right, m_rightLabel, m_add, m_delete})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_title, m_titleLabel, m_right, m_rightLabel, m_add, m_delete})
         w->setVisible(manager);
 
     const int keepId = m_currentId;

@@ -3,9 +3,14 @@
 #include "about.h"
 #include "appcontext.h"
 #include "clickablelabel.h"
+#include "customerpanel.h"
+#include "customertreewidget.h"
+#include "entrypage.h"
 #include "epass.h"
+#include "issueservice.h"
 #include "login.h"
 #include "messenger.h"
+#include "notenumbering.h"
 #include "producttitle.h"
 #include "rights.h"
 #include "settingsrecord.h"
@@ -34,11 +39,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString NoRight = QStringLiteral("您没有权限使用此功能！");
 
-QToolButton *barButton(QWidget *parent, const QString &name, const QString &caption, QStyle::StandardPixmap icon)
+QToolButton *barButton(QWidget *parent, const QString &name, const QString &caption,
+                       QStyle::StandardPixmap icon)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -76,9 +83,9 @@ TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ct
 
     auto *middle = new QHBoxLayout;
     middle->setSpacing(2);
-    m_customerPanel = panel(central, QStringLiteral("khpan"));
+    m_panel = new CustomerPanel(m_ctx, central);
+    m_customerPanel = m_panel;
     m_customerPanel->setFixedWidth(225);
-    new QVBoxLayout(m_customerPanel);
     middle->addWidget(m_customerPanel);
 
     m_pages = new QTabWidget(central);
@@ -139,10 +146,16 @@ QWidget *TForm1::buildEntryTab()
     auto *tab = panel(this, QStringLiteral("TabSheet1"));
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(2, 2, 2, 2);
-    m_customerDetails = panel(tab, QStringLiteral("kpan"));
-    layout->addWidget(m_customerDetails);
-    layout->addWidget(panel(tab, QStringLiteral("titlepan")));
-    layout->addWidget(panel(tab, QStringLiteral("linespan")), 1);
+    m_entry = new EntryPage(m_ctx, tab);
+    layout->addWidget(m_entry, 1);
+    connect(m_panel, &CustomerPanel::customerSelected, this, [this](int psid) {
+        if (Status s = m_entry->setCustomer(psid); !s)
+            m_ctx.messenger->warn(s.error());
+    });
+    connect(m_panel, &CustomerPanel::customerRenamed, this, [this](int psid) {
+        if (psid == m_entry->customerPsid())
+            m_entry->setCustomer(psid);
+    });
 
     auto *bottom = panel(tab, QStringLiteral("bottompan"));
     auto *row = new QHBoxLayout(bottom);
@@ -170,6 +183,10 @@ QWidget *TForm1::buildEntryTab()
     layout->addWidget(bottom);
 
     connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    direct->setToolTip(QStringLiteral("按 系统设置 默认送货单格式 直接打印 送货单"));
+    connect(direct, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Direct); });
+    connect(preview, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Preview); });
+    connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
     connect(help, &QPushButton::clicked, this, &TForm1::popupHelp);
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
     return tab;
@@ -222,9 +239,10 @@ QWidget *TForm1::buildReportsTab()
         label->setAlignment(Qt::AlignCenter);
         label->setCursor(Qt::PointingHandCursor);
         label->setMinimumSize(150, 56);
-        label->setStyleSheet(QStringLiteral("QLabel { color: #1f5f99; font-size: 12pt; border: 1px solid #9bb8d3; "
-                                            "border-radius: 4px; background: #f3f8fc; } "
-                                            "QLabel:hover { background: #dceaf7; }"));
+        label->setStyleSheet(
+            QStringLiteral("QLabel { color: #1f5f99; font-size: 12pt; border: 1px solid #9bb8d3; "
+                           "border-radius: 4px; background: #f3f8fc; } "
+                           "QLabel:hover { background: #dceaf7; }"));
         const QString type = QString::fromUtf8(s.type);
         const bool guarded = s.rights == 1;
         connect(label, &ClickableLabel::clicked, this, [this, type, guarded] {
@@ -261,7 +279,8 @@ void TForm1::buildHelpMenu()
         }
         m_ctx.messenger->inform(QStringLiteral("没有找到帮助文件。"));
     });
-    connect(video, &QAction::triggered, this, [this] { m_ctx.messenger->inform(QStringLiteral("没有找到视频教程。")); });
+    connect(video, &QAction::triggered, this,
+            [this] { m_ctx.messenger->inform(QStringLiteral("没有找到视频教程。")); });
     connect(calc, &QAction::triggered, this, [this] {
         for (const char *program : {"gnome-calculator", "galculator", "kcalc", "mate-calc", "xcalc"}) {
             const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
@@ -310,16 +329,63 @@ void TForm1::showEvent(QShowEvent *event)
 void TForm1::startSession()
 {
     m_started = true;
+    if (Status s = m_panel->reload(); !s)
+        m_ctx.messenger->warn(s.error());
+    m_panel->tree()->setFocus();
+    m_panel->selectFirstLeaf();
+    m_entry->setNoteDate(m_ctx.today());
     m_pages->setCurrentIndex(0);
+    showNextNumber();
     prepareBackupFolder();
     applySettings();
-    statusBar()->showMessage(QStringLiteral("当前用户：%1（%2）    数据库：%3")
-                                 .arg(m_ctx.account.name,
-                                      m_ctx.account.right.isEmpty() ? QStringLiteral("无权限") : m_ctx.account.right,
-                                      QDir::toNativeSeparators(m_ctx.db().databaseName())));
+    statusBar()->showMessage(
+        QStringLiteral("当前用户：%1（%2）    数据库：%3")
+            .arg(m_ctx.account.name,
+                 m_ctx.account.right.isEmpty() ? QStringLiteral("无权限") : m_ctx.account.right,
+                 QDir::toNativeSeparators(m_ctx.db().databaseName())));
 }
 
-void TForm1::activate() {}
+void TForm1::activate()
+{
+    m_entry->setNoteDate(m_ctx.today());
+}
+
+void TForm1::showNextNumber()
+{
+    const auto next = NoteNumbering(m_ctx).next();
+    if (!next) {
+        m_ctx.messenger->warn(next.error());
+        return;
+    }
+    if (next.value())
+        m_entry->setNoteNumber(*next.value());
+}
+
+void TForm1::issueNote(IssueMode mode)
+{
+    if (m_entry->customerPsid() == 0)
+        return;
+    if (Status s = m_entry->commitPendingEdit(); !s)
+        return; // the grid has shown why the line cannot be written
+    IssueRequest request;
+    request.customerId = m_entry->customerPsid();
+    request.customerName = m_entry->customerName();
+    request.shownNumber = m_entry->noteNumber();
+    request.noteDate = m_entry->noteDate();
+    request.capitals = m_entry->capitalsText();
+    request.receivedText = m_entry->receivedText();
+    request.owedText = m_entry->owedText();
+
+    IssueService service(m_ctx, m_printer);
+    Result<IssueOutcome> result = mode == IssueMode::Preview  ? service.previewPrint(request)
+                                  : mode == IssueMode::Direct ? service.directPrint(request)
+                                                              : service.printLater(request);
+    m_entry->setCustomer(request.customerId);
+    if (result && result.value().nextNumber)
+        m_entry->setNoteNumber(*result.value().nextNumber);
+    IssueService::report(result, *m_ctx.messenger);
+    Q_EMIT noteIssued();
+}
 
 void TForm1::changeEvent(QEvent *event)
 {
@@ -348,7 +414,8 @@ void TForm1::applySettings()
                                      "QWidget#ToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                      "stop:0 #fdfefe, stop:1 #d6e4f0); border-bottom: 1px solid #9bb8d3; }"));
     }
-    m_customerDetails->setVisible(settings.flag(QStringLiteral("是否显示客户")));
+    if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
+        details->setVisible(settings.flag(QStringLiteral("是否显示客户")));
 }
 
 void TForm1::openUsers()

@@ -11,6 +11,9 @@ class QToolButton;
 class QWidget;
 class TepassForm;
 class TAboutForm;
+class CustomerPanel;
+class EntryPage;
+class NotePrinter;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
 class TForm1 : public QMainWindow
@@ -28,6 +31,20 @@ public:
     void activate();
 
     QMenu *helpMenu() const { return m_helpMenu; }
+    EntryPage *entryPage() const { return m_entry; }
+    CustomerPanel *customerPanel() const { return m_panel; }
+    // The printer the preview and direct-print buttons use (the format dialog and report engine).
+    void setNotePrinter(NotePrinter *printer) { m_printer = printer; }
+
+    enum class IssueMode { Preview, Direct, Later };
+    // The three save buttons of the entry tab.
+    void issueNote(IssueMode mode);
+    // Shows the next note number on the entry tab.
+    void showNextNumber();
+
+Q_SIGNALS:
+    // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
+    void noteIssued();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -51,7 +68,9 @@ private:
     bool m_started = false;
     QTabWidget *m_pages = nullptr;
     QWidget *m_customerPanel = nullptr;
-    QWidget *m_customerDetails = nullptr;
+    CustomerPanel *m_panel = nullptr;
+    EntryPage *m_entry = nullptr;
+    NotePrinter *m_printer = nullptr;
     QMenu *m_helpMenu = nullptr;
     QCheckBox *m_showCustomers = nullptr;
     QString m_backupFolder;

@@ -14,7 +14,8 @@
 #include <QVBoxLayout>
 
 TloginForm::TloginForm(AppContext &ctx, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx), m_service(ctx.db())
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
+      m_service(ctx.db())
 {
     setObjectName(QStringLiteral("loginForm"));
     setWindowTitle(QStringLiteral("登录"));
@@ -27,8 +28,9 @@ TloginForm::TloginForm(AppContext &ctx, QWidget *parent)
                         .arg(productTitle(), productVersion()));
     banner->setAlignment(Qt::AlignCenter);
     banner->setMinimumHeight(90);
-    banner->setStyleSheet(QStringLiteral("QLabel#banner { color: white; background: qlineargradient(x1:0, y1:0, "
-                                         "x2:1, y2:1, stop:0 #1f5f99, stop:1 #3f8fd2); padding: 12px; }"));
+    banner->setStyleSheet(
+        QStringLiteral("QLabel#banner { color: white; background: qlineargradient(x1:0, y1:0, "
+                       "x2:1, y2:1, stop:0 #1f5f99, stop:1 #3f8fd2); padding: 12px; }"));
 
     m_list = new QComboBox(this);
     m_list->setObjectName(QStringLiteral("SUID"));

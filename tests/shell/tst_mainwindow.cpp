@@ -1,3 +1,5 @@
+#include "builders.h"
+#include "entrypage.h"
 #include "epass.h"
 #include "fpmain.h"
 #include "login.h"
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void openerRights();
     void layoutAsDescribed();
     void nonManagerUserWindow();
+    void printLaterFromTheEntryTab();
 };
 
 // Drives the modal login window once it is shown: types the name and password, presses 登录.
@@ -100,17 +103,35 @@ void TestMainWindow::openerRights_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("refusal");
     const QString none;
-    QTest::newRow("界面设置 操作") << "操作" << "BitBtn9" << "管理权限才能打开界面设置!";
-    QTest::newRow("界面设置 管理") << "管理" << "BitBtn9" << none;
-    QTest::newRow("客户资料 财务") << "财务" << "BitBtn22" << "管理权限用户才能打开客户资料!";
-    QTest::newRow("产品资料 财务") << "财务" << "BitBtn23" << none;
-    QTest::newRow("产品资料 操作") << "操作" << "BitBtn23" << "管理权限才能打开产品资料！";
-    QTest::newRow("用户管理 空权限") << "" << "BitBtn24" << "管理权限用户才能打开用户管理!";
-    QTest::newRow("数据恢复 财务") << "财务" << "BitBtn30" << "管理权限用户才能打开界面设置!";
-    QTest::newRow("客户对账单 操作") << "操作" << "Label24" << "您没有权限使用此功能！";
-    QTest::newRow("客户对账单 财务") << "财务" << "Label24" << none;
-    QTest::newRow("利润统计 操作") << "操作" << "Label35" << "您没有权限使用此功能！";
-    QTest::newRow("库存报警 操作") << "操作" << "Label34" << none;
+    QTest::newRow("界面设置 操作") << "操作"
+                                   << "BitBtn9"
+                                   << "管理权限才能打开界面设置!";
+    QTest::newRow("界面设置 管理") << "管理"
+                                   << "BitBtn9" << none;
+    QTest::newRow("客户资料 财务") << "财务"
+                                   << "BitBtn22"
+                                   << "管理权限用户才能打开客户资料!";
+    QTest::newRow("产品资料 财务") << "财务"
+                                   << "BitBtn23" << none;
+    QTest::newRow("产品资料 操作") << "操作"
+                                   << "BitBtn23"
+                                   << "管理权限才能打开产品资料！";
+    QTest::newRow("用户管理 空权限") << ""
+                                     << "BitBtn24"
+                                     << "管理权限用户才能打开用户管理!";
+    QTest::newRow("数据恢复 财务") << "财务"
+                                   << "BitBtn30"
+                                   << "管理权限用户才能打开界面设置!";
+    QTest::newRow("客户对账单 操作") << "操作"
+                                     << "Label24"
+                                     << "您没有权限使用此功能！";
+    QTest::newRow("客户对账单 财务") << "财务"
+                                     << "Label24" << none;
+    QTest::newRow("利润统计 操作") << "操作"
+                                   << "Label35"
+                                   << "您没有权限使用此功能！";
+    QTest::newRow("库存报警 操作") << "操作"
+                                   << "Label34" << none;
 }
 
 void TestMainWindow::openerRights()
@@ -172,6 +193,32 @@ void TestMainWindow::nonManagerUserWindow()
     QVERIFY(!form.findChild<QWidget *>("addbtn")->isVisible());
     QVERIFY(!form.findChild<QWidget *>("delbtn")->isVisible());
     QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QStringLiteral("Clerk"));
+}
+
+void TestMainWindow::printLaterFromTheEntryTab()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), "甲公司");
+    build::workingLine(t.db(), psid, "甲公司", {{"数量", 10}, {"平方价", 2.5}, {"金额", 25.0}});
+    build::workingLine(t.db(), psid, "甲公司", {{"商品编号", "P002"}});
+    TForm1 w(t.ctx());
+    w.startSession();
+    // The first leaf is selected and the month's first number shown.
+    QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
+    QCOMPARE(w.findChild<QLineEdit *>("shdno")->text(), QStringLiteral("2024030001"));
+
+    w.findChild<QPushButton *>("BitBtn19")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("送货单已经保存!"));
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'").toString(),
+             QStringLiteral("未打印"));
+    QCOMPARE(t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = '2024030001'").toInt(), 1);
+    QCOMPARE(w.findChild<QLineEdit *>("shdno")->text(), QStringLiteral("2024030002"));
+    QVERIFY(t.value("SELECT 数量 FROM cust_sp WHERE 商品编号 = 'P001'").isNull());
+
+    // Nothing left to deliver: refused, nothing stored.
+    w.findChild<QPushButton *>("BitBtn19")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("送货数量不能为零!"));
+    QCOMPARE(t.count("shd"), 1);
 }
 
 QTEST_MAIN(TestMainWindow)
