@@ -23,8 +23,8 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(productTitle());
     parser.addHelpOption();
     parser.addVersionOption();
-    QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("数据文件夹（trfp.db 所在的文件夹）"),
-                               QStringLiteral("DIR"));
+    QCommandLineOption dataDir(QStringLiteral("data-dir"),
+                               QStringLiteral("数据文件夹（trfp.db 所在的文件夹）"), QStringLiteral("DIR"));
     parser.addOption(dataDir);
     parser.process(app);
 

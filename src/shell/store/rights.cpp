@@ -16,7 +16,8 @@ bool isManagerOrFinance(const Account &account)
     return account.right == Manager || account.right == Finance;
 }
 
-namespace {
+namespace
+{
 bool require(const AppContext &ctx, bool allowed, const QString &refusal)
 {
     if (!allowed && ctx.messenger)
