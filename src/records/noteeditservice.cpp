@@ -46,15 +46,6 @@ std::optional<double> number(const QString &text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-// An amount to the cent, halves to the even cent, as the amount reads in decimals: a sum of
-// 10.135 is stored as the double just below it, and rounding that directly would give 10.13.
-// Going through millionths first drops the binary noise and keeps real halves halves.
-double toCents(double amount)
-{
-    const long double millionths = rounding::roundHalfEven(static_cast<long double>(amount) * 1000000.0L);
-    return static_cast<double>(rounding::roundHalfEven(millionths / 10000.0L) / 100.0L);
-}
-
 const QStringList HeaderCopyColumns{
     QStringLiteral("客户名称"), QStringLiteral("送货地址"), QStringLiteral("联系电话"),
     QStringLiteral("送货车牌"), QStringLiteral("开单人员"), QStringLiteral("备注"),
@@ -111,12 +102,12 @@ QVariantMap NoteEditService::dateColumns(const QDate &date)
 Result<double> NoteEditService::owed(double linesSum, const QString &receivedText)
 {
     if (receivedText.trimmed().isEmpty())
-        return toCents(linesSum);
+        return rounding::roundCents(linesSum);
     const auto received = number(receivedText);
     if (!received)
         return Status::failure(QStringLiteral("已收金额“%1”不是有效的数字，请输入金额，例如 100.50。")
                                    .arg(receivedText.trimmed()));
-    return toCents(linesSum - *received);
+    return rounding::roundCents(linesSum - *received);
 }
 
 Status NoteEditService::requireUnprinted(const QString &noteNo, const QString &refusal) const
@@ -253,7 +244,7 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
 
     Totals totals;
     totals.linesSum = sum.value();
-    totals.total = toCents(sum.value());
+    totals.total = rounding::roundCents(sum.value());
     totals.capitals = QStringLiteral("人民币") + capitalsOf(sum.value());
     totals.owed = owedAmount.value();
 

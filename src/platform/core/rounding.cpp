@@ -25,4 +25,10 @@ double roundTo(double x, int decimals)
     return static_cast<double>(roundHalfEven(static_cast<long double>(x) * scale) / scale);
 }
 
+double roundCents(double amount)
+{
+    const long double millionths = roundHalfEven(static_cast<long double>(amount) * 1000000.0L);
+    return static_cast<double>(roundHalfEven(millionths / 10000.0L) / 100.0L);
+}
+
 } // namespace rounding

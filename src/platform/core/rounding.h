@@ -11,4 +11,9 @@ long double roundHalfEven(long double x);
 // x rounded to `decimals` places, ties to even; decimals in 0..6.
 double roundTo(double x, int decimals);
 
+// A stored amount to the cent, halves to the even cent, as the amount reads in decimals: 10.135 is
+// stored as the double just below it, and rounding that directly would give 10.13. Going through
+// millionths first drops the binary noise and keeps real halves halves.
+double roundCents(double amount);
+
 } // namespace rounding
