@@ -10,6 +10,7 @@
 #include "sqlutil.h"
 #include "sumbyquery.h"
 #include "szgs.h"
+#include "taxrule.h"
 #include "xzsp.h"
 
 #include <QComboBox>
@@ -239,7 +240,8 @@ void EntryPage::buildLayout()
     connect(orders, &QPushButton::clicked, this, &EntryPage::showOrderPicker);
     connect(formulas, &QPushButton::clicked, this, &EntryPage::showFormulaWindow);
 
-    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) {
+    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &field) {
+        applyTaxRule(row, field);
         if (Status s = recomputeRow(row); !s)
             warn(s.error());
     });
@@ -431,6 +433,20 @@ void EntryPage::refreshTotals()
     m_jedx->setText(WorkingLinesService::capitalsText(total ? total.value() : 0));
     if (auto owed = m_service.refreshOwed(m_psid))
         m_qkje->setText(QString::number(owed.value(), 'g', 15));
+}
+
+void EntryPage::applyTaxRule(int row, const QString &field)
+{
+    if (row < 0 || row >= m_lines->rowCount())
+        return;
+    QVariantMap line;
+    for (const char *column : {"税率", "含税单价", "售价", "税额"})
+        line.insert(QString::fromUtf8(column), m_lines->value(row, QString::fromUtf8(column)));
+    const QVariantMap before = line;
+    taxrule::apply(line, field);
+    for (auto it = line.cbegin(); it != line.cend(); ++it)
+        if (it.value() != before.value(it.key()))
+            m_lines->setValue(row, it.key(), it.value());
 }
 
 Status EntryPage::recomputeRow(int row)

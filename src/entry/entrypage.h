@@ -72,6 +72,7 @@ private:
     void renameFromField();
     void receivedEdited(bool finished);
     Status recomputeRow(int row);
+    void applyTaxRule(int row, const QString &field);
     void warn(const QString &text);
 
     AppContext &m_ctx;
