@@ -84,6 +84,13 @@ NoteEditService::NoteEditService(const AppContext &ctx) : m_ctx(ctx)
     };
 }
 
+Status NoteEditService::recomputeLine(QVariantMap &line) const
+{
+    if (line.value(QStringLiteral("类别")).toString().isEmpty() || !m_recompute)
+        return Status::success();
+    return m_recompute(line);
+}
+
 QStringList NoteEditService::editableColumns()
 {
     // 送货单号 is not among them: the lines are stored under the number, so it stays as issued.
@@ -149,6 +156,23 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
 }
 
+Result<QVariantMap> NoteEditService::header(const QString &noteNo) const
+{
+    QSqlQuery q(m_ctx.db());
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM shd WHERE 送货单号 = :dh"),
+                             {{QStringLiteral(":dh"), noteNo}});
+        !s)
+        return s;
+    if (!q.next())
+        return Status::failure(QStringLiteral("送货单“%1”已不存在。").arg(noteNo));
+    const QSqlRecord r = q.record();
+    QVariantMap row;
+    for (int i = 0; i < r.count(); ++i)
+        row.insert(r.fieldName(i), r.value(i));
+    return row;
+}
+
 Result<double> NoteEditService::linesSum(const QString &noteNo) const
 {
     auto sum = sql::scalar(m_ctx.db(),
@@ -175,7 +199,7 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
         if (stored.next()) {
             const QSqlRecord r = stored.record();
             for (int i = 0; i < r.count(); ++i)
-                if (!line.contains(r.fieldName(i)) && r.fieldName(i) != QLatin1String("送货单号"))
+                if (!line.contains(r.fieldName(i)) && r.fieldName(i) != QStringLiteral("送货单号"))
                     line.insert(r.fieldName(i), r.value(i));
         }
     }

@@ -37,6 +37,10 @@ public:
     // The line recomputation for a line with a 类别 (by default the entry screen's formula).
     void setCartonRecompute(CartonRecompute recompute) { m_recompute = std::move(recompute); }
 
+    // The recomputation alone, for a line shown in the grid (the user left one of its cells);
+    // a line without 类别 is left as it is.
+    Status recomputeLine(QVariantMap &line) const;
+
     static QStringList editableColumns();
     // 日期 (2024年03月05日) and 日期2 (2024-03-05) of a picked date.
     static QVariantMap dateColumns(const QDate &date);
@@ -51,6 +55,8 @@ public:
     // Asks "您真的要删除这个记录吗?"; on Yes the line goes at once. Refused unless "未打印".
     Status deleteLine(const QString &noteNo, int lineId);
 
+    // The note's stored header row, column → value; fails when the note is gone.
+    Result<QVariantMap> header(const QString &noteNo) const;
     // The 金额 footer of the note's stored lines.
     Result<double> linesSum(const QString &noteNo) const;
     // Writes one line when the user leaves it: `line` holds the changed cells and "id"; a line

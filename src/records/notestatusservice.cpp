@@ -179,6 +179,14 @@ Status NoteStatusService::clearMarks()
     return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = 0 WHERE 选择 <> 0"));
 }
 
+Status NoteStatusService::setMark(const QString &noteNo, bool mark)
+{
+    if (noteNo.isEmpty())
+        return Status::success();
+    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = :mark WHERE 送货单号 = :sno"),
+                    {{QStringLiteral(":mark"), mark ? 1 : 0}, {QStringLiteral(":sno"), noteNo}});
+}
+
 Result<QString> NoteStatusService::runBatch(int item)
 {
     if (item < BatchUnprinted || item > BatchDelete) {

@@ -50,6 +50,8 @@ public:
 
     // Clears every mark in the table.
     Status clearMarks();
+    // A tick in a grid's 选择 column, stored at once.
+    Status setMark(const QString &noteNo, bool mark);
 
 private:
     Status setMarks(const Result<BoundSql> &where, bool mark);

@@ -1,0 +1,179 @@
+#include "plcl.h"
+
+#include "appcontext.h"
+#include "datagrid.h"
+#include "messenger.h"
+#include "notelistmodel.h"
+#include "notestatusservice.h"
+#include "recordsfilterbar.h"
+#include "recordsquery.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace
+{
+
+GridColumn col(const char16_t *field, const char16_t *title = nullptr, int width = 80)
+{
+    return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width)
+        .readOnly();
+}
+
+} // namespace
+
+TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("TplclForm"));
+    setWindowTitle(QStringLiteral("送货单记录批量处理"));
+    const QSqlDatabase db = ctx.db();
+
+    m_bar = new RecordsFilterBar(this);
+
+    m_xzjl = new QPushButton(QStringLiteral("全选"), this);
+    m_xzjl->setObjectName(QStringLiteral("xzjl"));
+    m_xzjl->setAutoDefault(false);
+    auto *zt = new QGroupBox(this);
+    zt->setObjectName(QStringLiteral("zt"));
+    auto *ztRow = new QHBoxLayout(zt);
+    ztRow->setContentsMargins(6, 2, 6, 2);
+    m_zt = new QButtonGroup(this);
+    // The order of the original form: 已作废 before 已过账, unlike the status menu.
+    const QStringList items{QStringLiteral("未打印 "), QStringLiteral("已打印 "), QStringLiteral("已签回 "),
+                            QStringLiteral("已收款 "), QStringLiteral("已作废 "), QStringLiteral("已过账 "),
+                            QStringLiteral("外发单 "), QStringLiteral("删除")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto *radio = new QRadioButton(items[i], zt);
+        radio->setObjectName(QStringLiteral("zt%1").arg(i));
+        m_zt->addButton(radio, i);
+        ztRow->addWidget(radio);
+    }
+    auto *ok = new QPushButton(QStringLiteral(" 确定&T"), this);
+    ok->setObjectName(QStringLiteral("BitBtn6"));
+    ok->setAutoDefault(false);
+    auto *close = new QPushButton(QStringLiteral("关闭&X"), this);
+    close->setObjectName(QStringLiteral("BitBtn1"));
+    close->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_xzjl);
+    row->addWidget(zt, 1);
+    row->addWidget(ok);
+    row->addWidget(close);
+
+    m_list = new NoteListModel(db, this);
+    m_list->setMarkWriter(
+        [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->setMessenger(ctx.messenger);
+    m_grid->setModel(m_list);
+    m_grid->setColumns({
+        GridColumn(QStringLiteral("选择"), {}, 36).checkBox().sortable(false),
+        col(u"状态", nullptr, 60),
+        col(u"日期", nullptr, 100),
+        col(u"送货单号", nullptr, 100),
+        col(u"客户名称", nullptr, 150),
+        col(u"业务员"),
+        col(u"录入人员", u"开单人"),
+        col(u"签回人员"),
+        col(u"收款方式"),
+        col(u"发货方式"),
+        col(u"开票方式"),
+    });
+
+    auto *status = new QStatusBar(this);
+    status->setSizeGripEnabled(false);
+    for (int i = 0; i < 3; ++i)
+        status->addWidget(new QLabel(status), 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 0);
+    layout->addWidget(m_bar);
+    layout->addLayout(row);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(status);
+    resize(1000, 600);
+
+    connect(m_bar, &RecordsFilterBar::changed, this, &TplclForm::runFilter);
+    connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &TplclForm::dateBoxLeft);
+    connect(m_list, &NoteListModel::writeFailed, this, &TplclForm::warn);
+    connect(m_xzjl, &QPushButton::clicked, this, &TplclForm::toggleMarkAll);
+    connect(ok, &QPushButton::clicked, this, &TplclForm::runBatch);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TplclForm::~TplclForm() = default;
+
+void TplclForm::warn(const QString &text)
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}
+
+void TplclForm::showEvent(QShowEvent *event)
+{
+    // The list is read the first time the form shows and keeps its last search afterwards.
+    if (!m_opened) {
+        m_opened = true;
+        if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
+            warn(s.error());
+        const BoundSql start = RecordsQuery::forDatabase(m_ctx.db()).batchStart();
+        if (Status s = m_list->setQuery(start.text, start.binds); !s)
+            warn(s.error());
+    }
+    QDialog::showEvent(event);
+}
+
+void TplclForm::runFilter()
+{
+    auto list = RecordsQuery::forDatabase(m_ctx.db()).batchList(m_bar->filter());
+    if (!list) {
+        m_dateError = list.error();
+        return;
+    }
+    m_dateError.clear();
+    m_dateErrorShown.clear();
+    m_opened = true;
+    m_grid->clearSort();
+    if (Status s = m_list->setQuery(list.value().text, list.value().binds); !s)
+        warn(s.error());
+}
+
+void TplclForm::dateBoxLeft()
+{
+    if (m_dateError.isEmpty() || m_dateError == m_dateErrorShown)
+        return;
+    m_dateErrorShown = m_dateError;
+    warn(m_dateError);
+}
+
+void TplclForm::reload()
+{
+    if (Status s = m_list->reload(); !s)
+        warn(s.error());
+}
+
+void TplclForm::toggleMarkAll()
+{
+    const bool marking = m_xzjl->text() == QStringLiteral("全选");
+    m_xzjl->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
+    if (Status s = NoteStatusService(m_ctx).batchMark(m_bar->filter(), marking); !s)
+        warn(s.error());
+    reload();
+}
+
+void TplclForm::runBatch()
+{
+    auto done = NoteStatusService(m_ctx).runBatch(m_zt->checkedId());
+    if (!done)
+        warn(done.error());
+    else if (!done.value().isEmpty() && m_ctx.messenger)
+        m_ctx.messenger->inform(done.value());
+    reload();
+}

@@ -1,0 +1,158 @@
+#include "recordsfilterbar.h"
+
+#include "datetext.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSqlQuery>
+
+RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("送货单记录查询"), parent)
+{
+    setObjectName(QStringLiteral("GroupBox1"));
+    m_locedit = addEdit("locedit");
+    m_khedit = addEdit("khedit");
+    m_ztedit = addEdit("ztedit");
+    m_rqedit = addEdit("rqedit");
+    m_cpedit = addEdit("cpedit");
+    m_kdedit = addEdit("kdedit");
+    m_TqEdit = addEdit("TqEdit");
+    m_ywedit = addEdit("ywedit");
+    m_skedit = addEdit("skedit");
+    m_qhedit = addEdit("qhedit");
+    m_locedit->setToolTip(
+        QStringLiteral("送货单号、客户名称、日期、状态、车牌、地址、电话等任一栏含有的文字"));
+
+    m_dropDowns.insert(RecordsQuery::Lookup::Customer, addDropDown("skh", m_khedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Status, addDropDown("szt", m_ztedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Plate, addDropDown("scp", m_cpedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Issuer, addDropDown("skd", m_kdedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Salesman, addDropDown("syw", m_ywedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Payment, addDropDown("skloc", m_skedit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Signer, addDropDown("sqh", m_qhedit));
+    QDateEdit *sfd = addPicker("sfd", m_rqedit);
+    QDateEdit *std = addPicker("std", m_TqEdit);
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    const auto cell = [&](int row, int col, const QString &label, QLineEdit *edit, QWidget *extra) {
+        grid->addWidget(new QLabel(label, this), row, col * 2, Qt::AlignRight);
+        auto *box = new QHBoxLayout;
+        box->setSpacing(1);
+        box->addWidget(edit, 1);
+        if (extra)
+            box->addWidget(extra);
+        grid->addLayout(box, row, col * 2 + 1);
+    };
+    cell(0, 0, QStringLiteral("智能查询"), m_locedit, nullptr);
+    cell(0, 1, QStringLiteral("客户名称"), m_khedit, m_dropDowns.value(RecordsQuery::Lookup::Customer));
+    cell(0, 2, QStringLiteral("状态"), m_ztedit, m_dropDowns.value(RecordsQuery::Lookup::Status));
+    cell(1, 0, QStringLiteral("日期从"), m_rqedit, sfd);
+    cell(1, 1, QStringLiteral("车牌"), m_cpedit, m_dropDowns.value(RecordsQuery::Lookup::Plate));
+    cell(1, 2, QStringLiteral("开单人"), m_kdedit, m_dropDowns.value(RecordsQuery::Lookup::Issuer));
+    cell(2, 0, QStringLiteral("日期到"), m_TqEdit, std);
+    cell(2, 1, QStringLiteral("业务员"), m_ywedit, m_dropDowns.value(RecordsQuery::Lookup::Salesman));
+    cell(2, 2, QStringLiteral("收款方式"), m_skedit, m_dropDowns.value(RecordsQuery::Lookup::Payment));
+    cell(0, 3, QStringLiteral("签回人"), m_qhedit, m_dropDowns.value(RecordsQuery::Lookup::Signer));
+    for (int c = 1; c < 8; c += 2)
+        grid->setColumnStretch(c, 1);
+
+    for (QLineEdit *date : {m_rqedit, m_TqEdit})
+        connect(date, &QLineEdit::editingFinished, this, &RecordsFilterBar::dateBoxLeft);
+    connect(m_rqedit, &QLineEdit::returnPressed, m_TqEdit,
+            [this] { m_TqEdit->setFocus(Qt::TabFocusReason); });
+}
+
+QLineEdit *RecordsFilterBar::addEdit(const char *name)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QLatin1String(name));
+    e->setMinimumWidth(80);
+    connect(e, &QLineEdit::textChanged, this, [this] {
+        if (!m_quiet)
+            Q_EMIT changed();
+    });
+    return e;
+}
+
+QComboBox *RecordsFilterBar::addDropDown(const char *name, QLineEdit *target)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QLatin1String(name));
+    c->setFixedWidth(22);
+    c->setFocusPolicy(Qt::NoFocus);
+    c->view()->setMinimumWidth(160);
+    connect(c, &QComboBox::activated, target, [c, target](int i) { target->setText(c->itemText(i)); });
+    return c;
+}
+
+QDateEdit *RecordsFilterBar::addPicker(const char *name, QLineEdit *target)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), this);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setFixedWidth(22);
+    d->setFocusPolicy(Qt::NoFocus);
+    connect(d, &QDateEdit::userDateChanged, target,
+            [target](const QDate &date) { target->setText(pickerText(date)); });
+    return d;
+}
+
+QString RecordsFilterBar::pickerText(const QDate &date)
+{
+    const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
+    const auto back = datetext::parse(text);
+    return back && *back == date ? text : datetext::iso(date);
+}
+
+RecordsFilter RecordsFilterBar::filter() const
+{
+    RecordsFilter f;
+    f.smart = m_locedit->text();
+    f.dateFrom = m_rqedit->text();
+    f.dateTo = m_TqEdit->text();
+    f.customer = m_khedit->text();
+    f.plate = m_cpedit->text();
+    f.status = m_ztedit->text();
+    f.signer = m_qhedit->text();
+    f.issuer = m_kdedit->text();
+    f.salesman = m_ywedit->text();
+    f.payment = m_skedit->text();
+    return f;
+}
+
+void RecordsFilterBar::setDates(const QString &from, const QString &to)
+{
+    m_quiet = true;
+    m_rqedit->setText(from);
+    m_TqEdit->setText(to);
+    m_quiet = false;
+}
+
+Status RecordsFilterBar::loadLookups(const QSqlDatabase &db)
+{
+    for (auto it = m_dropDowns.cbegin(); it != m_dropDowns.cend(); ++it) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (Status s = RecordsQuery::open(q, RecordsQuery::lookup(it.key())); !s)
+            return s;
+        QStringList values;
+        while (q.next()) {
+            const QString v = q.value(0).toString();
+            if (!v.isEmpty() && (values.isEmpty() || values.last() != v))
+                values << v;
+        }
+        it.value()->clear();
+        it.value()->addItems(values);
+        it.value()->setCurrentIndex(-1);
+    }
+    return Status::success();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "recordsquery.h"
+#include "status.h"
+
+#include <QGroupBox>
+#include <QHash>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+
+// The filter bar "送货单记录查询" of the records tab and of the batch form: the smart search,
+// the date range with its pickers and the seven filters, each with a drop-down that only fills
+// its edit. Reports every change of an edit; the owner runs its list query.
+class RecordsFilterBar : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit RecordsFilterBar(QWidget *parent = nullptr);
+
+    RecordsFilter filter() const;
+    // Puts texts into the date boxes without reporting a change.
+    void setDates(const QString &from, const QString &to);
+    // Refills the drop-downs from the distinct values stored in shd.
+    Status loadLookups(const QSqlDatabase &db);
+
+    // The text a date picker writes: the system's short date when it reads back as the same
+    // date, else 2024-03-05.
+    static QString pickerText(const QDate &date);
+
+Q_SIGNALS:
+    void changed();
+    // A date box was left or Enter was pressed in it: the moment to tell about a bad date.
+    void dateBoxLeft();
+
+private:
+    QLineEdit *addEdit(const char *name);
+    QComboBox *addDropDown(const char *name, QLineEdit *target);
+    QDateEdit *addPicker(const char *name, QLineEdit *target);
+
+    QLineEdit *m_locedit, *m_khedit, *m_ztedit, *m_rqedit, *m_cpedit, *m_kdedit, *m_TqEdit, *m_ywedit,
+        *m_skedit, *m_qhedit;
+    QHash<RecordsQuery::Lookup, QComboBox *> m_dropDowns;
+    bool m_quiet = false;
+};

@@ -1,0 +1,458 @@
+#include "recordspage.h"
+
+#include "appcontext.h"
+#include "datagrid.h"
+#include "messenger.h"
+#include "noteeditservice.h"
+#include "notelistmodel.h"
+#include "plcl.h"
+#include "recordsfilterbar.h"
+#include "reprintservice.h"
+#include "shdxg.h"
+#include "sumbyquery.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+GridColumn col(const char16_t *field, const char16_t *title = nullptr, int width = 70)
+{
+    return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width);
+}
+
+QColor statusColour(const QString &status)
+{
+    static const QHash<QString, QColor> colours{{QStringLiteral("未打印"), QColor(0xFD, 0xD0, 0xD9)},
+                                                {QStringLiteral("已打印"), QColor(0xA6, 0xCA, 0xF0)},
+                                                {QStringLiteral("已签回"), QColor(0xD2, 0x82, 0xD2)},
+                                                {QStringLiteral("已过账"), QColor(0xC0, 0xDC, 0xC0)},
+                                                {QStringLiteral("已作废"), QColor(0x80, 0x80, 0x80)},
+                                                {QStringLiteral("外发单"), QColor(0x4B, 0x98, 0x98)},
+                                                {QStringLiteral("已收款"), QColor(0xFB, 0xD9, 0x51)}};
+    return colours.value(status);
+}
+
+QList<GridColumn> lineColumns()
+{
+    return {
+        col(u"采购单号", nullptr, 60),
+        col(u"商品编号", u"货品编号"),
+        col(u"产地", u"型号", 55),
+        col(u"名称", u"品 名", 110),
+        col(u"散数单位", u"件数", 45),
+        col(u"类别", u"纸箱类别"),
+        col(u"单位", nullptr, 40),
+        col(u"规格型号", u"纸质", 60).footerText(QStringLiteral("合计：")),
+        col(u"售价", u"纸板单价", 60),
+        col(u"长", nullptr, 40),
+        col(u"宽", nullptr, 40),
+        col(u"高", nullptr, 40),
+        col(u"参数1", nullptr, 42),
+        col(u"参数2", nullptr, 42),
+        col(u"数量", nullptr, 60).footerSum(),
+        col(u"面积", nullptr, 55),
+        col(u"平方价", u"单价", 55),
+        col(u"金额", nullptr, 75).footerSum().decimals(2),
+        col(u"备注", nullptr, 100),
+        col(u"税额", u"欠单数量").hidden(),
+        col(u"单位数量", u"版费").hidden(),
+        col(u"散数单价").hidden(),
+        col(u"折扣", u"折扣(%)").hidden(),
+        col(u"税率", u"税率%").hidden(),
+        col(u"含税单价").hidden(),
+        col(u"散数", u"件数").hidden(),
+    };
+}
+
+} // namespace
+
+RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("recordsPage"));
+    buildLayout();
+}
+
+RecordsPage::~RecordsPage() = default;
+
+QList<GridColumn> RecordsPage::noteColumns() const
+{
+    // Title sorting as the tab has always offered it: not on the amounts and a few others.
+    const auto text = [](const char16_t *field, const char16_t *title = nullptr, int width = 80) {
+        return col(field, title, width).readOnly();
+    };
+    return {
+        col(u"选择", nullptr, 36).checkBox().sortable(false),
+        text(u"日期", nullptr, 100),
+        text(u"送货单号", nullptr, 100),
+        text(u"客户名称", nullptr, 140),
+        text(u"状态", nullptr, 60).footerText(QStringLiteral("合计：")),
+        text(u"总金额").footerSum().decimals(2).sortable(false),
+        text(u"已收金额").footerSum().decimals(2).sortable(false),
+        text(u"欠款金额").footerSum().decimals(2).sortable(false),
+        text(u"签回人员"),
+        text(u"签回时间", nullptr, 130),
+        text(u"送货车牌"),
+        text(u"送货地址", nullptr, 140).hidden(!m_customerColumns),
+        text(u"收款方式").sortable(false),
+        text(u"发货方式").sortable(false),
+        text(u"联系电话", nullptr, 100).hidden(!m_customerColumns),
+        text(u"开票方式"),
+        text(u"业务员"),
+        text(u"录入人员", u"开单人员"),
+        text(u"录入时间", u"开单时间", 130),
+        text(u"客户编号").sortable(false),
+        text(u"订单号码").sortable(false),
+        text(u"备注", nullptr, 120),
+    };
+}
+
+void RecordsPage::buildLayout()
+{
+    const QSqlDatabase db = m_ctx.db();
+    m_bar = new RecordsFilterBar(this);
+
+    auto *panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    const auto button = [panel1](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, panel1);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_xzjl = button("xzjl", QStringLiteral("全选"));
+    m_szzt = new QComboBox(panel1);
+    m_szzt->setObjectName(QStringLiteral("szzt"));
+    m_szzt->addItems({QString(), QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("已签回"),
+                      QStringLiteral("已收款"), QStringLiteral("已过账"), QStringLiteral("已作废"),
+                      QStringLiteral("外发单"), QStringLiteral("删除")});
+    QPushButton *batch = button("BitBtn6", QStringLiteral("批量处理"));
+    QPushButton *copy = button("BitBtn12", QStringLiteral("复制送货单&F"));
+    QPushButton *modify = button("BitBtn13", QStringLiteral("修改送货单&E"));
+    QPushButton *reprint = button("BitBtn7", QStringLiteral("送货单记录打印&D"));
+    auto *row = new QHBoxLayout(panel1);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(m_xzjl);
+    row->addWidget(new QLabel(QStringLiteral("所选送货单状态标为"), panel1));
+    row->addWidget(m_szzt);
+    row->addWidget(batch);
+    row->addSpacing(20);
+    row->addWidget(copy);
+    row->addWidget(modify);
+    row->addWidget(reprint);
+    row->addStretch();
+
+    m_notes = new NoteListModel(db, this);
+    m_notes->setMarkWriter(
+        [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
+    m_shdgrid = new DataGrid(this);
+    m_shdgrid->setObjectName(QStringLiteral("shdgrid"));
+    m_shdgrid->setMessenger(m_ctx.messenger);
+    m_shdgrid->setToolTip(QStringLiteral("按 每栏标题 可以排序"));
+    m_shdgrid->verticalHeader()->setDefaultSectionSize(20);
+    m_shdgrid->setModel(m_notes);
+    m_shdgrid->setColumns(noteColumns());
+    m_shdgrid->setRowTint(
+        [this](int r) { return statusColour(m_notes->value(r, QStringLiteral("状态")).toString()); });
+    m_shdgrid->setFooterSource([this]() -> QVariantMap {
+        if (m_list.footer.text.isEmpty())
+            return {};
+        auto sums = RecordsQuery::sums(m_ctx.db(), m_list);
+        if (!sums)
+            return {};
+        return {{QStringLiteral("总金额"), sums.value().total},
+                {QStringLiteral("已收金额"), sums.value().received},
+                {QStringLiteral("欠款金额"), sums.value().owed}};
+    });
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("editztMENU"));
+    const QList<QPair<QString, NoteStatusService::Command>> items{
+        {QStringLiteral("未打印 &W"), NoteStatusService::Command::Unprinted},
+        {QStringLiteral("已打印 &Y"), NoteStatusService::Command::Printed},
+        {QStringLiteral("已签回 &Q"), NoteStatusService::Command::SignedBack},
+        {QStringLiteral("已收款 &S"), NoteStatusService::Command::Paid},
+        {QStringLiteral("已过账 &G"), NoteStatusService::Command::Posted},
+        {QStringLiteral("已作废 &F"), NoteStatusService::Command::Void},
+        {QStringLiteral("外发单 &E"), NoteStatusService::Command::Outsourced},
+        {QStringLiteral("删除   &D"), NoteStatusService::Command::Delete}};
+    for (const auto &[text, command] : items)
+        m_menu->addAction(text, this, [this, command = command] { runStatusCommand(command); });
+    m_shdgrid->setContextMenu(m_menu);
+
+    auto *panel11 = new QWidget(this);
+    panel11->setObjectName(QStringLiteral("Panel11"));
+    m_sploc = new QLineEdit(panel11);
+    m_sploc->setObjectName(QStringLiteral("sploc"));
+    auto *searchRow = new QHBoxLayout(panel11);
+    searchRow->setContentsMargins(4, 2, 4, 2);
+    searchRow->addWidget(new QLabel(QStringLiteral("商品编号、品名、规格型号 智能查找："), panel11));
+    searchRow->addWidget(m_sploc, 1);
+
+    m_lines = new SqlListModel(db, this);
+    m_cpgrid = new DataGrid(this);
+    m_cpgrid->setObjectName(QStringLiteral("cpgrid"));
+    m_cpgrid->setReadOnlyGrid(true);
+    QPalette moneyGreen = m_cpgrid->palette();
+    moneyGreen.setColor(QPalette::AlternateBase, QColor(0xC0, 0xDC, 0xC0));
+    m_cpgrid->setPalette(moneyGreen);
+    m_cpgrid->setModel(m_lines);
+    m_cpgrid->setColumns(lineColumns());
+    m_cpgrid->setFooterSource([this]() -> QVariantMap {
+        if (m_lines->selectText().isEmpty())
+            return {};
+        auto sums = sumByQuery(m_ctx.db(), m_lines->selectText(), m_lines->bindings(),
+                               {QStringLiteral("数量"), QStringLiteral("金额")});
+        return sums ? sums.value() : QVariantMap();
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_bar);
+    layout->addWidget(panel1);
+    layout->addWidget(m_shdgrid, 3);
+    layout->addWidget(panel11);
+    layout->addWidget(m_cpgrid, 2);
+
+    connect(m_bar, &RecordsFilterBar::changed, this, &RecordsPage::runFilter);
+    connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &RecordsPage::dateBoxLeft);
+    connect(m_sploc, &QLineEdit::textChanged, this, [this](const QString &text) {
+        showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(text));
+    });
+    connect(m_notes, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // Reading the same list again (a refresh, a title sort) stays on the current note.
+        if (m_resetDepth++ == 0 && !m_newList)
+            m_resetKeep = currentNoteNo();
+    });
+    connect(m_notes, &QAbstractItemModel::modelReset, this, &RecordsPage::afterReset);
+    connect(m_notes, &NoteListModel::writeFailed, this, &RecordsPage::warn);
+    connect(m_shdgrid, &DataGrid::currentRowChanged, this, &RecordsPage::showLines);
+    connect(m_shdgrid, &DataGrid::cellDoubleClicked, this, [this](int, const QString &field) {
+        if (field != QStringLiteral("选择"))
+            modifyCurrent();
+    });
+    connect(m_xzjl, &QPushButton::clicked, this, &RecordsPage::toggleMarkAll);
+    connect(batch, &QPushButton::clicked, this, &RecordsPage::showBatchForm);
+    connect(copy, &QPushButton::clicked, this, &RecordsPage::copyCurrent);
+    connect(modify, &QPushButton::clicked, this, &RecordsPage::modifyCurrent);
+    connect(reprint, &QPushButton::clicked, this, &RecordsPage::reprintCurrent);
+}
+
+void RecordsPage::warn(const QString &text)
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}
+
+void RecordsPage::showStartup()
+{
+    if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
+        warn(s.error());
+    showList(RecordsQuery::forDatabase(m_ctx.db()).startup());
+}
+
+void RecordsPage::showCustomerNotes(const QString &name)
+{
+    showList(RecordsQuery::forDatabase(m_ctx.db()).customerNotes(name));
+}
+
+void RecordsPage::showCustomerSearchNotes(const QString &name)
+{
+    showList(RecordsQuery::forDatabase(m_ctx.db()).customerSearchNotes(name));
+}
+
+void RecordsPage::setFilterDates(const QString &from, const QString &to)
+{
+    m_bar->setDates(from, to);
+}
+
+void RecordsPage::setCustomerColumnsVisible(bool visible)
+{
+    m_customerColumns = visible;
+    m_shdgrid->setColumns(noteColumns());
+}
+
+void RecordsPage::runFilter()
+{
+    auto list = RecordsQuery::forDatabase(m_ctx.db()).filtered(m_bar->filter());
+    if (!list) {
+        // Mostly a date still being typed: the list stays as it is and the message waits until
+        // the box is left.
+        m_dateError = list.error();
+        return;
+    }
+    m_dateError.clear();
+    m_dateErrorShown.clear();
+    showList(list.value());
+}
+
+void RecordsPage::dateBoxLeft()
+{
+    if (m_dateError.isEmpty() || m_dateError == m_dateErrorShown)
+        return;
+    m_dateErrorShown = m_dateError;
+    warn(m_dateError);
+}
+
+void RecordsPage::showList(const RecordsList &list)
+{
+    m_list = list;
+    m_shdgrid->clearSort();
+    m_newList = true;
+    if (Status s = m_notes->setQuery(list.rows.text, list.rows.binds); !s)
+        warn(s.error());
+    m_newList = false;
+}
+
+void RecordsPage::refresh()
+{
+    if (Status s = m_notes->reload(); !s)
+        warn(s.error());
+}
+
+void RecordsPage::afterReset()
+{
+    // A title sort reloads the list once more from inside this reset: the note to stay on is
+    // kept until the outermost reset is done.
+    const QString keep = m_keepNote.isEmpty() ? m_resetKeep : m_keepNote;
+    int row = m_notes->rowCount() > 0 ? 0 : -1;
+    if (!keep.isEmpty()) {
+        const int found = m_notes->findRow(QStringLiteral("送货单号"), keep);
+        if (found >= 0)
+            row = found;
+    }
+    if (row >= 0) {
+        m_shdgrid->setCurrentCell(row, QStringLiteral("送货单号"));
+        m_shdgrid->scrollTo(m_shdgrid->currentIndex());
+    }
+    showLines();
+    m_shdgrid->refreshFooter();
+    if (--m_resetDepth <= 0) {
+        m_resetDepth = 0;
+        m_resetKeep.clear();
+    }
+}
+
+QString RecordsPage::currentNoteNo() const
+{
+    return m_notes->noteNo(m_shdgrid->currentRow());
+}
+
+void RecordsPage::showLines()
+{
+    const BoundSql lines = RecordsQuery::lines(currentNoteNo());
+    if (Status s = m_lines->setQuery(lines.text, lines.binds); !s)
+        warn(s.error());
+}
+
+void RecordsPage::runStatusCommand(NoteStatusService::Command command)
+{
+    const QString no = currentNoteNo();
+    if (no.isEmpty())
+        return;
+    if (Status s = NoteStatusService(m_ctx).apply(no, command); !s) {
+        warn(s.error());
+        return;
+    }
+    if (!m_notes->refreshNote(no)) {
+        // Deleted: the list is read again from the note that took its place.
+        const int row = m_shdgrid->currentRow();
+        m_keepNote = m_notes->noteNo(row + 1 < m_notes->rowCount() ? row + 1 : row - 1);
+        if (Status s = m_notes->reload(); !s)
+            warn(s.error());
+        m_keepNote.clear();
+        return;
+    }
+    m_shdgrid->refreshFooter();
+    showLines();
+}
+
+void RecordsPage::toggleMarkAll()
+{
+    NoteStatusService service(m_ctx);
+    const bool marking = m_xzjl->text() == QStringLiteral("全选");
+    m_xzjl->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
+    const Status s = marking ? service.markAll(m_bar->filter()) : service.unmarkAll(m_bar->filter().smart);
+    if (!s)
+        warn(s.error());
+    refresh();
+}
+
+TplclForm *RecordsPage::batchForm()
+{
+    if (!m_batch) {
+        m_batch = new TplclForm(m_ctx, this);
+        // The batch form changes states and clears every mark: the list shows that afterwards.
+        connect(m_batch, &QDialog::finished, this, &RecordsPage::refresh);
+    }
+    return m_batch;
+}
+
+TShdxgForm *RecordsPage::modifyForm()
+{
+    if (!m_modify) {
+        m_modify = new TShdxgForm(m_ctx, this);
+        connect(m_modify, &TShdxgForm::saved, this, &RecordsPage::refresh);
+    }
+    return m_modify;
+}
+
+void RecordsPage::showBatchForm()
+{
+    TplclForm *form = batchForm();
+    form->open();
+}
+
+void RecordsPage::modifyCurrent()
+{
+    const QString no = currentNoteNo();
+    if (no.isEmpty())
+        return;
+    TShdxgForm *form = modifyForm();
+    if (Status s = form->openNote(no); !s) {
+        warn(s.error());
+        return;
+    }
+    form->open();
+}
+
+void RecordsPage::copyCurrent()
+{
+    const QString no = currentNoteNo();
+    if (no.isEmpty())
+        return;
+    const QString number = m_nextNumber ? m_nextNumber().trimmed() : QString();
+    auto copied = NoteEditService(m_ctx).copy(no, number);
+    if (!copied) {
+        warn(copied.error());
+        return;
+    }
+    if (copied.value().isEmpty())
+        return; // answered No
+    Q_EMIT noteCopied(number);
+    refresh();
+    if (m_ctx.messenger)
+        m_ctx.messenger->inform(copied.value());
+}
+
+void RecordsPage::reprintCurrent()
+{
+    const QString no = currentNoteNo();
+    auto moved = ReprintService(m_ctx).prepare(no);
+    if (!moved) {
+        warn(moved.error());
+        return;
+    }
+    if (moved.value()) {
+        m_notes->refreshNote(no);
+        m_shdgrid->refreshFooter();
+    }
+    Q_EMIT printStoredRequested(no);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "gridcolumn.h"
+#include "notestatusservice.h"
+#include "recordsquery.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class AppContext;
+class DataGrid;
+class NoteListModel;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class RecordsFilterBar;
+class SqlListModel;
+class TShdxgForm;
+class TplclForm;
+
+// The tab "送货单记录": stored notes found by the filter bar `GroupBox1`, the product search
+// `sploc` or the customer tree; the notes in `shdgrid` (tinted by status, ticks stored at once,
+// footer sums over every matching note) and the current note's lines in `cpgrid`; the status
+// menu `editztMENU`, mark all, the batch form, copy, modify and reprint.
+class RecordsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RecordsPage(AppContext &ctx, QWidget *parent = nullptr);
+    ~RecordsPage() override;
+
+    // The newest 200 notes, with the drop-downs read afresh.
+    void showStartup();
+    // The notes of a customer clicked in the tree / found by the quick search.
+    void showCustomerNotes(const QString &name);
+    void showCustomerSearchNotes(const QString &name);
+    // Fills 日期从 and 日期到 without running a search.
+    void setFilterDates(const QString &from, const QString &to);
+    // 送货地址 and 联系电话 (the company setting that also shows the customer panel).
+    void setCustomerColumnsVisible(bool visible);
+    // Runs the current list again and stays on the current note.
+    void refresh();
+    // Where "复制送货单&F" takes the number of the copy from: the entry tab's next number.
+    void setNextNumberSource(std::function<QString()> source) { m_nextNumber = std::move(source); }
+
+    QString currentNoteNo() const;
+    DataGrid *notesGrid() const { return m_shdgrid; }
+    DataGrid *linesGrid() const { return m_cpgrid; }
+    RecordsFilterBar *filterBar() const { return m_bar; }
+
+    // The buttons and menu items.
+    void runStatusCommand(NoteStatusService::Command command);
+    void toggleMarkAll();
+    void showBatchForm();
+    void copyCurrent();
+    void modifyCurrent();
+    void reprintCurrent();
+
+    TplclForm *batchForm();
+    TShdxgForm *modifyForm();
+
+Q_SIGNALS:
+    // The reprint button prepared the note (stock and status): the format dialog is to open.
+    void printStoredRequested(const QString &number);
+    // A copy was stored under `number`; the entry tab shows the next number.
+    void noteCopied(const QString &number);
+
+private:
+    void buildLayout();
+    QList<GridColumn> noteColumns() const;
+    void runFilter();
+    void dateBoxLeft();
+    void showList(const RecordsList &list);
+    void afterReset();
+    void showLines();
+    void warn(const QString &text);
+
+    AppContext &m_ctx;
+    RecordsList m_list;
+    QString m_keepNote;  // the note to show after the next reload
+    QString m_resetKeep; // the note that was current when the list began to reload
+    int m_resetDepth = 0;
+    bool m_newList = false;
+    QString m_dateError;
+    QString m_dateErrorShown;
+    bool m_customerColumns = true;
+    std::function<QString()> m_nextNumber;
+
+    RecordsFilterBar *m_bar;
+    QPushButton *m_xzjl;
+    QComboBox *m_szzt;
+    DataGrid *m_shdgrid;
+    NoteListModel *m_notes;
+    QLineEdit *m_sploc;
+    DataGrid *m_cpgrid;
+    SqlListModel *m_lines;
+    QMenu *m_menu;
+    QPointer<TplclForm> m_batch;
+    QPointer<TShdxgForm> m_modify;
+};

@@ -1,0 +1,380 @@
+#include "builders.h"
+#include "datagrid.h"
+#include "notelistmodel.h"
+#include "recordspage.h"
+#include "testdb.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+// Four notes of two customers in every status the colours care about, each with lines.
+struct Fixture {
+    TestDb t;
+    RecordsPage page{t.ctx()};
+
+    Fixture()
+    {
+        build::note(t.db(), "2024030001",
+                    {{"客户名称", "华南纸品"},
+                     {"总金额", 100.0},
+                     {"已收金额", 40.0},
+                     {"欠款金额", 60.0},
+                     {"开票方式", "增值税票"}});
+        build::note(t.db(), "2024030002",
+                    {{"客户名称", "华南纸品"},
+                     {"状态", "已打印"},
+                     {"总金额", 250.0},
+                     {"欠款金额", 250.0},
+                     {"日期", "2024年03月06日"},
+                     {"日期2", "2024-03-06"},
+                     {"录入人员", "小王"}});
+        build::note(t.db(), "2024030003",
+                    {{"客户名称", "东方包装"},
+                     {"状态", "已收款"},
+                     {"总金额", 80.5},
+                     {"已收金额", 80.5},
+                     {"日期", "2024年03月07日"},
+                     {"日期2", "2024-03-07"}});
+        build::note(t.db(), "2024040001",
+                    {{"客户名称", "东方包装"},
+                     {"状态", "未打印"},
+                     {"总金额", 30.0},
+                     {"备注", "未打印补单"},
+                     {"日期", "2024年04月01日"},
+                     {"日期2", "2024-04-01"}});
+        for (int i = 1; i <= 3; ++i)
+            build::noteLine(t.db(), "2024030001", i,
+                            {{"商品编号", i == 2 ? "K-77" : "P001"}, {"数量", 10.0 * i}, {"金额", 5.0 * i}});
+        build::noteLine(t.db(), "2024030002", 1, {{"商品编号", "K-77"}, {"数量", 4.0}, {"金额", 250.0}});
+        build::product(t.db(), "K-77", {{"库存", 50.0}});
+
+        page.resize(1200, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.showStartup();
+    }
+
+    template <typename T> T *child(const char *name) { return page.findChild<T *>(QLatin1String(name)); }
+    DataGrid *notes() { return page.notesGrid(); }
+    DataGrid *lines() { return page.linesGrid(); }
+    int rows() { return notes()->model()->rowCount(); }
+    QString no(int row) { return notes()->displayText(row, "送货单号"); }
+    QStringList listed()
+    {
+        QStringList out;
+        for (int r = 0; r < rows(); ++r)
+            out << no(r);
+        return out;
+    }
+    void type(const char *edit, const QString &text)
+    {
+        auto *e = child<QLineEdit>(edit);
+        e->setFocus();
+        e->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(e, Qt::Key_Backspace);
+        // One key press per character (QTest::keyClicks takes Latin-1 only).
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(e, &press);
+        }
+    }
+};
+
+} // namespace
+
+class TestRecordsPage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void smartSearchListsRowsWithFooter();
+    void badDateKeepsRowsAndTellsOnce();
+    void productSearchAndFilterBarReplaceEachOther();
+    void linesFollowTheCurrentNote();
+    void tickIsStoredAtOnce();
+    void rowsAreTintedByStatus_data();
+    void rowsAreTintedByStatus();
+    void statusCommandRepaintsRowAndRefusalChangesNothing();
+    void markAllAndBackToggle();
+    void copyTakesTheEntryNumber();
+    void reprintMovesFirstPrintOnly();
+    void longListLoadsInBatchesWithFullFooter();
+    void customerColumnsFollowTheSetting();
+};
+
+void TestRecordsPage::smartSearchListsRowsWithFooter()
+{
+    Fixture f;
+    QCOMPARE(f.rows(), 4);
+    QCOMPARE(f.notes()->footerText("总金额"), QString("460.50"));
+
+    // Typed key by key: each keystroke runs the search, the last one decides.
+    f.type("locedit", "华南");
+    QCOMPARE(f.listed(), QStringList({"2024030002", "2024030001"}));
+    QCOMPARE(f.notes()->footerText("总金额"), QString("350.00"));
+    QCOMPARE(f.notes()->footerText("已收金额"), QString("40.00"));
+    QCOMPARE(f.notes()->footerText("欠款金额"), QString("310.00"));
+    QCOMPARE(f.notes()->footerText("状态"), QString("合计："));
+
+    // The status text is one of the searched columns, so is the remark.
+    f.type("locedit", "未打印");
+    QCOMPARE(f.listed(), QStringList({"2024040001", "2024030001"}));
+
+    // The issuer filter looks at 录入人员; filters and the smart search combine.
+    f.type("locedit", "");
+    f.type("kdedit", "小王");
+    QCOMPARE(f.listed(), QStringList({"2024030002"}));
+    f.type("kdedit", "");
+    f.type("locedit", "2024年03月");
+    QCOMPARE(f.rows(), 3);
+}
+
+void TestRecordsPage::badDateKeepsRowsAndTellsOnce()
+{
+    Fixture f;
+    f.type("rqedit", "2024-03-06");
+    // Only one box filled: no date restriction yet.
+    QCOMPARE(f.rows(), 4);
+    f.type("TqEdit", "2024-03-07");
+    QCOMPARE(f.listed(), QStringList({"2024030003", "2024030002"}));
+
+    f.t.messages().clear();
+    f.type("TqEdit", "2024-13");
+    QCOMPARE(f.listed(), QStringList({"2024030003", "2024030002"}));
+    QVERIFY(f.t.messages().shown().isEmpty()); // not while typing
+    QTest::keyClick(f.child<QLineEdit>("TqEdit"), Qt::Key_Return);
+    f.child<QLineEdit>("locedit")->setFocus();
+    QTest::keyClick(f.child<QLineEdit>("locedit"), Qt::Key_Tab);
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QVERIFY(f.t.messages().lastText().contains("“日期到”中的“2024-13”"));
+    QCOMPARE(f.rows(), 2);
+
+    // Enter in 日期从 moves on to 日期到.
+    f.child<QLineEdit>("rqedit")->setFocus();
+    QTest::keyClick(f.child<QLineEdit>("rqedit"), Qt::Key_Return);
+    QVERIFY(f.child<QLineEdit>("TqEdit")->hasFocus());
+
+    f.type("TqEdit", "2024/3/6");
+    QCOMPARE(f.listed(), QStringList({"2024030002"}));
+}
+
+void TestRecordsPage::productSearchAndFilterBarReplaceEachOther()
+{
+    Fixture f;
+    f.type("sploc", "K-7");
+    // One row for every matching line.
+    QCOMPARE(f.listed(), QStringList({"2024030002", "2024030001"}));
+    f.type("sploc", "P001");
+    QCOMPARE(f.listed(), QStringList({"2024030001", "2024030001"}));
+    QCOMPARE(f.notes()->footerText("总金额"), QString("200.00"));
+
+    // The filter bar ignores the product search...
+    f.type("khedit", "东方");
+    QCOMPARE(f.listed(), QStringList({"2024040001", "2024030003"}));
+    // ...and the product search ignores the filter bar.
+    f.type("sploc", "K-77");
+    QCOMPARE(f.listed(), QStringList({"2024030002", "2024030001"}));
+    // An empty product search is the newest notes by number.
+    f.type("sploc", "");
+    QCOMPARE(f.rows(), 4);
+    QCOMPARE(f.no(0), QString("2024040001"));
+}
+
+void TestRecordsPage::linesFollowTheCurrentNote()
+{
+    Fixture f;
+    // Start-up order: date, newest first.
+    QCOMPARE(f.no(0), QString("2024040001"));
+    QCOMPARE(f.lines()->model()->rowCount(), 0);
+    const int row = f.listed().indexOf("2024030001");
+    f.notes()->setCurrentCell(row, "客户名称");
+    QCOMPARE(f.lines()->model()->rowCount(), 3);
+    QCOMPARE(f.lines()->footerText("数量"), QString("60"));
+    QCOMPARE(f.lines()->footerText("金额"), QString("30.00"));
+    QCOMPARE(f.lines()->footerText("规格型号"), QString("合计："));
+
+    // A title click sorts the list and stays on the note; a second click sorts the other way.
+    f.notes()->setCurrentCell(f.listed().indexOf("2024030002"), "客户名称");
+    QCOMPARE(f.lines()->model()->rowCount(), 1);
+    QHeaderView *titles = f.notes()->horizontalHeader();
+    const int section = f.notes()->modelColumn("送货单号");
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(section) + 10, titles->height() / 2));
+    QCOMPARE(f.listed(), QStringList({"2024030001", "2024030002", "2024030003", "2024040001"}));
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030002"));
+    QCOMPARE(f.notes()->currentRow(), 1);
+    QCOMPARE(f.lines()->model()->rowCount(), 1);
+    f.notes()->sortBy("送货单号", Qt::DescendingOrder);
+    QCOMPARE(f.no(0), QString("2024040001"));
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030002"));
+    // Amount columns have no title sort.
+    QVERIFY(!f.notes()->column("总金额")->isSortable());
+}
+
+void TestRecordsPage::tickIsStoredAtOnce()
+{
+    Fixture f;
+    const int row = f.listed().indexOf("2024030002");
+    DataGrid *g = f.notes();
+    const QRect cell = g->visualRect(g->model()->index(row, g->modelColumn("选择")));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(f.t.value("SELECT 送货单号 FROM shd WHERE 选择 = 1").toString(), QString("2024030002"));
+    QCOMPARE(g->model()->data(g->model()->index(row, g->modelColumn("选择"))).toInt(), 1);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+    // Other cells stay read-only.
+    QVERIFY(!(g->model()->flags(g->model()->index(row, g->modelColumn("备注"))) & Qt::ItemIsEditable));
+}
+
+void TestRecordsPage::rowsAreTintedByStatus_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("未打印") << "未打印" << QColor("#FDD0D9");
+    QTest::newRow("已打印") << "已打印" << QColor("#A6CAF0");
+    QTest::newRow("已签回") << "已签回" << QColor("#D282D2");
+    QTest::newRow("已过账") << "已过账" << QColor("#C0DCC0");
+    QTest::newRow("已作废") << "已作废" << QColor("#808080");
+    QTest::newRow("外发单") << "外发单" << QColor("#4B9898");
+    QTest::newRow("已收款") << "已收款" << QColor("#FBD951");
+    QTest::newRow("other") << "待定" << QColor();
+}
+
+void TestRecordsPage::rowsAreTintedByStatus()
+{
+    QFETCH(QString, status);
+    QFETCH(QColor, colour);
+    Fixture f;
+    f.t.exec("UPDATE shd SET 状态 = :zt WHERE 送货单号 = '2024040001'", {{":zt", status}});
+    f.page.refresh();
+    const QModelIndex cell = f.notes()->model()->index(0, f.notes()->modelColumn("客户名称"));
+    QCOMPARE(f.notes()->cellBackground(cell), colour);
+}
+
+void TestRecordsPage::statusCommandRepaintsRowAndRefusalChangesNothing()
+{
+    Fixture f;
+    const int row = f.listed().indexOf("2024030001");
+    f.notes()->setCurrentCell(row, "客户名称");
+    f.page.runStatusCommand(NoteStatusService::Command::Paid);
+    QCOMPARE(f.notes()->displayText(row, "状态"), QString("已收款"));
+    QCOMPARE(f.notes()->cellBackground(f.notes()->model()->index(row, 1)), QColor("#FBD951"));
+    QCOMPARE(f.notes()->footerText("已收金额"), QString("180.50"));
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030001"));
+
+    f.t.loginAs("小李", "操作");
+    f.page.runStatusCommand(NoteStatusService::Command::Void);
+    QCOMPARE(f.t.messages().lastText(), QString("管理权限用户才能将送货单改为已作废状态,!"));
+    QCOMPARE(f.t.value("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'").toString(), QString("已收款"));
+
+    // Delete of an unprinted note: gone from the list, the next note becomes current.
+    f.notes()->setCurrentCell(0, "客户名称");
+    f.page.runStatusCommand(NoteStatusService::Command::Delete);
+    QCOMPARE(f.rows(), 3);
+    QVERIFY(!f.listed().contains("2024040001"));
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030003"));
+}
+
+void TestRecordsPage::markAllAndBackToggle()
+{
+    Fixture f;
+    auto *xzjl = f.child<QPushButton>("xzjl");
+    // The tab's mark-all does not look at 开票方式.
+    f.type("locedit", "增值税");
+    QCOMPARE(f.rows(), 1);
+    QTest::mouseClick(xzjl, Qt::LeftButton);
+    QCOMPARE(xzjl->text(), QString("反选"));
+    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+
+    f.type("locedit", "华南");
+    QTest::mouseClick(xzjl, Qt::LeftButton); // 反选 first
+    QTest::mouseClick(xzjl, Qt::LeftButton);
+    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 2);
+    QCOMPARE(f.notes()->model()->data(f.notes()->model()->index(0, f.notes()->modelColumn("选择"))).toInt(),
+             1);
+    QTest::mouseClick(xzjl, Qt::LeftButton);
+    QCOMPARE(xzjl->text(), QString("全选"));
+    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+}
+
+void TestRecordsPage::copyTakesTheEntryNumber()
+{
+    Fixture f;
+    int shown = 5;
+    f.page.setNextNumberSource([&] { return QString("20240300%1").arg(shown, 2, 10, QChar('0')); });
+    QSignalSpy copied(&f.page, &RecordsPage::noteCopied);
+    connect(&f.page, &RecordsPage::noteCopied, &f.page, [&] { ++shown; });
+
+    f.notes()->setCurrentCell(f.listed().indexOf("2024030003"), "客户名称");
+    QTest::mouseClick(f.child<QPushButton>("BitBtn12"), Qt::LeftButton);
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.at(0).at(0).toString(), QString("2024030005"));
+    QCOMPARE(f.t.messages().lastText(), QString("送货单记录已复制"));
+    QCOMPARE(f.t.value("SELECT 状态 || 已收金额 FROM shd WHERE 送货单号 = '2024030005'").toString(),
+             QString("未打印80.5"));
+    QCOMPARE(f.rows(), 5); // the list was read again
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030003"));
+
+    // No: nothing stored, nothing signalled.
+    f.t.messages().answer(false);
+    QTest::mouseClick(f.child<QPushButton>("BitBtn12"), Qt::LeftButton);
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(f.t.count("shd"), 5);
+}
+
+void TestRecordsPage::reprintMovesFirstPrintOnly()
+{
+    Fixture f;
+    QSignalSpy print(&f.page, &RecordsPage::printStoredRequested);
+    // 2024030002 is already printed: no stock or status change.
+    f.notes()->setCurrentCell(f.listed().indexOf("2024030002"), "客户名称");
+    QTest::mouseClick(f.child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    QCOMPARE(print.size(), 1);
+    QCOMPARE(print.at(0).at(0).toString(), QString("2024030002"));
+    QCOMPARE(f.t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'K-77'").toDouble(), 50.0);
+
+    const int row = f.listed().indexOf("2024030001");
+    f.notes()->setCurrentCell(row, "客户名称");
+    QTest::mouseClick(f.child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    QCOMPARE(print.size(), 2);
+    QCOMPARE(f.t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'K-77'").toDouble(), 30.0);
+    QCOMPARE(f.notes()->displayText(row, "状态"), QString("已打印"));
+}
+
+void TestRecordsPage::longListLoadsInBatchesWithFullFooter()
+{
+    Fixture f;
+    QVERIFY(f.t.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
+        "SELECT printf('B%05d', i), '2023年01月01日', '2023-01-01', '批量客户', '已打印', 2 FROM n"));
+    f.type("khedit", "批量");
+    QVERIFY(f.rows() < 1500);
+    QCOMPARE(f.notes()->footerText("总金额"), QString("3000.00"));
+    // Start-up list: the newest 200, and its footer covers those 200.
+    f.page.showStartup();
+    while (f.notes()->model()->canFetchMore({}))
+        f.notes()->model()->fetchMore({});
+    QCOMPARE(f.rows(), 200);
+}
+
+void TestRecordsPage::customerColumnsFollowTheSetting()
+{
+    Fixture f;
+    const int address = f.notes()->modelColumn("送货地址");
+    QVERIFY(!f.notes()->isColumnHidden(address));
+    f.page.setCustomerColumnsVisible(false);
+    QVERIFY(f.notes()->isColumnHidden(address));
+    QVERIFY(f.notes()->isColumnHidden(f.notes()->modelColumn("联系电话")));
+    f.page.refresh();
+    QVERIFY(f.notes()->isColumnHidden(address));
+}
+
+QTEST_MAIN(TestRecordsPage)
+#include "tst_recordspage.moc"
