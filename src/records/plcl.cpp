@@ -76,7 +76,7 @@ TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     m_grid->setColumns({
         GridColumn(QStringLiteral("选择"), {}, 36).checkBox().sortable(false),
         col(u"状态", nullptr, 60),
-        col(u"日期", nullptr, 100),
+        col(u"日期", nullptr, 112),
         col(u"送货单号", nullptr, 100),
         col(u"客户名称", nullptr, 150),
         col(u"业务员"),

@@ -90,7 +90,7 @@ QList<GridColumn> RecordsPage::noteColumns() const
     };
     return {
         col(u"选择", nullptr, 36).checkBox().sortable(false),
-        text(u"日期", nullptr, 100),
+        text(u"日期", nullptr, 112),
         text(u"送货单号", nullptr, 100),
         text(u"客户名称", nullptr, 140),
         text(u"状态", nullptr, 60).footerText(QStringLiteral("合计：")),

@@ -40,7 +40,7 @@ TShdxgForm::TShdxgForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     setWindowTitle(QStringLiteral("送货单记录修改"));
     buildLayout();
     setEditing(false);
-    resize(1000, 600);
+    resize(1150, 620);
 }
 
 TShdxgForm::~TShdxgForm() = default;
@@ -381,8 +381,11 @@ void TShdxgForm::deleteLine()
         warn(s.error());
         return;
     }
+    const QString field = m_grid->currentField();
     if (Status s = m_lines->reload(); !s)
         warn(s.error());
+    if (m_lines->rowCount() > 0)
+        m_grid->setCurrentCell(std::min(row, m_lines->rowCount() - 1), field);
     m_grid->refreshFooter();
     showOwed();
 }

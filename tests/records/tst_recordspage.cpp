@@ -2,6 +2,7 @@
 #include "datagrid.h"
 #include "notelistmodel.h"
 #include "recordspage.h"
+#include "shdxg.h"
 #include "testdb.h"
 
 #include <QHeaderView>
@@ -106,6 +107,7 @@ private Q_SLOTS:
     void reprintMovesFirstPrintOnly();
     void longListLoadsInBatchesWithFullFooter();
     void customerColumnsFollowTheSetting();
+    void modifyOpensTheCurrentNoteAndSavingRefreshes();
 };
 
 void TestRecordsPage::smartSearchListsRowsWithFooter()
@@ -374,6 +376,30 @@ void TestRecordsPage::customerColumnsFollowTheSetting()
     QVERIFY(f.notes()->isColumnHidden(f.notes()->modelColumn("联系电话")));
     f.page.refresh();
     QVERIFY(f.notes()->isColumnHidden(address));
+}
+
+void TestRecordsPage::modifyOpensTheCurrentNoteAndSavingRefreshes()
+{
+    Fixture f;
+    const int row = f.listed().indexOf("2024030001");
+    DataGrid *g = f.notes();
+    const QRect cell = g->visualRect(g->model()->index(row, g->modelColumn("客户名称")));
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    TShdxgForm *form = f.page.modifyForm();
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->noteNo(), QString("2024030001"));
+    form->beginModify();
+    form->save();
+    // 总金额 follows the lines (5 + 10 + 15) and the list shows it at once, on the same note.
+    QCOMPARE(g->displayText(row, "总金额"), QString("30.00"));
+    QCOMPARE(f.page.currentNoteNo(), QString("2024030001"));
+    form->close();
+
+    // An empty list opens nothing.
+    f.type("locedit", "没有这样的单");
+    QCOMPARE(f.rows(), 0);
+    f.page.modifyCurrent();
+    QVERIFY(!form->isVisible());
 }
 
 QTEST_MAIN(TestRecordsPage)
