@@ -98,6 +98,8 @@ void TestTemplateStore::findsTemplatesIgnoringCase()
 {
     TestDb db;
     QVERIFY2(db.ok(), qPrintable(db.error()));
+    // Only the plain note of the shipped formats stays, so that the names below are the test's own.
+    db.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 <> '送货单'"));
     build::row(db.db(), QStringLiteral("bbmc"),
                {{QStringLiteral("报表名称"), QStringLiteral("Pavrin格式")}, {QStringLiteral("bc"), Tiny}});
     // A name imported twice: the first stored wins.
@@ -149,6 +151,7 @@ void TestTemplateStore::namesFollowSortKey()
 {
     TestDb db;
     QVERIFY2(db.ok(), qPrintable(db.error()));
+    db.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 <> '送货单'"));
     build::row(db.db(), QStringLiteral("bbmc"),
                {{QStringLiteral("报表名称"), QStringLiteral("客户订单")},
                 {QStringLiteral("排序"), QStringLiteral("05")}});
