@@ -17,13 +17,29 @@
 namespace
 {
 
+bool hasOption(int argc, char **argv, const char *option)
+{
+    const size_t n = std::strlen(option);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], option, n) == 0)
+            return true;
+    return false;
+}
+
 // Whether the command line asks for a PDF export, read before the application exists: an export
 // needs no screen, and without a display it runs on the offscreen platform.
 bool exportRequested(int argc, char **argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--export-note", 13) == 0 || std::strncmp(argv[i], "-export-note", 12) == 0)
-            return true;
+    return hasOption(argc, argv, "--export-note") || hasOption(argc, argv, "-export-note");
+}
+
+// Help and version texts need no screen either.
+bool textOnly(int argc, char **argv)
+{
+    for (const char *o : {"--help", "-h", "--version", "-v", "--help-all"})
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], o) == 0)
+                return true;
     return false;
 }
 
@@ -38,7 +54,7 @@ int fail(const QString &message)
 int main(int argc, char **argv)
 {
     const bool exporting = exportRequested(argc, argv);
-    if (exporting && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+    if ((exporting || textOnly(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
