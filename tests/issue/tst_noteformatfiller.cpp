@@ -39,6 +39,7 @@ struct Fixture {
                           {QStringLiteral("单位"), QStringLiteral("个")},
                           {QStringLiteral("采购单号"), QStringLiteral("PO%1").arg(i)},
                           {QStringLiteral("售价"), 2.835},
+                          {QStringLiteral("平方价"), 2.835},
                           {QStringLiteral("数量"), i == 2 ? QVariant() : QVariant(i * 10)}};
             if (i == 2)
                 v.insert(QStringLiteral("散数"), 5);

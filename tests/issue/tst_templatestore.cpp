@@ -36,6 +36,7 @@ Report fillDeliveryNote(TestDb &db, int lineCount)
              {QStringLiteral("单位"), QStringLiteral("个")},
              {QStringLiteral("数量"), 100 + i},
              {QStringLiteral("售价"), 3.125},
+             {QStringLiteral("平方价"), 3.125},
              {QStringLiteral("金额"), (100 + i) * 3.125}});
 
     Report report;
