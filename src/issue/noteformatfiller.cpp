@@ -23,23 +23,6 @@ const QString Korvex = QStringLiteral("Korvex格式(套打)");
 const QString OndrakFormats[] = {QStringLiteral("Ondrak格式"), QStringLiteral("Ondrak格式(不打单价)")};
 const QString Pavrin = QStringLiteral("Pavrin格式");
 
-Result<QList<QVariantMap>> rowsOf(const QSqlDatabase &db, const QString &text, const sql::Binds &binds)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (Status s = sql::exec(q, text, binds); !s)
-        return s;
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        QVariantMap row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i), r.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
 QString field(const QList<QVariantMap> &rows, const char *column)
 {
     return rows.isEmpty() ? QString() : rows.first().value(QString::fromUtf8(column)).toString();
@@ -149,7 +132,7 @@ Status NoteFormatFiller::fillNew(Report &report, const QString &format, const No
     QList<QVariantMap> rows = data.value().lines;
     if (job.kind == NotePrintJob::Kind::Preview &&
         fixedlayouts::layoutFor(format) != fixedlayouts::Layout::None) {
-        auto loose = rowsOf(m_ctx.db(), NewNoteRows, {{QStringLiteral(":kmc"), job.customerName}});
+        auto loose = sql::rows(m_ctx.db(), NewNoteRows, {{QStringLiteral(":kmc"), job.customerName}});
         if (!loose)
             return loose.status();
         rows = loose.value();
