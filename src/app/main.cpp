@@ -2,16 +2,62 @@
 #include "database.h"
 #include "datadir.h"
 #include "fpmain.h"
+#include "notepdfexport.h"
 #include "producttitle.h"
 #include "qtmessenger.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+bool hasOption(int argc, char **argv, const char *option)
+{
+    const size_t n = std::strlen(option);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], option, n) == 0)
+            return true;
+    return false;
+}
+
+// Whether the command line asks for a PDF export, read before the application exists: an export
+// needs no screen, and without a display it runs on the offscreen platform.
+bool exportRequested(int argc, char **argv)
+{
+    return hasOption(argc, argv, "--export-note") || hasOption(argc, argv, "-export-note");
+}
+
+// Help and version texts need no screen either.
+bool textOnly(int argc, char **argv)
+{
+    for (const char *o : {"--help", "-h", "--version", "-v", "--help-all"})
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], o) == 0)
+                return true;
+    return false;
+}
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    const bool exporting = exportRequested(argc, argv);
+    if ((exporting || textOnly(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
@@ -26,15 +72,45 @@ int main(int argc, char **argv)
     QCommandLineOption dataDir(QStringLiteral("data-dir"),
                                QStringLiteral("数据文件夹（trfp.db 所在的文件夹）"), QStringLiteral("DIR"));
     parser.addOption(dataDir);
+    QCommandLineOption exportNote(
+        QStringLiteral("export-note"),
+        QStringLiteral("把这张送货单打印到 PDF 文件后退出（不显示窗口，不改库存和状态）"),
+        QStringLiteral("NUMBER"));
+    QCommandLineOption format(QStringLiteral("format"),
+                              QStringLiteral("打印格式名称（默认为系统设置的默认格式）"),
+                              QStringLiteral("NAME"));
+    QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("PDF 文件"), QStringLiteral("FILE"));
+    parser.addOption(exportNote);
+    parser.addOption(format);
+    parser.addOption(pdf);
     parser.process(app);
 
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
     ctx.dataDir = resolveDataDir(parser.value(dataDir));
+    const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
+
+    if (exporting || parser.isSet(pdf) || parser.isSet(format)) {
+        if (!parser.isSet(exportNote) || parser.value(exportNote).isEmpty())
+            return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
+        if (parser.value(pdf).isEmpty())
+            return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
+        if (!QFileInfo::exists(path))
+            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+        SilentMessenger silent;
+        ctx.messenger = &silent;
+        if (Status s = Database::open(path, ctx.connectionName); !s)
+            return fail(s.error());
+        const Status s =
+            exportStoredNotePdf(ctx, parser.value(exportNote), parser.value(format), parser.value(pdf));
+        Database::close(ctx.connectionName);
+        if (!s)
+            return fail(s.error());
+        return 0;
+    }
+
     QtMessenger messenger;
     ctx.messenger = &messenger;
-
-    const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
     if (Status s = Database::open(path, ctx.connectionName); !s) {
         QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
         return 1;

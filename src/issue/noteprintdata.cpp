@@ -14,23 +14,6 @@ namespace
 const QString DeliveredLines =
     QStringLiteral("SELECT * FROM cust_sp WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id");
 
-Result<QList<QVariantMap>> rowsOf(const QSqlDatabase &db, const QString &text, const sql::Binds &binds)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (Status s = sql::exec(q, text, binds); !s)
-        return s;
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        QVariantMap row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i), r.value(i));
-        rows.append(row);
-    }
-    return rows;
-}
-
 } // namespace
 
 void NotePrintData::fillDigitBoxes(double amount)
@@ -69,12 +52,12 @@ Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePr
     const QSqlDatabase db = ctx.db();
     NotePrintData out;
     out.source = QStringLiteral("z");
-    auto header = rowsOf(db, QStringLiteral("SELECT * FROM cust WHERE psid = :psid"),
-                         {{QStringLiteral(":psid"), job.customerId}});
+    auto header = sql::rows(db, QStringLiteral("SELECT * FROM cust WHERE psid = :psid"),
+                            {{QStringLiteral(":psid"), job.customerId}});
     if (!header)
         return header.status();
     out.header = header.value();
-    auto lines = rowsOf(db, DeliveredLines, {{QStringLiteral(":kmc"), job.customerName}});
+    auto lines = sql::rows(db, DeliveredLines, {{QStringLiteral(":kmc"), job.customerName}});
     if (!lines)
         return lines.status();
     out.lines = lines.value();
@@ -94,15 +77,15 @@ Result<NotePrintData> NotePrintData::storedNote(const AppContext &ctx, const QSt
     const QSqlDatabase db = ctx.db();
     NotePrintData out;
     out.source = QStringLiteral("s");
-    auto header = rowsOf(db, QStringLiteral("SELECT * FROM shd WHERE 送货单号 = :no"),
-                         {{QStringLiteral(":no"), number}});
+    auto header = sql::rows(db, QStringLiteral("SELECT * FROM shd WHERE 送货单号 = :no"),
+                            {{QStringLiteral(":no"), number}});
     if (!header)
         return header.status();
     if (header.value().isEmpty())
         return Status::failure(QStringLiteral("找不到送货单“%1”。").arg(number));
     out.header = header.value();
-    auto lines = rowsOf(db, QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :no ORDER BY id"),
-                        {{QStringLiteral(":no"), number}});
+    auto lines = sql::rows(db, QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :no ORDER BY id"),
+                           {{QStringLiteral(":no"), number}});
     if (!lines)
         return lines.status();
     out.lines = lines.value();

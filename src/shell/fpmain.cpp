@@ -12,6 +12,7 @@
 #include "messenger.h"
 #include "notenumbering.h"
 #include "producttitle.h"
+#include "reportnoteprinter.h"
 #include "rights.h"
 #include "settingsrecord.h"
 
@@ -75,6 +76,9 @@ TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ct
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
     setFont(f);
 
+    m_reportPrinter = std::make_unique<ReportNotePrinter>(m_ctx, this);
+    m_printer = m_reportPrinter.get();
+
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +134,7 @@ QWidget *TForm1::buildButtonBar()
     add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
     add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
-    add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [] {});
+    add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [this] { m_reportPrinter->manageFormats(); });
     add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });
     add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [] {});
     add("BitBtn30", "数据恢复&R", QStyle::SP_BrowserReload,

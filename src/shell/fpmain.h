@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class AppContext;
 class QCheckBox;
@@ -14,6 +15,7 @@ class TAboutForm;
 class CustomerPanel;
 class EntryPage;
 class NotePrinter;
+class ReportNotePrinter;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
 class TForm1 : public QMainWindow
@@ -35,6 +37,7 @@ public:
     CustomerPanel *customerPanel() const { return m_panel; }
     // The printer the preview and direct-print buttons use (the format dialog and report engine).
     void setNotePrinter(NotePrinter *printer) { m_printer = printer; }
+    ReportNotePrinter *reportPrinter() const { return m_reportPrinter.get(); }
 
     enum class IssueMode { Preview, Direct, Later };
     // The three save buttons of the entry tab.
@@ -70,6 +73,7 @@ private:
     QWidget *m_customerPanel = nullptr;
     CustomerPanel *m_panel = nullptr;
     EntryPage *m_entry = nullptr;
+    std::unique_ptr<ReportNotePrinter> m_reportPrinter;
     NotePrinter *m_printer = nullptr;
     QMenu *m_helpMenu = nullptr;
     QCheckBox *m_showCustomers = nullptr;

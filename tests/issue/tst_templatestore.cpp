@@ -36,6 +36,7 @@ Report fillDeliveryNote(TestDb &db, int lineCount)
              {QStringLiteral("单位"), QStringLiteral("个")},
              {QStringLiteral("数量"), 100 + i},
              {QStringLiteral("售价"), 3.125},
+             {QStringLiteral("平方价"), 3.125},
              {QStringLiteral("金额"), (100 + i) * 3.125}});
 
     Report report;
@@ -98,6 +99,8 @@ void TestTemplateStore::findsTemplatesIgnoringCase()
 {
     TestDb db;
     QVERIFY2(db.ok(), qPrintable(db.error()));
+    // Only the plain note of the shipped formats stays, so that the names below are the test's own.
+    db.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 <> '送货单'"));
     build::row(db.db(), QStringLiteral("bbmc"),
                {{QStringLiteral("报表名称"), QStringLiteral("Pavrin格式")}, {QStringLiteral("bc"), Tiny}});
     // A name imported twice: the first stored wins.
@@ -149,6 +152,7 @@ void TestTemplateStore::namesFollowSortKey()
 {
     TestDb db;
     QVERIFY2(db.ok(), qPrintable(db.error()));
+    db.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 <> '送货单'"));
     build::row(db.db(), QStringLiteral("bbmc"),
                {{QStringLiteral("报表名称"), QStringLiteral("客户订单")},
                 {QStringLiteral("排序"), QStringLiteral("05")}});

@@ -1,6 +1,7 @@
 #include "sqlutil.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 
 namespace sql
 {
@@ -20,6 +21,23 @@ Status run(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
     QSqlQuery query(db);
     return exec(query, text, binds);
+}
+
+Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (Status s = exec(q, text, binds); !s)
+        return s;
+    QList<QVariantMap> out;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i), r.value(i));
+        out.append(row);
+    }
+    return out;
 }
 
 Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds &binds)

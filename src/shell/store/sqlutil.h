@@ -15,6 +15,8 @@ using Binds = QVariantMap;
 
 // Prepares `text` on `query`, binds every ":name" of `binds` and runs it.
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds = {});
+// Every row of a query, column name → value.
+Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
 // Runs a statement that returns no rows.
 Status run(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
 // First column of the first row; an invalid QVariant when there is no row.

@@ -1,0 +1,129 @@
+#include "printformatservice.h"
+
+#include "appcontext.h"
+#include "settingsrecord.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString ListFormats =
+    QStringLiteral("SELECT 编号, 报表名称 FROM bbmc ORDER BY COALESCE(排序, ''), 编号");
+const QString SetDefault = QStringLiteral("UPDATE 销货单位 SET 默认格式 = :fmt WHERE id = :id");
+const QString ReadPackage = QStringLiteral("SELECT 报表名称, bc FROM bbmc");
+const QString AddTemplate = QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:name, :bc)");
+const QString DeleteTemplate = QStringLiteral("DELETE FROM bbmc WHERE 编号 = :id");
+
+struct PackageRow {
+    QVariant name;
+    QVariant bc;
+};
+
+QString notAPackage(const QString &path)
+{
+    return QStringLiteral("“%1”不是可用的报表格式文件（文件中没有可读的 bbmc 报表表），没有加入任何报表。")
+        .arg(QFileInfo(path).fileName());
+}
+
+// Reads the package on a connection of its own, opened read-only and removed again afterwards.
+Result<QList<PackageRow>> readPackage(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return Status::failure(QStringLiteral("找不到文件“%1”，没有加入任何报表。").arg(path));
+    static QAtomicInt counter;
+    const QString connection = QStringLiteral("prl-import-%1").arg(counter.fetchAndAddRelaxed(1));
+    Result<QList<PackageRow>> out = Status::failure(notAPackage(path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.exec(ReadPackage)) {
+                QList<PackageRow> rows;
+                while (q.next())
+                    rows.append({q.value(0), q.value(1)});
+                if (!q.lastError().isValid())
+                    out = rows;
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return out;
+}
+
+} // namespace
+
+PrintFormatService::PrintFormatService(const AppContext &ctx) : m_ctx(ctx) {}
+
+Result<QList<PrintFormatService::Format>> PrintFormatService::formats() const
+{
+    QSqlQuery q(m_ctx.db());
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, ListFormats); !s)
+        return s;
+    QList<Format> out;
+    while (q.next())
+        out.append({q.value(0).toInt(), q.value(1).toString()});
+    return out;
+}
+
+QString PrintFormatService::defaultFormat() const
+{
+    return SettingsRecord::load(m_ctx.db()).defaultFormat();
+}
+
+Status PrintFormatService::setDefaultFormat(const QString &name) const
+{
+    const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
+    if (!settings.isValid())
+        return Status::failure(QStringLiteral("没有找到公司设置记录，默认打印格式没有保存。"));
+    return sql::run(m_ctx.db(), SetDefault,
+                    {{QStringLiteral(":fmt"), name.isEmpty() ? QVariant() : QVariant(name)},
+                     {QStringLiteral(":id"), settings.record().value(QStringLiteral("id"))}});
+}
+
+Result<int> PrintFormatService::importPackage(const QString &path) const
+{
+    const Result<QList<PackageRow>> rows = readPackage(path);
+    if (!rows)
+        return rows.status();
+    if (rows.value().isEmpty())
+        return Status::failure(
+            QStringLiteral("“%1”中没有报表格式，没有加入任何报表。").arg(QFileInfo(path).fileName()));
+
+    const QSqlDatabase db = m_ctx.db();
+    Transaction tx(db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("加入报表格式"), tx.error()));
+    for (const PackageRow &row : rows.value())
+        if (Status s = sql::run(db, AddTemplate,
+                                {{QStringLiteral(":name"), row.name}, {QStringLiteral(":bc"), row.bc}});
+            !s)
+            return Status::failure(s.error() + QStringLiteral("\n没有加入任何报表。"));
+    if (!tx.commit())
+        return Status::failure(sql::failure(QStringLiteral("加入报表格式"), tx.error()));
+    return int(rows.value().size());
+}
+
+Status PrintFormatService::remove(int id) const
+{
+    return sql::run(m_ctx.db(), DeleteTemplate, {{QStringLiteral(":id"), id}});
+}
+
+Status PrintFormatService::checkPrintable(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("请先选择打印报表格式"));
+    if (name == QStringLiteral("客户对账单"))
+        return Status::failure(QStringLiteral("客户对账单在统计报表打印！"));
+    return Status::success();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "status.h"
+
+#include <QList>
+#include <QString>
+
+class AppContext;
+
+// What the format dialog does to the template store and the default format, without any window:
+// the list of formats, the default format of the settings record, importing a template package
+// and deleting a format.
+class PrintFormatService
+{
+public:
+    struct Format {
+        int id = 0; // bbmc.编号
+        QString name;
+    };
+
+    explicit PrintFormatService(const AppContext &ctx);
+
+    // Every stored template, in the order of 排序.
+    Result<QList<Format>> formats() const;
+    // 默认格式 of the settings record.
+    QString defaultFormat() const;
+    // Stores `name` as 默认格式 at once; an empty name clears it.
+    Status setDefaultFormat(const QString &name) const;
+    // Appends every template of a package file (an SQLite database holding a table bbmc with
+    // 报表名称 and bc) to the store, in one transaction; names are not checked for duplicates and
+    // 排序 stays empty. Returns how many were added. The file is opened read-only.
+    Result<int> importPackage(const QString &path) const;
+    Status remove(int id) const;
+
+    // The refusals of the print button: no name, or the statement's template.
+    static Status checkPrintable(const QString &name);
+
+private:
+    const AppContext &m_ctx;
+};

@@ -1,0 +1,148 @@
+#include "reportnoteprinter.h"
+
+#include "appcontext.h"
+#include "messenger.h"
+#include "noteformatfiller.h"
+#include "notereportfactory.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "reportprinter.h"
+#include "sprn.h"
+#include "templatestore.h"
+
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
+
+NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job)
+{
+    const NoteFormatFiller filler(m_ctx);
+    if (job.kind == NotePrintJob::Kind::Preview) {
+        const bool printed =
+            chooseAndPreview(QStringLiteral("z"), [&](Report &report, const QString &format) {
+                return filler.fillNew(report, format, job);
+            });
+        return {printed ? Outcome::Printed : Outcome::Closed, QString()};
+    }
+
+    const std::unique_ptr<Report> report = NoteReportFactory::create();
+    report->setToday(m_ctx.today());
+    const Result<bool> loaded = TemplateStore(m_ctx.db()).loadInto(*report, job.format);
+    if (!loaded)
+        return {Outcome::Failed, loaded.error()};
+    if (!loaded.value())
+        return {Outcome::Failed, QStringLiteral("打印格式“%1”不存在或是空的。").arg(job.format)};
+    if (Status s = filler.fillNew(*report, job.format, job); !s)
+        return {Outcome::Failed, s.error()};
+    const Result<RenderedDocument> doc = report->build();
+    if (!doc)
+        return {Outcome::Failed, doc.error()};
+    if (Status s = sendToPrinter(doc.value()); !s)
+        return {Outcome::Failed, s.error()};
+    return {Outcome::Printed, QString()};
+}
+
+bool ReportNotePrinter::printStoredNote(const QString &number)
+{
+    const NoteFormatFiller filler(m_ctx);
+    return chooseAndPreview(QStringLiteral("s"), [&](Report &report, const QString &format) {
+        return filler.fillStored(report, format, number);
+    });
+}
+
+void ReportNotePrinter::manageFormats()
+{
+    TSprnForm dialog(m_ctx, m_parent);
+    dialog.setMode(TSprnForm::Mode::Manage);
+    runDialog(dialog);
+}
+
+bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill)
+{
+    bool printed = false;
+    TSprnForm dialog(m_ctx, m_parent);
+    dialog.setMode(TSprnForm::Mode::Print);
+    dialog.setSource(source);
+    dialog.setPrintHandler([&](const QString &format) {
+        const std::unique_ptr<Report> report = NoteReportFactory::create();
+        report->setToday(m_ctx.today());
+        const Result<bool> loaded = TemplateStore(m_ctx.db()).loadInto(*report, format);
+        if (!loaded) {
+            warn(loaded.error());
+            return;
+        }
+        if (!loaded.value())
+            return; // no such format, or an empty one: nothing to print
+        if (Status s = fill(*report, format); !s) {
+            warn(s.error());
+            return;
+        }
+        const Result<RenderedDocument> doc = report->build();
+        if (!doc) {
+            warn(doc.error());
+            return;
+        }
+        if (showPreview(doc.value()))
+            printed = true;
+    });
+    runDialog(dialog);
+    return printed;
+}
+
+void ReportNotePrinter::runDialog(TSprnForm &dialog)
+{
+    dialog.exec();
+}
+
+bool ReportNotePrinter::showPreview(const RenderedDocument &doc)
+{
+    ReportPreview preview(doc, m_ctx.messenger, m_parent);
+    // The preview's own print and export buttons do not say whether anything came out; these do
+    // the same and remember it.
+    bool printed = false;
+    auto *print = preview.findChild<QPushButton *>(QStringLiteral("printButton"));
+    auto *pdf = preview.findChild<QPushButton *>(QStringLiteral("pdfButton"));
+    if (print) {
+        QObject::disconnect(print, &QPushButton::clicked, &preview, nullptr);
+        QObject::connect(print, &QPushButton::clicked, &preview, [&] {
+            QPrinter printer(QPrinter::HighResolution);
+            QPrintDialog dialog(&printer, &preview);
+            dialog.setWindowTitle(QStringLiteral("打印"));
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            if (Status s = ReportPrinter::print(doc, printer); !s)
+                warn(s.error());
+            else
+                printed = true;
+        });
+    }
+    if (pdf) {
+        QObject::disconnect(pdf, &QPushButton::clicked, &preview, nullptr);
+        QObject::connect(pdf, &QPushButton::clicked, &preview, [&] {
+            QString path = QFileDialog::getSaveFileName(&preview, QStringLiteral("导出PDF"), QString(),
+                                                        QStringLiteral("PDF 文件 (*.pdf)"));
+            if (path.isEmpty())
+                return;
+            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                path += QStringLiteral(".pdf");
+            if (preview.exportTo(path))
+                printed = true;
+        });
+    }
+    preview.exec();
+    return printed;
+}
+
+Status ReportNotePrinter::sendToPrinter(const RenderedDocument &doc)
+{
+    return ReportPrinter::printDirect(doc);
+}
+
+void ReportNotePrinter::warn(const QString &text) const
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}

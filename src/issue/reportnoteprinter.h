@@ -1,0 +1,45 @@
+#pragma once
+
+#include "noteprinter.h"
+#include "renderedpage.h"
+#include "status.h"
+
+#include <functional>
+
+class AppContext;
+class QWidget;
+class Report;
+class TSprnForm;
+
+// Prints delivery notes through the report engine: the format dialog and the preview for a preview
+// print and for a stored note, the default format straight to the printer for a direct print.
+class ReportNotePrinter : public NotePrinter
+{
+public:
+    explicit ReportNotePrinter(const AppContext &ctx, QWidget *parent = nullptr);
+
+    // Called by the save of a new note (print source "z").
+    Reply print(const NotePrintJob &job) override;
+    // The records tab's print of a stored note: the format dialog in print mode with source "s".
+    // True when the note was printed or exported from a preview.
+    bool printStoredNote(const QString &number);
+    // The toolbar's "送货单设置": the format dialog in manage mode.
+    void manageFormats();
+
+protected:
+    // Shows the dialog modally; tests drive it instead.
+    virtual void runDialog(TSprnForm &dialog);
+    // Shows the built pages; true when the user printed or exported them from the preview.
+    virtual bool showPreview(const RenderedDocument &doc);
+    // Sends the pages to the default printer without a dialog.
+    virtual Status sendToPrinter(const RenderedDocument &doc);
+
+private:
+    using Fill = std::function<Status(Report &, const QString &format)>;
+    // The dialog in print mode; each print loads the chosen format, fills it and previews it.
+    bool chooseAndPreview(const QString &source, const Fill &fill);
+    void warn(const QString &text) const;
+
+    const AppContext &m_ctx;
+    QWidget *m_parent;
+};

@@ -1,0 +1,153 @@
+#include "sprn.h"
+
+#include "appcontext.h"
+#include "messenger.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSprnForm::TSprnForm(const AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_service(ctx)
+{
+    setObjectName(QStringLiteral("TSprnForm"));
+    setWindowTitle(QStringLiteral("选择送货单打印格式"));
+    setModal(true);
+    resize(420, 460);
+
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("bbmc"));
+    auto *setDefault = new QPushButton(QStringLiteral("设为默认打印"), this);
+    setDefault->setObjectName(QStringLiteral("szmr"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("报表名称："), this));
+    top->addWidget(m_name, 1);
+    top->addWidget(setDefault);
+
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("bblist"));
+
+    auto button = [this](const char *name, const QString &caption) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    m_printButton = button("dy", QStringLiteral("打印 &P"));
+    m_addButton = button("jr", QStringLiteral("加入 &T"));
+    m_deleteButton = button("sc", QStringLiteral("删除 &D"));
+    auto *close = button("gb", QStringLiteral("关闭 &X"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {m_printButton, m_addButton, m_deleteButton, close})
+        buttons->addWidget(b);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    m_chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("加入报表格式"), QString(),
+                                            QStringLiteral("prl(*.prl)"));
+    };
+    connect(m_list, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { m_name->setText(item->text()); });
+    connect(setDefault, &QPushButton::clicked, this, &TSprnForm::setDefaultClicked);
+    connect(m_printButton, &QPushButton::clicked, this, &TSprnForm::printClicked);
+    connect(m_addButton, &QPushButton::clicked, this, &TSprnForm::importClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this, &TSprnForm::deleteClicked);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    setMode(Mode::Print);
+}
+
+void TSprnForm::setMode(Mode mode)
+{
+    m_mode = mode;
+    m_printButton->setVisible(mode == Mode::Print);
+    m_addButton->setVisible(mode == Mode::Manage);
+    m_deleteButton->setVisible(mode == Mode::Manage);
+}
+
+QString TSprnForm::formatName() const
+{
+    return m_name->text();
+}
+
+void TSprnForm::reload()
+{
+    m_list->clear();
+    const auto formats = m_service.formats();
+    if (!formats) {
+        warn(formats.error());
+        return;
+    }
+    for (const PrintFormatService::Format &f : formats.value()) {
+        auto *item = new QListWidgetItem(f.name, m_list);
+        item->setData(Qt::UserRole, f.id);
+    }
+    const QString fallback = m_service.defaultFormat();
+    if (!fallback.isEmpty())
+        m_name->setText(fallback);
+}
+
+void TSprnForm::showEvent(QShowEvent *event)
+{
+    reload();
+    QDialog::showEvent(event);
+}
+
+void TSprnForm::printClicked()
+{
+    const QString name = formatName();
+    if (Status s = PrintFormatService::checkPrintable(name); !s) {
+        warn(s.error());
+        return;
+    }
+    if (m_print)
+        m_print(name);
+}
+
+void TSprnForm::setDefaultClicked()
+{
+    if (Status s = m_service.setDefaultFormat(formatName()); !s)
+        warn(s.error());
+}
+
+void TSprnForm::importClicked()
+{
+    const QString path = m_chooseFile ? m_chooseFile() : QString();
+    if (path.isEmpty())
+        return;
+    const Result<int> added = m_service.importPackage(path);
+    if (!added) {
+        warn(added.error());
+        return;
+    }
+    reload();
+    if (m_ctx.messenger)
+        m_ctx.messenger->inform(QStringLiteral("报表已加入！"));
+}
+
+void TSprnForm::deleteClicked()
+{
+    QListWidgetItem *item = m_list->currentItem();
+    if (!item || !m_ctx.messenger)
+        return;
+    if (!m_ctx.messenger->ask(QStringLiteral("提示信息"), QStringLiteral("您确定要删除这个报表格式吗?")))
+        return;
+    if (Status s = m_service.remove(item->data(Qt::UserRole).toInt()); !s) {
+        warn(s.error());
+        return;
+    }
+    reload();
+}
+
+void TSprnForm::warn(const QString &text) const
+{
+    if (m_ctx.messenger)
+        m_ctx.messenger->warn(text);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "printformatservice.h"
+
+#include <QDialog>
+#include <functional>
+
+class AppContext;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+// "选择送货单打印格式": picks the format of a print (print mode) or adds and removes formats
+// (manage mode). The print button checks the name and hands it to the opener's print handler,
+// which loads, fills and previews; the dialog stays open for another format until it is closed.
+class TSprnForm : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Mode { Print, Manage };
+    using PrintHandler = std::function<void(const QString &format)>;
+    using FileChooser = std::function<QString()>;
+
+    explicit TSprnForm(const AppContext &ctx, QWidget *parent = nullptr);
+
+    // Set by the opener before the dialog is shown.
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
+    // The print source: "z" for a new note from the entry tab, "s" for a stored note.
+    void setSource(const QString &ptype) { m_ptype = ptype; }
+    QString source() const { return m_ptype; }
+    void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
+    // Asks for the package file to import; the file dialog unless replaced.
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+
+    QString formatName() const;
+    // Re-reads the list and puts the default format into the name box.
+    void reload();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void printClicked();
+    void setDefaultClicked();
+    void importClicked();
+    void deleteClicked();
+    void warn(const QString &text) const;
+
+    const AppContext &m_ctx;
+    PrintFormatService m_service;
+    Mode m_mode = Mode::Print;
+    QString m_ptype = QStringLiteral("z");
+    PrintHandler m_print;
+    FileChooser m_chooseFile;
+    QLineEdit *m_name = nullptr;
+    QListWidget *m_list = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+};

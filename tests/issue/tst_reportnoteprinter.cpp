@@ -1,0 +1,276 @@
+#include "builders.h"
+#include "issueservice.h"
+#include "notepdfexport.h"
+#include "reportnoteprinter.h"
+#include "sprn.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("华联超市");
+
+// The real printer with the dialog, preview and printer replaced by a script: the dialog gets the
+// listed formats typed and printed one after the other, then it is closed.
+class ScriptedPrinter : public ReportNotePrinter
+{
+public:
+    using ReportNotePrinter::ReportNotePrinter;
+
+    QStringList formats;
+    bool printFromPreview = true;
+    Status printerAnswer = Status::success();
+
+    QList<TSprnForm::Mode> modes;
+    QStringList sources;
+    QList<RenderedDocument> previews;
+    QList<RenderedDocument> printed;
+
+protected:
+    void runDialog(TSprnForm &dialog) override
+    {
+        modes << dialog.mode();
+        sources << dialog.source();
+        dialog.show();
+        for (const QString &format : formats) {
+            dialog.findChild<QLineEdit *>(QStringLiteral("bbmc"))->setText(format);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("dy")), Qt::LeftButton);
+        }
+        dialog.reject();
+    }
+    bool showPreview(const RenderedDocument &doc) override
+    {
+        previews << doc;
+        return printFromPreview;
+    }
+    Status sendToPrinter(const RenderedDocument &doc) override
+    {
+        printed << doc;
+        return printerAnswer;
+    }
+};
+
+QString textOf(const RenderedDocument &doc, const QString &name)
+{
+    for (const RenderedPage &page : doc.pages)
+        if (!page.texts(name).isEmpty())
+            return page.texts(name).first();
+    return QStringLiteral("<absent>");
+}
+
+struct Fixture {
+    TestDb t;
+    int psid = 0;
+
+    Fixture()
+    {
+        t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
+        psid =
+            build::customer(t.db(), Customer, 0, {{QStringLiteral("送货地址"), QStringLiteral("广州天河")}});
+        build::product(t.db(), QStringLiteral("ZX1"), {{QStringLiteral("库存"), 100.0}});
+        build::workingLine(t.db(), psid, Customer,
+                           {{QStringLiteral("商品编号"), QStringLiteral("ZX1")},
+                            {QStringLiteral("名称"), QStringLiteral("五层纸箱")},
+                            {QStringLiteral("数量"), 10.0},
+                            {QStringLiteral("售价"), 5.67},
+                            {QStringLiteral("金额"), 56.7}});
+    }
+
+    IssueRequest request() const
+    {
+        IssueRequest r;
+        r.customerId = psid;
+        r.customerName = Customer;
+        r.shownNumber = QStringLiteral("2024030001");
+        r.noteDate = QDate(2024, 3, 5);
+        r.capitals = QStringLiteral("人民币伍拾陆圆柒角");
+        return r;
+    }
+};
+
+} // namespace
+
+class TestReportNotePrinter : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void previewPrintOutcome_data();
+    void previewPrintOutcome();
+    void directPrint_data();
+    void directPrint();
+    void storedNoteFromTheRecords();
+    void exportStoredNote_data();
+    void exportStoredNote();
+};
+
+void TestReportNotePrinter::previewPrintOutcome_data()
+{
+    QTest::addColumn<QStringList>("formats");
+    QTest::addColumn<bool>("printFromPreview");
+    QTest::addColumn<int>("previews");
+    QTest::addColumn<int>("outcome");
+
+    const int printed = int(NotePrinter::Outcome::Printed);
+    const int closed = int(NotePrinter::Outcome::Closed);
+    QTest::newRow("printed") << QStringList{"Lumbra格式(套打)"} << true << 1 << printed;
+    QTest::newRow("preview closed") << QStringList{"送货单"} << false << 1 << closed;
+    QTest::newRow("dialog closed") << QStringList{} << true << 0 << closed;
+    // A name with no template prints nothing and says nothing; the clerk picks another.
+    QTest::newRow("unknown, then a format") << QStringList{"无此格式", "Pavrin格式"} << true << 1 << printed;
+}
+
+void TestReportNotePrinter::previewPrintOutcome()
+{
+    QFETCH(QStringList, formats);
+    QFETCH(bool, printFromPreview);
+    Fixture f;
+    ScriptedPrinter printer(f.t.ctx());
+    printer.formats = formats;
+    printer.printFromPreview = printFromPreview;
+    const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).previewPrint(f.request());
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QCOMPARE(printer.modes, QList<TSprnForm::Mode>{TSprnForm::Mode::Print});
+    QCOMPARE(printer.sources, QStringList{QStringLiteral("z")});
+    QTEST(int(printer.previews.size()), "previews");
+    QTEST(int(saved.value().printed), "outcome");
+    QVERIFY(f.t.messages().shown().isEmpty());
+    // Stored as printed whether or not anything came out, with its stock taken.
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd")).toString(), QStringLiteral("已打印"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 90.0);
+    if (!printer.previews.isEmpty()) {
+        const RenderedDocument &doc = printer.previews.last();
+        QCOMPARE(textOf(doc, QStringLiteral("shdno")), saved.value().number);
+        QCOMPARE(textOf(doc, QStringLiteral("mxx")) == QStringLiteral("<absent>") ||
+                     textOf(doc, QStringLiteral("mxx")) == QStringLiteral("￥56.70"),
+                 true);
+    }
+}
+
+void TestReportNotePrinter::directPrint_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("printerWorks");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("default note") << "送货单" << true << true;
+    QTest::newRow("fixed layout") << "Korvex格式(套打)" << true << true;
+    QTest::newRow("printer refuses") << "送货单" << false << false;
+}
+
+void TestReportNotePrinter::directPrint()
+{
+    QFETCH(QString, format);
+    QFETCH(bool, printerWorks);
+    QFETCH(bool, stored);
+    Fixture f;
+    f.t.exec(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral(":f"), format}});
+    ScriptedPrinter printer(f.t.ctx());
+    if (!printerWorks)
+        printer.printerAnswer = Status::failure(QStringLiteral("没有可用的打印机。"));
+    const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).directPrint(f.request());
+    QCOMPARE(saved.ok(), stored);
+    QVERIFY(printer.modes.isEmpty()); // no dialog
+    QCOMPARE(printer.printed.size(), 1);
+    QCOMPARE(f.t.count(QStringLiteral("shd")), stored ? 1 : 0);
+    if (!stored) {
+        QVERIFY2(saved.error().contains(QStringLiteral("没有可用的打印机。")), qPrintable(saved.error()));
+        QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 100.0);
+        return;
+    }
+    const RenderedDocument &doc = printer.printed.first();
+    if (format == QStringLiteral("送货单")) {
+        QCOMPARE(textOf(doc, QStringLiteral("shdno")), saved.value().number);
+        QCOMPARE(textOf(doc, QStringLiteral("m6")), QString()); // no digit boxes when printing directly
+        QCOMPARE(textOf(doc, QStringLiteral("gslxr")), QString());
+    } else {
+        QCOMPARE(textOf(doc, QStringLiteral("je1")), QStringLiteral("5670"));
+        QCOMPARE(textOf(doc, QStringLiteral("m6")), QStringLiteral("陆"));
+    }
+}
+
+void TestReportNotePrinter::storedNoteFromTheRecords()
+{
+    Fixture f;
+    build::note(f.t.db(), QStringLiteral("2024020003"),
+                {{QStringLiteral("日期"), QStringLiteral("2024年02月01日")},
+                 {QStringLiteral("状态"), QStringLiteral("已打印")},
+                 {QStringLiteral("总金额"), 12.5}});
+    build::noteLine(f.t.db(), QStringLiteral("2024020003"), 1,
+                    {{QStringLiteral("名称"), QStringLiteral("隔板")}});
+    ScriptedPrinter printer(f.t.ctx());
+    printer.formats = {QStringLiteral("客户对账单"), QStringLiteral("Tessil收据格式")};
+    QVERIFY(printer.printStoredNote(QStringLiteral("2024020003")));
+    QCOMPARE(printer.sources, QStringList{QStringLiteral("s")});
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("客户对账单在统计报表打印！"));
+    QCOMPARE(printer.previews.size(), 1);
+    QCOMPARE(textOf(printer.previews.first(), QStringLiteral("p1")), QStringLiteral("隔板"));
+    QCOMPARE(textOf(printer.previews.first(), QStringLiteral("mxx")), QStringLiteral("￥12.50"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd")).toString(), QStringLiteral("已打印"));
+
+    printer.formats.clear();
+    printer.manageFormats();
+    QCOMPARE(printer.modes.last(), TSprnForm::Mode::Manage);
+}
+
+void TestReportNotePrinter::exportStoredNote_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("default format") << "2024020003"
+                                    << ""
+                                    << "";
+    QTest::newRow("named format") << "2024020003"
+                                  << "Pavrin格式"
+                                  << "";
+    QTest::newRow("unknown note") << "2099"
+                                  << ""
+                                  << "找不到送货单“2099”。";
+    QTest::newRow("unknown format") << "2024020003"
+                                    << "无此格式"
+                                    << "找不到打印格式“无此格式”（或该格式是空的）。";
+}
+
+void TestReportNotePrinter::exportStoredNote()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, format);
+    QFETCH(QString, error);
+    Fixture f;
+    build::note(f.t.db(), QStringLiteral("2024020003"),
+                {{QStringLiteral("日期"), QStringLiteral("2024年02月01日")},
+                 {QStringLiteral("客户名称"), QStringLiteral("九州物流")},
+                 {QStringLiteral("状态"), QStringLiteral("未打印")}});
+    build::noteLine(f.t.db(), QStringLiteral("2024020003"), 1,
+                    {{QStringLiteral("商品编号"), QStringLiteral("ZX1")}, {QStringLiteral("数量"), 4.0}});
+    const QString pdf = f.t.dir() + QStringLiteral("/note.pdf");
+    const Status s = exportStoredNotePdf(f.t.ctx(), number, format, pdf);
+    // Printing a stored note from the command line moves neither stock nor status.
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd")).toString(), QStringLiteral("未打印"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 100.0);
+    if (!error.isEmpty()) {
+        QCOMPARE(s.error(), error);
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QVERIFY(QFile(pdf).size() > 1000);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed: the PDF text is not checked");
+    QProcess p;
+    p.start(pdftotext, {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("2024020003")), qPrintable(text.left(300)));
+    QVERIFY(text.contains(QStringLiteral("九州物流")));
+}
+
+QTEST_MAIN(TestReportNotePrinter)
+#include "tst_reportnoteprinter.moc"

@@ -1,0 +1,231 @@
+#include "settingsrecord.h"
+#include "sprn.h"
+#include "testdb.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+
+// A template package as another copy of the program writes it: an SQLite file with a bbmc table.
+bool writePackage(const QString &path, const QStringList &names, bool withTable = true)
+{
+    const QString connection = QStringLiteral("package-writer");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        const QString table = withTable ? QStringLiteral("bbmc") : QStringLiteral("other");
+        ok = ok && q.exec(QStringLiteral(
+                              "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY, 报表名称 TEXT, 排序 TEXT, bc BLOB)")
+                              .arg(table));
+        for (const QString &name : names) {
+            q.prepare(
+                QStringLiteral("INSERT INTO %1 (报表名称, 排序, bc) VALUES (:n, '01', :bc)").arg(table));
+            q.bindValue(QStringLiteral(":n"), name);
+            q.bindValue(QStringLiteral(":bc"), QByteArray("<report version=\"1\"/>"));
+            ok = ok && q.exec();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+QStringList listed(TSprnForm &form)
+{
+    QStringList out;
+    auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QPushButton *button(TSprnForm &form, const char *name)
+{
+    return form.findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestSprn : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void modesShowTheirButtons();
+    void printRefusals_data();
+    void printRefusals();
+    void importingAPackageTwiceListsItTwice();
+    void unusableFilesAddNothing_data();
+    void unusableFilesAddNothing();
+    void defaultFormatIsStoredAndCleared();
+    void deleteAsksFirst();
+};
+
+void TestSprn::modesShowTheirButtons()
+{
+    TestDb t;
+    TSprnForm form(t.ctx());
+    QCOMPARE(form.windowTitle(), QStringLiteral("选择送货单打印格式"));
+    form.setMode(TSprnForm::Mode::Manage);
+    form.show();
+    QVERIFY(!button(form, "dy")->isVisible());
+    QVERIFY(button(form, "jr")->isVisible() && button(form, "sc")->isVisible() &&
+            button(form, "gb")->isVisible());
+    QCOMPARE(button(form, "jr")->text(), QStringLiteral("加入 &T"));
+    form.setMode(TSprnForm::Mode::Print);
+    QVERIFY(button(form, "dy")->isVisible() && button(form, "gb")->isVisible());
+    QVERIFY(!button(form, "jr")->isVisible() && !button(form, "sc")->isVisible());
+
+    // On show: the formats by 排序 and the default format in the name box.
+    QCOMPARE(listed(form).first(), QStringLiteral("送货单"));
+    QCOMPARE(listed(form).size(), 8);
+    QCOMPARE(form.formatName(), QStringLiteral("送货单"));
+    auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(7)).center());
+    QCOMPARE(form.formatName(), QStringLiteral("Pavrin格式"));
+}
+
+void TestSprn::printRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty") << ""
+                           << "请先选择打印报表格式";
+    QTest::newRow("blank") << "  "
+                           << "请先选择打印报表格式";
+    QTest::newRow("statement") << "客户对账单"
+                               << "客户对账单在统计报表打印！";
+    QTest::newRow("a format") << "Lumbra格式(套打)"
+                              << "";
+}
+
+void TestSprn::printRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    TestDb t;
+    TSprnForm form(t.ctx());
+    QStringList printed;
+    form.setPrintHandler([&](const QString &format) { printed << format; });
+    form.show();
+    form.findChild<QLineEdit *>(QStringLiteral("bbmc"))->setText(name);
+    QTest::mouseClick(button(form, "dy"), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QCOMPARE(printed, QStringList{name});
+        QVERIFY(t.messages().shown().isEmpty());
+    } else {
+        QVERIFY(printed.isEmpty());
+        QCOMPARE(t.messages().lastText(), message);
+        QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
+        QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
+    }
+}
+
+void TestSprn::importingAPackageTwiceListsItTwice()
+{
+    TestDb t;
+    const QString package = t.dir() + QStringLiteral("/客户格式.prl");
+    QVERIFY(writePackage(package, {QStringLiteral("Brenn格式"), QStringLiteral("x' OR '1'='1")}));
+    TSprnForm form(t.ctx());
+    form.setMode(TSprnForm::Mode::Manage);
+    form.setFileChooser([&] { return package; });
+    form.show();
+    const int before = t.count(QStringLiteral("bbmc"));
+    QTest::mouseClick(button(form, "jr"), Qt::LeftButton);
+    QTest::mouseClick(button(form, "jr"), Qt::LeftButton);
+    QCOMPARE(t.count(QStringLiteral("bbmc")), before + 4);
+    QCOMPARE(listed(form).count(QStringLiteral("Brenn格式")), 2);
+    QCOMPARE(listed(form).count(QStringLiteral("x' OR '1'='1")), 2);
+    QCOMPARE(t.messages().lastText(), QStringLiteral("报表已加入！"));
+    QCOMPARE(t.messages().shown().size(), 2);
+    QVERIFY(
+        !t.value(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = 'Brenn格式'")).toByteArray().isEmpty());
+    QVERIFY(t.value(QStringLiteral("SELECT 排序 FROM bbmc WHERE 报表名称 = 'Brenn格式'")).isNull());
+    // The package file is left as it was and no longer held open.
+    QVERIFY(QFile::remove(package));
+}
+
+void TestSprn::unusableFilesAddNothing_data()
+{
+    QTest::addColumn<int>("kind"); // 0 not a database, 1 no bbmc table, 2 missing file
+    QTest::newRow("not a database") << 0;
+    QTest::newRow("no bbmc table") << 1;
+    QTest::newRow("missing file") << 2;
+}
+
+void TestSprn::unusableFilesAddNothing()
+{
+    QFETCH(int, kind);
+    TestDb t;
+    const QString path = t.dir() + QStringLiteral("/坏文件.prl");
+    if (kind == 0) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    } else if (kind == 1) {
+        QVERIFY(writePackage(path, {QStringLiteral("甲")}, false));
+    }
+    TSprnForm form(t.ctx());
+    form.setMode(TSprnForm::Mode::Manage);
+    form.setFileChooser([&] { return path; });
+    form.show();
+    const int before = t.count(QStringLiteral("bbmc"));
+    QTest::mouseClick(button(form, "jr"), Qt::LeftButton);
+    QCOMPARE(t.count(QStringLiteral("bbmc")), before);
+    QCOMPARE(t.messages().shown().size(), 1);
+    QVERIFY2(t.messages().lastText().contains(QStringLiteral("没有加入任何报表")),
+             qPrintable(t.messages().lastText()));
+    QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
+    QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(',')).contains(QStringLiteral("prl")));
+}
+
+void TestSprn::defaultFormatIsStoredAndCleared()
+{
+    TestDb t;
+    TSprnForm form(t.ctx());
+    form.show();
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("bbmc"));
+    name->setText(QStringLiteral("Tessil送货格式"));
+    QTest::mouseClick(button(form, "szmr"), Qt::LeftButton);
+    QCOMPARE(SettingsRecord::load(t.db()).defaultFormat(), QStringLiteral("Tessil送货格式"));
+    name->clear();
+    QTest::mouseClick(button(form, "szmr"), Qt::LeftButton);
+    QCOMPARE(SettingsRecord::load(t.db()).defaultFormat(), QString());
+    QVERIFY(t.messages().shown().isEmpty());
+}
+
+void TestSprn::deleteAsksFirst()
+{
+    TestDb t;
+    TSprnForm form(t.ctx());
+    form.setMode(TSprnForm::Mode::Manage);
+    form.show();
+    auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
+    list->setCurrentRow(1);
+    const QString victim = list->currentItem()->text();
+    t.messages().answer(false);
+    QTest::mouseClick(button(form, "sc"), Qt::LeftButton);
+    QCOMPARE(t.messages().shown().last().caption, QStringLiteral("提示信息"));
+    QCOMPARE(t.messages().lastText(), QStringLiteral("您确定要删除这个报表格式吗?"));
+    QVERIFY(listed(form).contains(victim));
+    list->setCurrentRow(1);
+    t.messages().answer(true);
+    QTest::mouseClick(button(form, "sc"), Qt::LeftButton);
+    QVERIFY(!listed(form).contains(victim));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"),
+                     {{QStringLiteral(":n"), victim}})
+                 .toInt(),
+             0);
+}
+
+QTEST_MAIN(TestSprn)
+#include "tst_sprn.moc"
