@@ -12,6 +12,7 @@
 #include "messenger.h"
 #include "notenumbering.h"
 #include "producttitle.h"
+#include "recordspage.h"
 #include "reportnoteprinter.h"
 #include "rights.h"
 #include "settingsrecord.h"
@@ -199,7 +200,19 @@ QWidget *TForm1::buildEntryTab()
 QWidget *TForm1::buildRecordsTab()
 {
     auto *tab = panel(this, QStringLiteral("TabSheet2"));
-    new QVBoxLayout(tab);
+    auto *layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_records = new RecordsPage(m_ctx, tab);
+    layout->addWidget(m_records);
+    m_records->setNextNumberSource([this] { return m_entry->noteNumber(); });
+    connect(m_records, &RecordsPage::noteCopied, this, [this] { showNextNumber(); });
+    connect(m_records, &RecordsPage::printStoredRequested, this, [this](const QString &number) {
+        m_reportPrinter->printStoredNote(number);
+        m_records->refresh();
+    });
+    connect(this, &TForm1::noteIssued, m_records, &RecordsPage::refresh);
+    connect(m_panel, &CustomerPanel::customerClicked, m_records, &RecordsPage::showCustomerNotes);
+    connect(m_panel, &CustomerPanel::quickSearchHit, m_records, &RecordsPage::showCustomerSearchNotes);
     return tab;
 }
 
@@ -340,6 +353,10 @@ void TForm1::startSession()
     m_entry->setNoteDate(m_ctx.today());
     m_pages->setCurrentIndex(0);
     showNextNumber();
+    const QDate today = m_ctx.today();
+    m_records->setFilterDates(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")),
+                              today.toString(QStringLiteral("yyyy-MM-dd")));
+    m_records->showStartup();
     prepareBackupFolder();
     applySettings();
     statusBar()->showMessage(
@@ -418,8 +435,10 @@ void TForm1::applySettings()
                                      "QWidget#ToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
                                      "stop:0 #fdfefe, stop:1 #d6e4f0); border-bottom: 1px solid #9bb8d3; }"));
     }
+    const bool showCustomer = settings.flag(QStringLiteral("是否显示客户"));
     if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
-        details->setVisible(settings.flag(QStringLiteral("是否显示客户")));
+        details->setVisible(showCustomer);
+    m_records->setCustomerColumnsVisible(showCustomer);
 }
 
 void TForm1::openUsers()

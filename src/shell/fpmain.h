@@ -16,6 +16,7 @@ class CustomerPanel;
 class EntryPage;
 class NotePrinter;
 class ReportNotePrinter;
+class RecordsPage;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
 class TForm1 : public QMainWindow
@@ -34,6 +35,7 @@ public:
 
     QMenu *helpMenu() const { return m_helpMenu; }
     EntryPage *entryPage() const { return m_entry; }
+    RecordsPage *recordsPage() const { return m_records; }
     CustomerPanel *customerPanel() const { return m_panel; }
     // The printer the preview and direct-print buttons use (the format dialog and report engine).
     void setNotePrinter(NotePrinter *printer) { m_printer = printer; }
@@ -73,6 +75,7 @@ private:
     QWidget *m_customerPanel = nullptr;
     CustomerPanel *m_panel = nullptr;
     EntryPage *m_entry = nullptr;
+    RecordsPage *m_records = nullptr;
     std::unique_ptr<ReportNotePrinter> m_reportPrinter;
     NotePrinter *m_printer = nullptr;
     QMenu *m_helpMenu = nullptr;

@@ -1,8 +1,10 @@
 #include "builders.h"
+#include "datagrid.h"
 #include "entrypage.h"
 #include "epass.h"
 #include "fpmain.h"
 #include "login.h"
+#include "recordspage.h"
 #include "testdb.h"
 #include "userservice.h"
 
@@ -214,11 +216,20 @@ void TestMainWindow::printLaterFromTheEntryTab()
     QCOMPARE(t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = '2024030001'").toInt(), 1);
     QCOMPARE(w.findChild<QLineEdit *>("shdno")->text(), QStringLiteral("2024030002"));
     QVERIFY(t.value("SELECT 数量 FROM cust_sp WHERE 商品编号 = 'P001'").isNull());
+    // The records tab lists the stored note at once.
+    auto *notes = w.recordsPage()->notesGrid();
+    QCOMPARE(notes->model()->rowCount(), 1);
+    QCOMPARE(w.recordsPage()->currentNoteNo(), QStringLiteral("2024030001"));
+
+    // A copy takes the entry tab's number, and the entry tab moves on to the next.
+    w.findChild<QPushButton *>("BitBtn12")->click();
+    QCOMPARE(t.value("SELECT COUNT(*) FROM shd WHERE 送货单号 = '2024030002'").toInt(), 1);
+    QCOMPARE(w.findChild<QLineEdit *>("shdno")->text(), QStringLiteral("2024030003"));
 
     // Nothing left to deliver: refused, nothing stored.
     w.findChild<QPushButton *>("BitBtn19")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("送货数量不能为零!"));
-    QCOMPARE(t.count("shd"), 1);
+    QCOMPARE(t.count("shd"), 2);
 }
 
 QTEST_MAIN(TestMainWindow)
