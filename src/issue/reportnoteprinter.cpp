@@ -10,11 +10,6 @@
 #include "sprn.h"
 #include "templatestore.h"
 
-#include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-
 ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
 
 NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job)
@@ -100,40 +95,8 @@ void ReportNotePrinter::runDialog(TSprnForm &dialog)
 bool ReportNotePrinter::showPreview(const RenderedDocument &doc)
 {
     ReportPreview preview(doc, m_ctx.messenger, m_parent);
-    // The preview's own print and export buttons do not say whether anything came out; these do
-    // the same and remember it.
-    bool printed = false;
-    auto *print = preview.findChild<QPushButton *>(QStringLiteral("printButton"));
-    auto *pdf = preview.findChild<QPushButton *>(QStringLiteral("pdfButton"));
-    if (print) {
-        QObject::disconnect(print, &QPushButton::clicked, &preview, nullptr);
-        QObject::connect(print, &QPushButton::clicked, &preview, [&] {
-            QPrinter printer(QPrinter::HighResolution);
-            QPrintDialog dialog(&printer, &preview);
-            dialog.setWindowTitle(QStringLiteral("打印"));
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-            if (Status s = ReportPrinter::print(doc, printer); !s)
-                warn(s.error());
-            else
-                printed = true;
-        });
-    }
-    if (pdf) {
-        QObject::disconnect(pdf, &QPushButton::clicked, &preview, nullptr);
-        QObject::connect(pdf, &QPushButton::clicked, &preview, [&] {
-            QString path = QFileDialog::getSaveFileName(&preview, QStringLiteral("导出PDF"), QString(),
-                                                        QStringLiteral("PDF 文件 (*.pdf)"));
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                path += QStringLiteral(".pdf");
-            if (preview.exportTo(path))
-                printed = true;
-        });
-    }
     preview.exec();
-    return printed;
+    return preview.wasOutput();
 }
 
 Status ReportNotePrinter::sendToPrinter(const RenderedDocument &doc)

@@ -118,13 +118,17 @@ void ReportPreview::printWithDialog()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const Status s = ReportPrinter::print(m_doc, printer);
-    if (!s && m_messenger)
+    if (s)
+        m_output = true;
+    else if (m_messenger)
         m_messenger->warn(s.error());
 }
 
 bool ReportPreview::exportTo(const QString &path)
 {
     const Status s = ReportPrinter::exportPdf(m_doc, path);
+    if (s)
+        m_output = true;
     if (m_messenger) {
         if (s)
             m_messenger->inform(QStringLiteral("已导出到 %1").arg(path));

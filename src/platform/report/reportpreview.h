@@ -25,6 +25,8 @@ public:
 
     // The PDF export behind the button, without its file dialog.
     bool exportTo(const QString &path);
+    // Whether the pages were printed or exported while the window was open.
+    bool wasOutput() const { return m_output; }
 
 private:
     void render();
@@ -34,6 +36,7 @@ private:
     RenderedDocument m_doc;
     Messenger *m_messenger = nullptr;
     int m_page = 0;
+    bool m_output = false;
     double m_zoom = 1.0;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_view = nullptr;

@@ -124,7 +124,9 @@ void TestReportOutput::previewNavigatesZoomsAndExports()
     QVERIFY(qAbs(view->pixmap().width() - 2 * width100) <= 2);
 
     QTemporaryDir dir;
+    QVERIFY(!preview.wasOutput());
     QVERIFY(preview.exportTo(dir.filePath(QStringLiteral("预览.pdf"))));
+    QVERIFY(preview.wasOutput());
     QVERIFY(messages.lastText().startsWith(QStringLiteral("已导出到")));
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!preview.exportTo(dir.filePath(QStringLiteral("无此目录/预览.pdf"))));
