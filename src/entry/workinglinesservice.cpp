@@ -1,4 +1,5 @@
 #include "workinglinesservice.h"
+#include "numbertext.h"
 
 #include "capitals.h"
 #include "productpicker.h"
@@ -214,12 +215,11 @@ Result<double> WorkingLinesService::setReceived(int psid, const QString &receive
     const QString text = receivedText.trimmed();
     QVariant received;
     if (!text.isEmpty()) {
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> value = numbertext::parse(text);
+        if (!value)
             return Status::failure(
                 QStringLiteral("本单已收款“%1”不是有效的金额，请输入数字。").arg(receivedText));
-        received = value;
+        received = *value;
     }
     auto total = totalOf(psid, nullptr);
     if (!total)

@@ -1,4 +1,5 @@
 #include "issueservice.h"
+#include "numbertext.h"
 
 #include "appcontext.h"
 #include "customerpricememory.h"
@@ -73,11 +74,10 @@ Result<QVariant> amountOf(const QString &text, const QString &label)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
+    const std::optional<double> v = numbertext::parse(t);
+    if (!v)
         return Status::failure(QStringLiteral("%1“%2”不是有效的数字，送货单没有保存。").arg(label, text));
-    return QVariant(v);
+    return QVariant(*v);
 }
 
 // A failure in the middle of a save: the transaction is rolled back, the clerk is told so.

@@ -1,4 +1,5 @@
 #include "noteeditservice.h"
+#include "numbertext.h"
 
 #include "appcontext.h"
 #include "datetext.h"
@@ -35,15 +36,9 @@ QString capitalsOf(double amount)
 #endif
 }
 
-// A number as typed: the C form (12.5) or the system's (12,5 where that is the decimal sign).
 std::optional<double> number(const QString &text)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    double v = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::system().toDouble(t, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return numbertext::parse(text);
 }
 
 const QStringList HeaderCopyColumns{

@@ -1,4 +1,5 @@
 #include "notelinesmodel.h"
+#include "numbertext.h"
 
 #include "noteeditservice.h"
 #include "recordsquery.h"
@@ -88,19 +89,12 @@ bool NoteLinesModel::setValue(int row, const QString &field, const QVariant &val
         if (text.isEmpty()) {
             v = QVariant();
         } else {
-            QLocale system = QLocale::system();
-            system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);
-            QLocale cLocale = QLocale::c();
-            cLocale.setNumberOptions(cLocale.numberOptions() | QLocale::RejectGroupSeparator);
-            bool ok = false;
-            double d = system.toDouble(text, &ok);
-            if (!ok)
-                d = cLocale.toDouble(text, &ok);
-            if (!ok) {
+            const std::optional<double> d = numbertext::parse(text);
+            if (!d) {
                 Q_EMIT inputRejected(QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text));
                 return false;
             }
-            v = d;
+            v = *d;
         }
     }
     markChanged(row, c, v);

@@ -1,4 +1,5 @@
 #include "sqlrowmodel.h"
+#include "numbertext.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -153,21 +154,13 @@ bool SqlRowModel::setValue(int row, const QString &field, const QVariant &value)
         if (text.isEmpty()) {
             v = QVariant();
         } else {
-            // "1,5" must not become 15: group separators are refused.
-            QLocale system = QLocale::system();
-            system.setNumberOptions(system.numberOptions() | QLocale::RejectGroupSeparator);
-            QLocale c = QLocale::c();
-            c.setNumberOptions(c.numberOptions() | QLocale::RejectGroupSeparator);
-            bool ok = false;
-            double d = system.toDouble(text, &ok);
-            if (!ok)
-                d = c.toDouble(text, &ok);
-            if (!ok) {
+            const std::optional<double> d = numbertext::parse(text);
+            if (!d) {
                 Q_EMIT inputRejected(row, field,
                                      QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text));
                 return false;
             }
-            v = d;
+            v = *d;
         }
     }
 
