@@ -40,11 +40,11 @@ QList<GridColumn> lineColumns(const QSqlDatabase &db)
         c(u"商品编号", u"产品编号"),
         c(u"产地", u"型号", 55),
         c(u"名称", u"品 名", 110),
-        c(u"散数单位", u"件数", 45).pickList(optionlists::values(db, QStringLiteral("件数"), false)),
+        c(u"散数单位", u"件数", 45).pickList(optionlists::pickList(db, QStringLiteral("件数"))),
         c(u"类别", u"纸箱类别").pickList(optionlists::cartonCategories(db)),
-        c(u"单位", nullptr, 40).pickList(optionlists::values(db, QStringLiteral("单位"), false)),
+        c(u"单位", nullptr, 40).pickList(optionlists::pickList(db, QStringLiteral("单位"))),
         c(u"规格型号", u"纸质", 55)
-            .pickList(optionlists::values(db, QStringLiteral("纸质"), false))
+            .pickList(optionlists::pickList(db, QStringLiteral("纸质")))
             .footerText(QStringLiteral("合计")),
         c(u"售价", u"纸板单价", 60),
         c(u"长", nullptr, 40),

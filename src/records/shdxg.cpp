@@ -155,7 +155,7 @@ void TShdxgForm::buildLayout()
         col(u"类别", u"纸箱类别", 75).pickList(optionlists::cartonCategories(db)),
         col(u"单位", nullptr, 40),
         col(u"规格型号", u"纸质")
-            .pickList(optionlists::values(db, QStringLiteral("纸质"), false))
+            .pickList(optionlists::pickList(db, QStringLiteral("纸质")))
             .footerText(QStringLiteral("合计：")),
         col(u"售价", u"纸板单价"),
         col(u"长", nullptr, 40),

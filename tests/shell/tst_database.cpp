@@ -1,4 +1,5 @@
 #include "database.h"
+#include "optionlists.h"
 #include "settingsrecord.h"
 #include "testdb.h"
 
@@ -15,6 +16,7 @@ private Q_SLOTS:
     void schemaHasColumns();
     void seedMakesProgramUsable();
     void fatherIdDefaultsToZero();
+    void pickListsAreOrderedWithoutEmptyNames();
     void orderViewJoinsCustomer();
     void reopenKeepsData();
     void refusesUnusableFiles_data();
@@ -161,6 +163,20 @@ void TestDatabase::seedMakesProgramUsable()
                          {{":c", QString::fromUtf8(list)}})
                          .toInt() > 0,
                  list);
+}
+
+void TestDatabase::pickListsAreOrderedWithoutEmptyNames()
+{
+    TestDb t;
+    const QVariant zid = t.value("SELECT zid FROM zllb WHERE 资料类别 = '单位'");
+    QVERIFY(t.exec("INSERT INTO ZLMC (ZID, 名称) VALUES (:z, ''), (:z, '  '), (:z, 'AA')", {{":z", zid}}));
+    const QStringList list = optionlists::pickList(t.db(), "单位");
+    QVERIFY(!list.contains("") && !list.contains("  "));
+    QCOMPARE(list.first(), QStringLiteral("AA"));
+    QStringList sorted = list;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(list, sorted);
+    QVERIFY(optionlists::values(t.db(), "单位", false).contains(""));
 }
 
 void TestDatabase::fatherIdDefaultsToZero()

@@ -23,6 +23,13 @@ QStringList values(const QSqlDatabase &db, const QString &category, bool ordered
     return out;
 }
 
+QStringList pickList(const QSqlDatabase &db, const QString &category)
+{
+    QStringList out = values(db, category, true);
+    out.removeIf([](const QString &v) { return v.trimmed().isEmpty(); });
+    return out;
+}
+
 QStringList cartonCategories(const QSqlDatabase &db)
 {
     QSqlQuery q(db);

@@ -9,6 +9,8 @@ namespace optionlists
 
 // Distinct values of one list; `ordered` sorts them by name.
 QStringList values(const QSqlDatabase &db, const QString &category, bool ordered);
+// A pick list of the lines grids: ordered by name, empty names left out.
+QStringList pickList(const QSqlDatabase &db, const QString &category);
 // Carton categories that have a formula, as the lines grid offers them.
 QStringList cartonCategories(const QSqlDatabase &db);
 
