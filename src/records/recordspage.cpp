@@ -161,14 +161,17 @@ void RecordsPage::buildLayout()
     m_shdgrid->setRowTint(
         [this](int r) { return statusColour(m_notes->value(r, QStringLiteral("状态")).toString()); });
     m_shdgrid->setFooterSource([this]() -> QVariantMap {
+        if (m_footerSums)
+            return *m_footerSums;
         if (m_list.footer.text.isEmpty())
             return {};
         auto sums = RecordsQuery::sums(m_ctx.db(), m_list);
         if (!sums)
             return {};
-        return {{QStringLiteral("总金额"), sums.value().total},
-                {QStringLiteral("已收金额"), sums.value().received},
-                {QStringLiteral("欠款金额"), sums.value().owed}};
+        m_footerSums = QVariantMap{{QStringLiteral("总金额"), sums.value().total},
+                                   {QStringLiteral("已收金额"), sums.value().received},
+                                   {QStringLiteral("欠款金额"), sums.value().owed}};
+        return *m_footerSums;
     });
 
     m_menu = new QMenu(this);
@@ -304,6 +307,7 @@ void RecordsPage::dateBoxLeft()
 void RecordsPage::showList(const RecordsList &list)
 {
     m_list = list;
+    m_footerSums.reset();
     m_shdgrid->clearSort();
     m_newList = true;
     if (Status s = m_notes->setQuery(list.rows.text, list.rows.binds); !s)
@@ -313,6 +317,7 @@ void RecordsPage::showList(const RecordsList &list)
 
 void RecordsPage::refresh()
 {
+    m_footerSums.reset();
     if (Status s = m_notes->reload(); !s)
         warn(s.error());
 }
@@ -361,6 +366,7 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
         warn(s.error());
         return;
     }
+    m_footerSums.reset();
     if (!m_notes->refreshNote(no)) {
         // Deleted: the list is read again from the note that took its place.
         const int row = m_shdgrid->currentRow();
@@ -452,6 +458,7 @@ void RecordsPage::reprintCurrent()
     }
     if (moved.value()) {
         m_notes->refreshNote(no);
+        m_footerSums.reset();
         m_shdgrid->refreshFooter();
     }
     Q_EMIT printStoredRequested(no);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class AppContext;
 class DataGrid;
@@ -79,6 +80,9 @@ private:
 
     AppContext &m_ctx;
     RecordsList m_list;
+    // Footer sums of m_list, read once per change of the list or of its notes: a reload resets
+    // the model, and both the grid and the page refresh the footer on that.
+    std::optional<QVariantMap> m_footerSums;
     QString m_keepNote;  // the note to show after the next reload
     QString m_resetKeep; // the note that was current when the list began to reload
     int m_resetDepth = 0;
