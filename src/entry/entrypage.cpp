@@ -242,8 +242,14 @@ void EntryPage::buildLayout()
 
     connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &field) {
         applyTaxRule(row, field);
-        if (Status s = recomputeRow(row); !s)
+        if (Status s = recomputeRow(row); !s) {
             warn(s.error());
+            return;
+        }
+        // The line is written as each cell is left, so the total, its capitals and the owed
+        // amount follow what the clerk has just typed (a refused write is shown by the grid).
+        if (m_lines->isDirty(row))
+            m_lines->submitRow();
     });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] { showProductPicker(); });
     connect(m_lines, &SqlRowModel::rowWritten, this, &EntryPage::refreshTotals);

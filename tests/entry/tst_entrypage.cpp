@@ -70,6 +70,7 @@ class TestEntryPage : public QObject
 private Q_SLOTS:
     void layoutAndCustomer();
     void lineWriteRecomputesCarton();
+    void typingAQuantityUpdatesTotals();
     void badFormulaRefusesTheWrite();
     void codeField();
     void receivedAndOwed();
@@ -122,6 +123,23 @@ void TestEntryPage::lineWriteRecomputesCarton()
     QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币叁佰肆拾伍圆整"));
     QCOMPARE(f.child<QLineEdit>("qkje")->text(), QStringLiteral("345"));
     QCOMPARE(f.page.grid()->footerText(QStringLiteral("金额")), QStringLiteral("345"));
+}
+
+void TestEntryPage::typingAQuantityUpdatesTotals()
+{
+    // As a clerk does it: the quantity cell of the first line, 100, Enter to leave the cell.
+    Fixture f;
+    DataGrid *grid = f.page.grid();
+    grid->setFocus();
+    grid->setCurrentCell(0, QStringLiteral("数量"));
+    QTest::keyClick(grid, Qt::Key_1); // typing opens the cell's editor
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(grid->currentField(), QStringLiteral("面积"));
+    QCOMPARE(grid->displayText(0, QStringLiteral("金额")), QStringLiteral("345"));
+    QCOMPARE(grid->footerText(QStringLiteral("金额")), QStringLiteral("345"));
+    QCOMPARE(grid->footerText(QStringLiteral("数量")), QStringLiteral("100"));
+    QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币叁佰肆拾伍圆整"));
 }
 
 void TestEntryPage::badFormulaRefusesTheWrite()
