@@ -4,9 +4,9 @@
 #include "datagrid.h"
 #include "datetext.h"
 #include "messenger.h"
-#include "notelinesmodel.h"
 #include "optionlists.h"
 #include "recordsquery.h"
+#include "sqlrowmodel.h"
 #include "sumbyquery.h"
 
 #include <QComboBox>
@@ -138,7 +138,11 @@ void TShdxgForm::buildLayout()
                      {QStringLiteral("发货方式"), m_fhedit}, {QStringLiteral("收款方式"), m_skfs},
                      {QStringLiteral("业务员"), m_ywy},      {QStringLiteral("订单号码"), m_ddno}};
 
-    m_lines = new NoteLinesModel(db, m_service, this);
+    // Line ids count per note, so the lines are stored by the service, which finds a line by its
+    // note number and id together and recomputes carton lines before it stores them.
+    m_lines = new SqlRowModel(db, QStringLiteral("shdsp"), QStringLiteral("id"), this);
+    m_lines->setWriter(
+        [this](const QVariantMap &fields, bool) { return m_service.saveLine(m_noteNo, fields); });
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("hgrid"));
     m_grid->setMessenger(m_ctx.messenger);
@@ -197,22 +201,9 @@ void TShdxgForm::buildLayout()
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_kp, &QDateEdit::userDateChanged, this, &TShdxgForm::datePicked);
     connect(m_ysje, &QLineEdit::textChanged, this, &TShdxgForm::showOwed);
-    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) {
-        if (Status s = m_lines->recompute(row); !s)
-            warn(s.error());
-    });
-    connect(m_grid, &DataGrid::rowLeft, this, [this](int row) {
-        if (m_lines->dirtyRow() != row || commitLine())
-            return;
-        // Back to the line that could not be stored, so that it can be corrected.
-        QMetaObject::invokeMethod(
-            this, [this, row] { m_grid->setCurrentCell(row, m_grid->currentField()); }, Qt::QueuedConnection);
-    });
-    connect(m_lines, &NoteLinesModel::rowWritten, this, [this] {
-        m_grid->refreshFooter();
-        showOwed();
-    });
-    connect(m_lines, &NoteLinesModel::inputRejected, this, &TShdxgForm::warn);
+    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) { recomputeLine(row); });
+    // The grid stores a line when it is left and shows why a line could not be stored.
+    connect(m_lines, &SqlRowModel::rowWritten, this, [this] { showOwed(); });
 }
 
 void TShdxgForm::warn(const QString &text)
@@ -226,7 +217,8 @@ Status TShdxgForm::openNote(const QString &noteNo)
     auto row = m_service.header(noteNo);
     if (!row)
         return row.status();
-    if (Status s = m_lines->load(noteNo); !s)
+    const BoundSql lines = RecordsQuery::lines(noteNo);
+    if (Status s = m_lines->select(lines.text, lines.binds); !s)
         return s;
     m_noteNo = noteNo;
     m_loaded = row.value();
@@ -271,7 +263,6 @@ void TShdxgForm::setEditing(bool on)
 {
     m_editing = on;
     m_titlepan->setEnabled(on);
-    m_lines->setEditable(on);
     m_grid->setReadOnlyGrid(!on);
 }
 
@@ -300,11 +291,24 @@ void TShdxgForm::beginModify()
 
 bool TShdxgForm::commitLine()
 {
-    if (Status s = m_lines->submitRow(); !s) {
+    return m_lines->submitRow().ok(); // a refusal is shown by the grid
+}
+
+void TShdxgForm::recomputeLine(int row)
+{
+    if (!m_editing || row < 0 || row >= m_lines->rowCount())
+        return;
+    QVariantMap line;
+    for (int c = 0; c < m_lines->columnCount(); ++c)
+        line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
+    const QVariantMap before = line;
+    if (Status s = m_service.recomputeLine(line); !s) {
         warn(s.error());
-        return false;
+        return;
     }
-    return true;
+    for (auto it = line.cbegin(); it != line.cend(); ++it)
+        if (it.key() != QStringLiteral("客户名称") && it.value() != before.value(it.key()))
+            m_lines->setValue(row, it.key(), it.value());
 }
 
 void TShdxgForm::save()
@@ -368,7 +372,7 @@ void TShdxgForm::deleteLine()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    if (m_lines->lineId(row) < 0) {
+    if (m_lines->isNew(row)) {
         // A line added but never stored.
         if (Status s = m_service.canAddLine(m_noteNo); !s) {
             warn(s.error());
@@ -377,7 +381,7 @@ void TShdxgForm::deleteLine()
         m_lines->revertRow();
         return;
     }
-    if (Status s = m_service.deleteLine(m_noteNo, m_lines->lineId(row)); !s) {
+    if (Status s = m_service.deleteLine(m_noteNo, m_lines->key(row).toInt()); !s) {
         warn(s.error());
         return;
     }

@@ -10,7 +10,7 @@
 
 class AppContext;
 class DataGrid;
-class NoteLinesModel;
+class SqlRowModel;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -39,7 +39,7 @@ public:
     void deleteLine();
 
     DataGrid *grid() const { return m_grid; }
-    NoteLinesModel *lines() const { return m_lines; }
+    SqlRowModel *lines() const { return m_lines; }
 
 Q_SIGNALS:
     void saved(const QString &noteNo);
@@ -55,6 +55,8 @@ private:
     void showOwed();
     void datePicked(const QDate &date);
     bool commitLine();
+    // Shows the line's carton values as recomputed, without storing them yet.
+    void recomputeLine(int row);
     void warn(const QString &text);
 
     AppContext &m_ctx;
@@ -73,6 +75,6 @@ private:
     QComboBox *m_shcp, *m_kpfs, *m_fhedit, *m_skfs, *m_ywy;
     QHash<QString, QWidget *> m_columnBoxes; // editable header column → its box
     DataGrid *m_grid;
-    NoteLinesModel *m_lines;
+    SqlRowModel *m_lines;
     QMenu *m_menu;
 };

@@ -1,7 +1,7 @@
 #include "builders.h"
 #include "datagrid.h"
-#include "notelinesmodel.h"
 #include "shdxg.h"
+#include "sqlrowmodel.h"
 #include "testdb.h"
 
 #include <QDateEdit>

@@ -248,6 +248,25 @@ Status SqlRowModel::writeRow(int row)
         return Status::success();
     }
 
+    if (m_writer) {
+        QVariantMap given;
+        for (int i = 0; i < fields.size(); ++i)
+            given.insert(fields[i], values[i]);
+        if (!r.isNew)
+            given.insert(m_keyField, key(row));
+        const Result<QVariantMap> stored = m_writer(given, r.isNew);
+        if (!stored) {
+            Q_EMIT writeRefused(row, stored.error());
+            return stored.status();
+        }
+        for (auto it = stored.value().cbegin(); it != stored.value().cend(); ++it) {
+            const int c = fieldIndex(it.key());
+            if (c >= 0)
+                r.values[c] = it.value();
+        }
+        return finishWrite(row);
+    }
+
     QString sql;
     const QString table = driver->escapeIdentifier(m_table, QSqlDriver::TableName);
     QStringList marks;
@@ -312,6 +331,12 @@ Status SqlRowModel::writeRow(int row)
         }
     }
 
+    return finishWrite(row);
+}
+
+Status SqlRowModel::finishWrite(int row)
+{
+    Row &r = m_rows[row];
     r.isNew = false;
     r.changed.clear();
     r.original.clear();

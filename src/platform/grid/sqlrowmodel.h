@@ -24,6 +24,10 @@ class SqlRowModel : public QAbstractTableModel
     Q_OBJECT
 public:
     using BeforeWrite = std::function<Status(SqlRowModel &model, int row)>;
+    // Stores a row in place of the model's own UPDATE or INSERT, for rows that a single key does
+    // not identify or that a service must check: it gets the changed fields (every filled field of
+    // a new row) with the key of an existing row, and returns the row as stored.
+    using Writer = std::function<Result<QVariantMap>(const QVariantMap &fields, bool isNew)>;
 
     SqlRowModel(QSqlDatabase db, QString table, QString keyField, QObject *parent = nullptr);
 
@@ -33,6 +37,7 @@ public:
     Status reload();
 
     void setBeforeWrite(BeforeWrite hook) { m_beforeWrite = std::move(hook); }
+    void setWriter(Writer writer) { m_writer = std::move(writer); }
 
     QSqlDatabase database() const { return m_db; }
     const QString &tableName() const { return m_table; }
@@ -94,6 +99,8 @@ private:
     bool isWritable(int column) const;
     bool isNumeric(int column) const;
     Status writeRow(int row);
+    // What every successful write ends with: the row is clean again and the views hear of it.
+    Status finishWrite(int row);
     void setDirty(int row);
 
     QSqlDatabase m_db;
@@ -107,5 +114,6 @@ private:
     int m_keyColumn = -1;
     int m_dirtyRow = -1;
     BeforeWrite m_beforeWrite;
+    Writer m_writer;
     bool m_inHook = false;
 };

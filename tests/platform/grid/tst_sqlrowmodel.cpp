@@ -16,6 +16,7 @@ private Q_SLOTS:
     void editingAnotherRowWritesThePendingOneFirst();
     void hookChangesValuesBeforeTheWrite();
     void refusedWriteKeepsEditsAndWritesNothing();
+    void writerStoresRowsInsteadOfTheModel();
     void numberInput_data();
     void numberInput();
     void appendedRowIsInsertedOnSubmit();
@@ -104,6 +105,47 @@ void TestSqlRowModel::refusedWriteKeepsEditsAndWritesNothing()
     QVERIFY(m.setValue(0, "数量", 2));
     QVERIFY(m.submitRow().ok());
     QCOMPARE(t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 2.0);
+}
+
+void TestSqlRowModel::writerStoresRowsInsteadOfTheModel()
+{
+    GridTestDb t;
+    SqlRowModel m(t.db, "lines", "id");
+    QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
+    QList<QVariantMap> given;
+    m.setWriter([&](const QVariantMap &fields, bool isNew) -> Result<QVariantMap> {
+        given.append(fields);
+        if (fields.value("数量").toDouble() < 0)
+            return Status::failure("数量不能为负数");
+        QVariantMap stored = fields;
+        stored.insert("金额", 7.5); // what the writer's store computed
+        if (isNew)
+            stored.insert("id", 42);
+        return stored;
+    });
+
+    // An existing row: only its changed fields and its key; the model itself writes nothing.
+    QVERIFY(m.setValue(1, "数量", 6));
+    QVERIFY(m.submitRow().ok());
+    QCOMPARE(given.last(), (QVariantMap{{"id", 2}, {"数量", 6.0}}));
+    QCOMPARE(m.value(1, "金额").toDouble(), 7.5);
+    QCOMPARE(t.value("SELECT 数量 FROM lines WHERE id = 2").toDouble(), 3.0);
+    QVERIFY(!m.isDirty(1));
+
+    // A refusal keeps the edits pending.
+    QSignalSpy refused(&m, &SqlRowModel::writeRefused);
+    QVERIFY(m.setValue(0, "数量", -1));
+    QVERIFY(!m.submitRow().ok());
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(m.isDirty(0));
+
+    // A new row: every filled field, no key; the stored key comes back.
+    m.revertRow();
+    const int row = m.appendRow({{"名称", "丁"}});
+    QVERIFY(m.submitRow().ok());
+    QCOMPARE(given.last(), (QVariantMap{{"名称", "丁"}}));
+    QCOMPARE(m.key(row).toInt(), 42);
+    QVERIFY(!m.isNew(row));
 }
 
 void TestSqlRowModel::numberInput_data()
