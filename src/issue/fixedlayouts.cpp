@@ -28,6 +28,19 @@ void clearRows(ObjectTexts &out, const QStringList &prefixes, int rows)
     out.insert(QStringLiteral("mxx"), QString());
 }
 
+enum class AmountText { NoPoint, TwoDecimals };
+
+// The columns every fixed layout prints alike: unit, quantity, price and amount of row `n`.
+void unitQuantityPriceAmount(ObjectTexts &out, const QString &n, const QVariantMap &line, AmountText amount)
+{
+    out.insert(QStringLiteral("w") + n, text(line, "单位"));
+    out.insert(QStringLiteral("s") + n, plainNumber(line.value(QStringLiteral("数量"))));
+    out.insert(QStringLiteral("j") + n, twoDecimals(line.value(QStringLiteral("售价"))));
+    const QVariant value = line.value(QStringLiteral("金额"));
+    out.insert(QStringLiteral("je") + n,
+               amount == AmountText::NoPoint ? amountNoPoint(value) : twoDecimals(value));
+}
+
 void digitObjects(ObjectTexts &out, double amount)
 {
     const QStringList boxes = digitBoxes(amount);
@@ -100,10 +113,7 @@ ObjectTexts korvex(const Note &note, const QList<QVariantMap> &lines)
         out.insert(QStringLiteral("d") + n, text(l, "采购单号"));
         out.insert(QStringLiteral("p") + n, text(l, "名称"));
         out.insert(QStringLiteral("g") + n, text(l, "规格型号"));
-        out.insert(QStringLiteral("w") + n, text(l, "单位"));
-        out.insert(QStringLiteral("s") + n, plainNumber(l.value(QStringLiteral("数量"))));
-        out.insert(QStringLiteral("j") + n, twoDecimals(l.value(QStringLiteral("售价"))));
-        out.insert(QStringLiteral("je") + n, amountNoPoint(l.value(QStringLiteral("金额"))));
+        unitQuantityPriceAmount(out, n, l, AmountText::NoPoint);
     }
     digitObjects(out, note.total);
     out.insert(QStringLiteral("mxx"), Yuan + QString::number(note.total, 'f', 2));
@@ -140,10 +150,7 @@ ObjectTexts lumbra(const Note &note, const QList<QVariantMap> &lines, const QStr
         out.insert(QStringLiteral("js") + n, text(l, "散数"));
         out.insert(QStringLiteral("p") + n, text(l, "名称"));
         out.insert(QStringLiteral("g") + n, text(l, "规格型号"));
-        out.insert(QStringLiteral("w") + n, text(l, "单位"));
-        out.insert(QStringLiteral("s") + n, plainNumber(l.value(QStringLiteral("数量"))));
-        out.insert(QStringLiteral("j") + n, twoDecimals(l.value(QStringLiteral("售价"))));
-        out.insert(QStringLiteral("je") + n, twoDecimals(l.value(QStringLiteral("金额"))));
+        unitQuantityPriceAmount(out, n, l, AmountText::TwoDecimals);
     }
     out.insert(QStringLiteral("mxx"), Yuan + QString::number(note.total, 'f', 2));
     out.insert(QStringLiteral("dxje"), note.capitals);
@@ -187,10 +194,7 @@ ObjectTexts tessil(const Note &note, const Company &company, const QList<QVarian
             out.insert(QStringLiteral("p") + n, parts.join(QStringLiteral(" / ")));
             out.insert(QStringLiteral("g") + n, text(l, "备注"));
         }
-        out.insert(QStringLiteral("w") + n, text(l, "单位"));
-        out.insert(QStringLiteral("s") + n, plainNumber(l.value(QStringLiteral("数量"))));
-        out.insert(QStringLiteral("j") + n, twoDecimals(l.value(QStringLiteral("售价"))));
-        out.insert(QStringLiteral("je") + n, amountNoPoint(l.value(QStringLiteral("金额"))));
+        unitQuantityPriceAmount(out, n, l, AmountText::NoPoint);
     }
     digitObjects(out, note.total);
     out.insert(QStringLiteral("mxx"), Yuan + QString::number(note.total, 'f', 2));
