@@ -75,7 +75,7 @@ struct Bench {
         IssueRequest r;
         r.customerId = psid;
         r.customerName = Customer;
-        r.shownNumber = NoteNumbering(t.ctx()).next().value().value_or(QString());
+        r.shownNumber = NoteNumbering(t.ctx()).settleNext().value().value_or(QString());
         r.noteDate = t.ctx().today();
         return r;
     }
@@ -138,7 +138,7 @@ void BM_PrintLaterBare(benchmark::State &state)
                                 " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
                                 " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
                  {{QStringLiteral(":no"), no}, {QStringLiteral(":kmc"), Customer}});
-        numbering.advance();
+        numbering.takeNumber();
         customerpricememory::RememberCustomerPrices(db, Customer, QStringLiteral("K01"));
         const sql::Binds clear{{QStringLiteral(":kfmc"), Customer}};
         sql::run(db,

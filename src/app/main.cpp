@@ -1,7 +1,7 @@
 #include "appcontext.h"
 #include "database.h"
 #include "datadir.h"
-#include "fpmain.h"
+#include "mainwindow.h"
 #include "notepdfexport.h"
 #include "producttitle.h"
 #include "qtmessenger.h"
@@ -118,7 +118,7 @@ int main(int argc, char **argv)
 
     int rc = 0;
     {
-        TForm1 mainWindow(ctx);
+        MainWindow mainWindow(ctx);
         mainWindow.showMaximized();
         rc = app.exec();
     }

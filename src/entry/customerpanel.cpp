@@ -1,9 +1,9 @@
 #include "customerpanel.h"
 
-#include "Acust.h"
 #include "appcontext.h"
 #include "customertreewidget.h"
 #include "messenger.h"
+#include "newcustomerdialog.h"
 
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -125,7 +125,7 @@ QTreeWidgetItem *CustomerPanel::itemFor(int psid) const
 void CustomerPanel::showNewCustomer()
 {
     if (!m_newCustomer) {
-        m_newCustomer = new TAcustform(this);
+        m_newCustomer = new NewCustomerDialog(this);
         m_newCustomer->setConfirmAction([this](const NewCustomer &c) {
             const Status s = addCustomer(c);
             if (!s && m_ctx.messenger)

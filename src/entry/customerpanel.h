@@ -11,7 +11,7 @@ class AppContext;
 class CustomerTreeWidget;
 class QLineEdit;
 class QTreeWidgetItem;
-class TAcustform;
+class NewCustomerDialog;
 
 // The left panel `khpan`: quick search and the customer commands above the customer tree.
 class CustomerPanel : public QWidget
@@ -52,6 +52,6 @@ private:
     CustomerTreeService m_service;
     QLineEdit *m_search;
     CustomerTreeWidget *m_tree;
-    TAcustform *m_newCustomer = nullptr;
+    NewCustomerDialog *m_newCustomer = nullptr;
     NameAsker m_askName;
 };

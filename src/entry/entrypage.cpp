@@ -1,17 +1,17 @@
 #include "entrypage.h"
 
-#include "Unit2.h"
 #include "appcontext.h"
 #include "customertreeservice.h"
 #include "datagrid.h"
+#include "formuladialog.h"
 #include "messenger.h"
 #include "optionlists.h"
+#include "orderpickerdialog.h"
+#include "productpickerdialog.h"
 #include "sqlrowmodel.h"
 #include "sqlutil.h"
 #include "sumbyquery.h"
-#include "szgs.h"
 #include "taxrule.h"
-#include "xzsp.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,44 +101,45 @@ void EntryPage::buildLayout()
     const QSqlDatabase db = m_ctx.db();
     auto *kpan = new QWidget(this);
     kpan->setObjectName(QStringLiteral("kpan"));
-    m_khno = edit("khno", kpan);
-    m_custname = edit("custname", kpan);
-    m_custname->setMaxLength(255);
-    m_shdz = edit("shdz", kpan);
-    m_lxdh = edit("lxdh", kpan);
-    m_sjedit = edit("sjedit", kpan);
-    m_lxr = edit("lxr", kpan);
-    m_bz = edit("bz", kpan);
-    m_cs1 = edit("cs1", kpan);
-    m_cs2 = edit("cs2", kpan);
-    m_cs1->hide();
-    m_cs2->hide();
+    m_customerCodeEdit = edit("khno", kpan);
+    m_customerNameEdit = edit("custname", kpan);
+    m_customerNameEdit->setMaxLength(255);
+    m_addressEdit = edit("shdz", kpan);
+    m_phoneEdit = edit("lxdh", kpan);
+    m_mobileEdit = edit("sjedit", kpan);
+    m_contactEdit = edit("lxr", kpan);
+    m_remarkEdit = edit("bz", kpan);
+    m_allowance1Edit = edit("cs1", kpan);
+    m_allowance2Edit = edit("cs2", kpan);
+    m_allowance1Edit->hide();
+    m_allowance2Edit->hide();
 
     auto *titlepan = new QWidget(this);
     titlepan->setObjectName(QStringLiteral("titlepan"));
-    m_shdno = edit("shdno", titlepan);
-    m_kp = new QDateEdit(m_ctx.today(), titlepan);
-    m_kp->setObjectName(QStringLiteral("kp"));
-    m_kp->setCalendarPopup(true);
-    m_kp->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_kpdate = edit("kpdate", titlepan);
-    m_kpdate->setText(m_kp->date().toString(QStringLiteral("yyyy年MM月dd日")));
-    connect(m_kp, &QDateEdit::dateChanged, this,
-            [this](const QDate &d) { m_kpdate->setText(d.toString(QStringLiteral("yyyy年MM月dd日"))); });
-    m_shcp = combo("shcp", optionlists::values(db, QStringLiteral("送货车牌"), false), titlepan);
-    m_kpfs = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false), titlepan);
-    m_fhedit = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false), titlepan);
-    m_skfs = combo("skfs", optionlists::values(db, QStringLiteral("付款方式"), false), titlepan);
-    m_ywy = combo("ywy", optionlists::values(db, QStringLiteral("业务员"), false), titlepan);
-    m_ddno = edit("ddno", titlepan);
+    m_noteNumberEdit = edit("shdno", titlepan);
+    m_datePicker = new QDateEdit(m_ctx.today(), titlepan);
+    m_datePicker->setObjectName(QStringLiteral("kp"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dateTextEdit = edit("kpdate", titlepan);
+    m_dateTextEdit->setText(m_datePicker->date().toString(QStringLiteral("yyyy年MM月dd日")));
+    connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        m_dateTextEdit->setText(d.toString(QStringLiteral("yyyy年MM月dd日")));
+    });
+    m_vehicleBox = combo("shcp", optionlists::values(db, QStringLiteral("送货车牌"), false), titlepan);
+    m_invoicingBox = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false), titlepan);
+    m_shippingBox = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false), titlepan);
+    m_paymentBox = combo("skfs", optionlists::values(db, QStringLiteral("付款方式"), false), titlepan);
+    m_salesmanBox = combo("ywy", optionlists::values(db, QStringLiteral("业务员"), false), titlepan);
+    m_orderNumberEdit = edit("ddno", titlepan);
 
     auto *kgrid = new QGridLayout(kpan);
     kgrid->setContentsMargins(2, 2, 2, 2);
     const QList<QPair<QString, QWidget *>> kfields{
-        {QStringLiteral("客户编号"), m_khno}, {QStringLiteral("客户名称"), m_custname},
-        {QStringLiteral("送货地址"), m_shdz}, {QStringLiteral("联系电话"), m_lxdh},
-        {QStringLiteral("手机"), m_sjedit},   {QStringLiteral("联系人"), m_lxr},
-        {QStringLiteral("备  注"), m_bz}};
+        {QStringLiteral("客户编号"), m_customerCodeEdit}, {QStringLiteral("客户名称"), m_customerNameEdit},
+        {QStringLiteral("送货地址"), m_addressEdit},      {QStringLiteral("联系电话"), m_phoneEdit},
+        {QStringLiteral("手机"), m_mobileEdit},           {QStringLiteral("联系人"), m_contactEdit},
+        {QStringLiteral("备  注"), m_remarkEdit}};
     for (int i = 0; i < kfields.size(); ++i) {
         kgrid->addWidget(new QLabel(kfields[i].first, kpan), i / 4, (i % 4) * 2);
         kgrid->addWidget(kfields[i].second, i / 4, (i % 4) * 2 + 1);
@@ -146,31 +147,31 @@ void EntryPage::buildLayout()
     auto *tgrid = new QGridLayout(titlepan);
     tgrid->setContentsMargins(2, 2, 2, 2);
     const QList<QPair<QString, QWidget *>> tfields{
-        {QStringLiteral("送货单号"), m_shdno},  {QStringLiteral("日期"), m_kp},
-        {QStringLiteral("送货车牌"), m_shcp},   {QStringLiteral("开票方式"), m_kpfs},
-        {QStringLiteral("发货方式"), m_fhedit}, {QStringLiteral("收款方式"), m_skfs},
-        {QStringLiteral("业务员"), m_ywy},      {QStringLiteral("订单号码"), m_ddno}};
+        {QStringLiteral("送货单号"), m_noteNumberEdit}, {QStringLiteral("日期"), m_datePicker},
+        {QStringLiteral("送货车牌"), m_vehicleBox},     {QStringLiteral("开票方式"), m_invoicingBox},
+        {QStringLiteral("发货方式"), m_shippingBox},    {QStringLiteral("收款方式"), m_paymentBox},
+        {QStringLiteral("业务员"), m_salesmanBox},      {QStringLiteral("订单号码"), m_orderNumberEdit}};
     for (int i = 0; i < tfields.size(); ++i) {
         tgrid->addWidget(new QLabel(tfields[i].first, titlepan), i / 4, (i % 4) * 2);
         tgrid->addWidget(tfields[i].second, i / 4, (i % 4) * 2 + 1);
     }
-    tgrid->addWidget(m_kpdate, 2, 1);
+    tgrid->addWidget(m_dateTextEdit, 2, 1);
 
-    m_ysje = edit("ysje", this);
-    m_qkje = edit("qkje", this);
-    m_qkje->setReadOnly(true);
-    m_sp = edit("sp", this);
+    m_receivedEdit = edit("ysje", this);
+    m_owedEdit = edit("qkje", this);
+    m_owedEdit->setReadOnly(true);
+    m_productCodeEdit = edit("sp", this);
     auto *orders = new QPushButton(QStringLiteral("选择订单产品&S"), this);
     orders->setObjectName(QStringLiteral("orderButton"));
     auto *formulas = new QPushButton(QStringLiteral("公式设置"), this);
     formulas->setObjectName(QStringLiteral("formulaButton"));
     auto *lineBar = new QHBoxLayout;
     lineBar->addWidget(new QLabel(QStringLiteral("本单已收款"), this));
-    lineBar->addWidget(m_ysje);
+    lineBar->addWidget(m_receivedEdit);
     lineBar->addWidget(new QLabel(QStringLiteral("本单欠款"), this));
-    lineBar->addWidget(m_qkje);
+    lineBar->addWidget(m_owedEdit);
     lineBar->addWidget(new QLabel(QStringLiteral("条码"), this));
-    lineBar->addWidget(m_sp);
+    lineBar->addWidget(m_productCodeEdit);
     lineBar->addWidget(new QLabel(QStringLiteral("输入"), this));
     lineBar->addWidget(orders);
     lineBar->addWidget(formulas);
@@ -203,11 +204,11 @@ void EntryPage::buildLayout()
     m_menu->addAction(QStringLiteral("全部删除"), this, &EntryPage::deleteAllLines);
     m_grid->setContextMenu(m_menu);
 
-    m_jedx = edit("jedx", this);
-    m_jedx->setReadOnly(true);
+    m_capitalsEdit = edit("jedx", this);
+    m_capitalsEdit->setReadOnly(true);
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(new QLabel(QStringLiteral("金额(大写)："), this));
-    amountRow->addWidget(m_jedx, 1);
+    amountRow->addWidget(m_capitalsEdit, 1);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(kpan);
@@ -218,25 +219,25 @@ void EntryPage::buildLayout()
 
     // Header fields go to the customer row as soon as they are left.
     const QList<QPair<QLineEdit *, QString>> boxes{
-        {m_khno, QStringLiteral("客户编号")}, {m_shdz, QStringLiteral("送货地址")},
-        {m_lxdh, QStringLiteral("联系电话")}, {m_sjedit, QStringLiteral("手机")},
-        {m_lxr, QStringLiteral("联系人")},    {m_bz, QStringLiteral("备注")},
-        {m_ddno, QStringLiteral("订单号码")}};
+        {m_customerCodeEdit, QStringLiteral("客户编号")}, {m_addressEdit, QStringLiteral("送货地址")},
+        {m_phoneEdit, QStringLiteral("联系电话")},        {m_mobileEdit, QStringLiteral("手机")},
+        {m_contactEdit, QStringLiteral("联系人")},        {m_remarkEdit, QStringLiteral("备注")},
+        {m_orderNumberEdit, QStringLiteral("订单号码")}};
     for (const auto &[box, column] : boxes)
         connect(box, &QLineEdit::editingFinished, this,
                 [this, box, column] { writeHeaderField(column, box->text()); });
-    const QList<QPair<QComboBox *, QString>> combos{{m_shcp, QStringLiteral("送货车牌")},
-                                                    {m_kpfs, QStringLiteral("开票方式")},
-                                                    {m_fhedit, QStringLiteral("发货方式")},
-                                                    {m_skfs, QStringLiteral("收款方式")},
-                                                    {m_ywy, QStringLiteral("业务员")}};
+    const QList<QPair<QComboBox *, QString>> combos{{m_vehicleBox, QStringLiteral("送货车牌")},
+                                                    {m_invoicingBox, QStringLiteral("开票方式")},
+                                                    {m_shippingBox, QStringLiteral("发货方式")},
+                                                    {m_paymentBox, QStringLiteral("收款方式")},
+                                                    {m_salesmanBox, QStringLiteral("业务员")}};
     for (const auto &[box, column] : combos)
         connect(box, &QComboBox::currentTextChanged, this,
                 [this, column](const QString &t) { writeHeaderField(column, t); });
-    connect(m_custname, &QLineEdit::editingFinished, this, &EntryPage::renameFromField);
-    connect(m_ysje, &QLineEdit::textEdited, this, [this] { receivedEdited(false); });
-    connect(m_ysje, &QLineEdit::editingFinished, this, [this] { receivedEdited(true); });
-    connect(m_sp, &QLineEdit::editingFinished, this, &EntryPage::pickByCode);
+    connect(m_customerNameEdit, &QLineEdit::editingFinished, this, &EntryPage::renameFromField);
+    connect(m_receivedEdit, &QLineEdit::textEdited, this, [this] { receivedEdited(false); });
+    connect(m_receivedEdit, &QLineEdit::editingFinished, this, [this] { receivedEdited(true); });
+    connect(m_productCodeEdit, &QLineEdit::editingFinished, this, &EntryPage::pickByCode);
     connect(orders, &QPushButton::clicked, this, &EntryPage::showOrderPicker);
     connect(formulas, &QPushButton::clicked, this, &EntryPage::showFormulaWindow);
 
@@ -256,14 +257,16 @@ void EntryPage::buildLayout()
     connect(m_lines, &QAbstractItemModel::modelReset, this, &EntryPage::refreshTotals);
     connect(m_lines, &QAbstractItemModel::rowsRemoved, this, &EntryPage::refreshTotals);
 
-    m_enterOrder = {m_shdno, m_khno,   m_custname, m_shdz, m_lxdh, m_sjedit, m_kpdate, m_shcp, m_kpfs,
-                    m_lxr,   m_fhedit, m_skfs,     m_ywy,  m_ddno, m_bz,     m_ysje,   m_qkje};
+    m_enterOrder = {
+        m_noteNumberEdit, m_customerCodeEdit, m_customerNameEdit, m_addressEdit,  m_phoneEdit,   m_mobileEdit,
+        m_dateTextEdit,   m_vehicleBox,       m_invoicingBox,     m_contactEdit,  m_shippingBox, m_paymentBox,
+        m_salesmanBox,    m_orderNumberEdit,  m_remarkEdit,       m_receivedEdit, m_owedEdit};
     for (QWidget *w : m_enterOrder) {
         w->installEventFilter(this);
         if (auto *c = qobject_cast<QComboBox *>(w))
             c->lineEdit()->installEventFilter(this);
     }
-    m_sp->installEventFilter(this);
+    m_productCodeEdit->installEventFilter(this);
 }
 
 bool EntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -271,7 +274,7 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_sp) {
+            if (watched == m_productCodeEdit) {
                 pickByCode();
                 return true;
             }
@@ -297,37 +300,37 @@ QString EntryPage::customerName() const
 
 QString EntryPage::noteNumber() const
 {
-    return m_shdno->text();
+    return m_noteNumberEdit->text();
 }
 
 void EntryPage::setNoteNumber(const QString &number)
 {
-    m_shdno->setText(number);
+    m_noteNumberEdit->setText(number);
 }
 
 QDate EntryPage::noteDate() const
 {
-    return m_kp->date();
+    return m_datePicker->date();
 }
 
 void EntryPage::setNoteDate(const QDate &date)
 {
-    m_kp->setDate(date);
+    m_datePicker->setDate(date);
 }
 
 QString EntryPage::capitalsText() const
 {
-    return m_jedx->text();
+    return m_capitalsEdit->text();
 }
 
 QString EntryPage::receivedText() const
 {
-    return m_ysje->text();
+    return m_receivedEdit->text();
 }
 
 QString EntryPage::owedText() const
 {
-    return m_qkje->text();
+    return m_owedEdit->text();
 }
 
 Status EntryPage::commitPendingEdit()
@@ -367,23 +370,23 @@ void EntryPage::fillCustomer(const QSqlRecord &row)
 {
     m_filling = true;
     auto text = [&row](const QString &column) { return row.value(column).toString(); };
-    m_khno->setText(text(QStringLiteral("客户编号")));
-    m_custname->setText(text(QStringLiteral("客户名称")));
-    m_shdz->setText(text(QStringLiteral("送货地址")));
-    m_lxdh->setText(text(QStringLiteral("联系电话")));
-    m_sjedit->setText(text(QStringLiteral("手机")));
-    m_lxr->setText(text(QStringLiteral("联系人")));
-    m_bz->setText(text(QStringLiteral("备注")));
-    m_cs1->setText(text(QStringLiteral("参数1")));
-    m_cs2->setText(text(QStringLiteral("参数2")));
-    m_shcp->setCurrentText(text(QStringLiteral("送货车牌")));
-    m_kpfs->setCurrentText(text(QStringLiteral("开票方式")));
-    m_fhedit->setCurrentText(text(QStringLiteral("发货方式")));
-    m_skfs->setCurrentText(text(QStringLiteral("收款方式")));
-    m_ywy->setCurrentText(text(QStringLiteral("业务员")));
-    m_ddno->setText(text(QStringLiteral("订单号码")));
+    m_customerCodeEdit->setText(text(QStringLiteral("客户编号")));
+    m_customerNameEdit->setText(text(QStringLiteral("客户名称")));
+    m_addressEdit->setText(text(QStringLiteral("送货地址")));
+    m_phoneEdit->setText(text(QStringLiteral("联系电话")));
+    m_mobileEdit->setText(text(QStringLiteral("手机")));
+    m_contactEdit->setText(text(QStringLiteral("联系人")));
+    m_remarkEdit->setText(text(QStringLiteral("备注")));
+    m_allowance1Edit->setText(text(QStringLiteral("参数1")));
+    m_allowance2Edit->setText(text(QStringLiteral("参数2")));
+    m_vehicleBox->setCurrentText(text(QStringLiteral("送货车牌")));
+    m_invoicingBox->setCurrentText(text(QStringLiteral("开票方式")));
+    m_shippingBox->setCurrentText(text(QStringLiteral("发货方式")));
+    m_paymentBox->setCurrentText(text(QStringLiteral("收款方式")));
+    m_salesmanBox->setCurrentText(text(QStringLiteral("业务员")));
+    m_orderNumberEdit->setText(text(QStringLiteral("订单号码")));
     const QVariant received = row.value(QStringLiteral("已收金额"));
-    m_ysje->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'g', 15));
+    m_receivedEdit->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'g', 15));
     m_filling = false;
 }
 
@@ -399,19 +402,19 @@ void EntryPage::renameFromField()
 {
     if (m_filling || m_psid == 0)
         return;
-    const QString typed = CustomerTreeService::cleanName(m_custname->text());
+    const QString typed = CustomerTreeService::cleanName(m_customerNameEdit->text());
     if (typed == m_name)
         return;
     // The name ties the working lines to the customer, so the box renames like the tree does.
     auto renamed = typed.isEmpty() ? Result<QString>(Status::failure(QStringLiteral("客户名称不能为空。")))
                                    : CustomerTreeService(m_ctx.db()).rename(m_psid, typed);
     if (!renamed) {
-        m_custname->setText(m_name);
+        m_customerNameEdit->setText(m_name);
         warn(renamed.error());
         return;
     }
     m_name = renamed.value();
-    m_custname->setText(m_name);
+    m_customerNameEdit->setText(m_name);
     m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}});
     Q_EMIT customerRenamed(m_psid, m_name);
 }
@@ -420,9 +423,9 @@ void EntryPage::receivedEdited(bool finished)
 {
     if (m_filling || m_psid == 0)
         return;
-    auto owed = m_service.setReceived(m_psid, m_ysje->text());
+    auto owed = m_service.setReceived(m_psid, m_receivedEdit->text());
     if (owed) {
-        m_qkje->setText(QString::number(owed.value(), 'g', 15));
+        m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
     } else if (finished) {
         warn(owed.error());
     }
@@ -431,14 +434,14 @@ void EntryPage::receivedEdited(bool finished)
 void EntryPage::refreshTotals()
 {
     if (m_psid == 0) {
-        m_jedx->setText(WorkingLinesService::capitalsText(0));
-        m_qkje->clear();
+        m_capitalsEdit->setText(WorkingLinesService::capitalsText(0));
+        m_owedEdit->clear();
         return;
     }
     auto total = m_service.workingTotal(m_name);
-    m_jedx->setText(WorkingLinesService::capitalsText(total ? total.value() : 0));
+    m_capitalsEdit->setText(WorkingLinesService::capitalsText(total ? total.value() : 0));
     if (auto owed = m_service.refreshOwed(m_psid))
-        m_qkje->setText(QString::number(owed.value(), 'g', 15));
+        m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
 }
 
 void EntryPage::applyTaxRule(int row, const QString &field)
@@ -463,7 +466,8 @@ Status EntryPage::recomputeRow(int row)
     for (int c = 0; c < m_lines->columnCount(); ++c)
         line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
     const QVariantMap before = line;
-    const CustomerAllowances allowances{sql::num(m_cs1->text()), sql::num(m_cs2->text())};
+    const CustomerAllowances allowances{sql::num(m_allowance1Edit->text()),
+                                        sql::num(m_allowance2Edit->text())};
     if (Status s = m_calculator.recompute(line, m_name, allowances); !s)
         return s;
     for (auto it = line.cbegin(); it != line.cend(); ++it)
@@ -474,7 +478,7 @@ Status EntryPage::recomputeRow(int row)
 
 void EntryPage::pickByCode()
 {
-    const QString code = m_sp->text();
+    const QString code = m_productCodeEdit->text();
     if (code.trimmed().isEmpty() || m_psid == 0)
         return;
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
@@ -486,9 +490,9 @@ void EntryPage::pickByCode()
     }
     switch (picked.value().kind) {
     case WorkingLinesService::Picked::Kind::Added:
-        m_sp->clear();
+        m_productCodeEdit->clear();
         m_lines->reload();
-        m_sp->setFocus();
+        m_productCodeEdit->setFocus();
         break;
     case WorkingLinesService::Picked::Kind::SeveralMatches:
         Q_EMIT productsWindowRequested(code);
@@ -537,11 +541,11 @@ void EntryPage::deleteAllLines()
     m_lines->reload();
 }
 
-TxzcpForm *EntryPage::productPicker()
+ProductPickerDialog *EntryPage::productPicker()
 {
     if (!m_picker) {
-        m_picker = new TxzcpForm(m_ctx, this);
-        connect(m_picker, &TxzcpForm::linesAdded, this, [this] { m_lines->reload(); });
+        m_picker = new ProductPickerDialog(m_ctx, this);
+        connect(m_picker, &ProductPickerDialog::linesAdded, this, [this] { m_lines->reload(); });
     }
     return m_picker;
 }
@@ -560,7 +564,7 @@ void EntryPage::showOrderPicker()
         return;
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
         return;
-    Txzspform form(m_ctx, this);
+    OrderPickerDialog form(m_ctx, this);
     if (Status s = form.load(m_psid, m_name); !s) {
         warn(s.error());
         return;
@@ -571,9 +575,9 @@ void EntryPage::showOrderPicker()
 
 void EntryPage::showFormulaWindow()
 {
-    if (!TszgsForm::mayOpen(m_ctx))
+    if (!FormulaDialog::mayOpen(m_ctx))
         return;
-    TszgsForm form(m_ctx, this);
+    FormulaDialog form(m_ctx, this);
     if (Status s = form.load(); !s) {
         warn(s.error());
         return;

@@ -14,7 +14,7 @@ class QDateEdit;
 class QLineEdit;
 class QMenu;
 class SqlRowModel;
-class TxzcpForm;
+class ProductPickerDialog;
 
 // The entry tab "打印送货单": the selected customer's details and note header (kpan, titlepan),
 // its working lines in `hgrid`, the received and owed amounts and the total in capitals.
@@ -43,7 +43,7 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *lines() const { return m_lines; }
-    TxzcpForm *productPicker();
+    ProductPickerDialog *productPicker();
 
     // Lines or amounts changed: capitals text and owed amount again.
     void refreshTotals();
@@ -82,14 +82,15 @@ private:
     QString m_name;
     bool m_filling = false;
 
-    QLineEdit *m_khno, *m_custname, *m_shdz, *m_lxdh, *m_sjedit, *m_lxr, *m_bz, *m_cs1, *m_cs2;
-    QLineEdit *m_shdno, *m_kpdate, *m_ddno;
-    QDateEdit *m_kp;
-    QComboBox *m_shcp, *m_kpfs, *m_fhedit, *m_skfs, *m_ywy;
-    QLineEdit *m_ysje, *m_qkje, *m_sp, *m_jedx;
+    QLineEdit *m_customerCodeEdit, *m_customerNameEdit, *m_addressEdit, *m_phoneEdit, *m_mobileEdit,
+        *m_contactEdit, *m_remarkEdit, *m_allowance1Edit, *m_allowance2Edit;
+    QLineEdit *m_noteNumberEdit, *m_dateTextEdit, *m_orderNumberEdit;
+    QDateEdit *m_datePicker;
+    QComboBox *m_vehicleBox, *m_invoicingBox, *m_shippingBox, *m_paymentBox, *m_salesmanBox;
+    QLineEdit *m_receivedEdit, *m_owedEdit, *m_productCodeEdit, *m_capitalsEdit;
     DataGrid *m_grid;
     SqlRowModel *m_lines;
     QMenu *m_menu;
     QList<QWidget *> m_enterOrder;
-    TxzcpForm *m_picker = nullptr;
+    ProductPickerDialog *m_picker = nullptr;
 };

@@ -307,7 +307,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         !s)
         return abandoned(s);
 
-    auto next = numbering.advance();
+    auto next = numbering.takeNumber();
     if (!next)
         return abandoned(next.status());
     out.nextNumber = next.value();

@@ -151,7 +151,7 @@ Result<QString> NoteNumbering::shownPrefix() const
     return stored > prefix ? stored : prefix;
 }
 
-Result<std::optional<QString>> NoteNumbering::next() const
+Result<std::optional<QString>> NoteNumbering::settleNext() const
 {
     const SettingsRecord settings = SettingsRecord::load(m_db);
     const QString rule = settings.numberingRule().trimmed();
@@ -186,14 +186,14 @@ Result<std::optional<QString>> NoteNumbering::next() const
     return std::optional<QString>(shown + sequenceText(current.value()));
 }
 
-Result<std::optional<QString>> NoteNumbering::advance() const
+Result<std::optional<QString>> NoteNumbering::takeNumber() const
 {
     auto current = counter();
     if (!current)
         return current.status();
     if (Status s = setCounter(current.value() + 1); !s)
         return s;
-    return next();
+    return settleNext();
 }
 
 Result<NoteNumbering::Checked> NoteNumbering::check(const QString &shown) const

@@ -35,9 +35,9 @@ public:
 
     // The numbering step: restarts or resets the counter as the rule says and returns the number
     // the next note takes. No value when the rule is none of the four known ones.
-    Result<std::optional<QString>> next() const;
-    // Counter plus one, then the numbering step.
-    Result<std::optional<QString>> advance() const;
+    Result<std::optional<QString>> settleNext() const;
+    // Takes the shown number for a stored note: counter plus one, then the numbering step.
+    Result<std::optional<QString>> takeNumber() const;
     // The number check: the sequence part of `shown` follows the counter, the rest is kept.
     Result<Checked> check(const QString &shown) const;
 

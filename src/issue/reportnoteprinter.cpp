@@ -4,10 +4,10 @@
 #include "messenger.h"
 #include "noteformatfiller.h"
 #include "notereportfactory.h"
+#include "printformatdialog.h"
 #include "report.h"
 #include "reportpreview.h"
 #include "reportprinter.h"
-#include "sprn.h"
 #include "templatestore.h"
 
 ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
@@ -50,16 +50,16 @@ bool ReportNotePrinter::printStoredNote(const QString &number)
 
 void ReportNotePrinter::manageFormats()
 {
-    TSprnForm dialog(m_ctx, m_parent);
-    dialog.setMode(TSprnForm::Mode::Manage);
+    PrintFormatDialog dialog(m_ctx, m_parent);
+    dialog.setMode(PrintFormatDialog::Mode::Manage);
     runDialog(dialog);
 }
 
 bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill)
 {
     bool printed = false;
-    TSprnForm dialog(m_ctx, m_parent);
-    dialog.setMode(TSprnForm::Mode::Print);
+    PrintFormatDialog dialog(m_ctx, m_parent);
+    dialog.setMode(PrintFormatDialog::Mode::Print);
     dialog.setSource(source);
     dialog.setPrintHandler([&](const QString &format) {
         const std::unique_ptr<Report> report = NoteReportFactory::create();
@@ -87,7 +87,7 @@ bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill
     return printed;
 }
 
-void ReportNotePrinter::runDialog(TSprnForm &dialog)
+void ReportNotePrinter::runDialog(PrintFormatDialog &dialog)
 {
     dialog.exec();
 }

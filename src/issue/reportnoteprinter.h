@@ -9,7 +9,7 @@
 class AppContext;
 class QWidget;
 class Report;
-class TSprnForm;
+class PrintFormatDialog;
 
 // Prints delivery notes through the report engine: the format dialog and the preview for a preview
 // print and for a stored note, the default format straight to the printer for a direct print.
@@ -28,7 +28,7 @@ public:
 
 protected:
     // Shows the dialog modally; tests drive it instead.
-    virtual void runDialog(TSprnForm &dialog);
+    virtual void runDialog(PrintFormatDialog &dialog);
     // Shows the built pages; true when the user printed or exported them from the preview.
     virtual bool showPreview(const RenderedDocument &doc);
     // Sends the pages to the default printer without a dialog.

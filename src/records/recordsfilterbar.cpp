@@ -15,28 +15,28 @@
 RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("送货单记录查询"), parent)
 {
     setObjectName(QStringLiteral("GroupBox1"));
-    m_locedit = addEdit("locedit");
-    m_khedit = addEdit("khedit");
-    m_ztedit = addEdit("ztedit");
-    m_rqedit = addEdit("rqedit");
-    m_cpedit = addEdit("cpedit");
-    m_kdedit = addEdit("kdedit");
-    m_TqEdit = addEdit("TqEdit");
-    m_ywedit = addEdit("ywedit");
-    m_skedit = addEdit("skedit");
-    m_qhedit = addEdit("qhedit");
-    m_locedit->setToolTip(
+    m_searchEdit = addEdit("locedit");
+    m_customerEdit = addEdit("khedit");
+    m_statusEdit = addEdit("ztedit");
+    m_dateFromEdit = addEdit("rqedit");
+    m_vehicleEdit = addEdit("cpedit");
+    m_clerkEdit = addEdit("kdedit");
+    m_dateToEdit = addEdit("TqEdit");
+    m_salesmanEdit = addEdit("ywedit");
+    m_paymentEdit = addEdit("skedit");
+    m_signerEdit = addEdit("qhedit");
+    m_searchEdit->setToolTip(
         QStringLiteral("送货单号、客户名称、日期、状态、车牌、地址、电话等任一栏含有的文字"));
 
-    m_dropDowns.insert(RecordsQuery::Lookup::Customer, addDropDown("skh", m_khedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Status, addDropDown("szt", m_ztedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Plate, addDropDown("scp", m_cpedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Issuer, addDropDown("skd", m_kdedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Salesman, addDropDown("syw", m_ywedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Payment, addDropDown("skloc", m_skedit));
-    m_dropDowns.insert(RecordsQuery::Lookup::Signer, addDropDown("sqh", m_qhedit));
-    QDateEdit *sfd = addPicker("sfd", m_rqedit);
-    QDateEdit *std = addPicker("std", m_TqEdit);
+    m_dropDowns.insert(RecordsQuery::Lookup::Customer, addDropDown("skh", m_customerEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Status, addDropDown("szt", m_statusEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Plate, addDropDown("scp", m_vehicleEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Issuer, addDropDown("skd", m_clerkEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Salesman, addDropDown("syw", m_salesmanEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Payment, addDropDown("skloc", m_paymentEdit));
+    m_dropDowns.insert(RecordsQuery::Lookup::Signer, addDropDown("sqh", m_signerEdit));
+    QDateEdit *sfd = addPicker("sfd", m_dateFromEdit);
+    QDateEdit *std = addPicker("std", m_dateToEdit);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -51,23 +51,23 @@ RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("
             box->addWidget(extra);
         grid->addLayout(box, row, col * 2 + 1);
     };
-    cell(0, 0, QStringLiteral("智能查询"), m_locedit, nullptr);
-    cell(0, 1, QStringLiteral("客户名称"), m_khedit, m_dropDowns.value(RecordsQuery::Lookup::Customer));
-    cell(0, 2, QStringLiteral("状态"), m_ztedit, m_dropDowns.value(RecordsQuery::Lookup::Status));
-    cell(1, 0, QStringLiteral("日期从"), m_rqedit, sfd);
-    cell(1, 1, QStringLiteral("车牌"), m_cpedit, m_dropDowns.value(RecordsQuery::Lookup::Plate));
-    cell(1, 2, QStringLiteral("开单人"), m_kdedit, m_dropDowns.value(RecordsQuery::Lookup::Issuer));
-    cell(2, 0, QStringLiteral("日期到"), m_TqEdit, std);
-    cell(2, 1, QStringLiteral("业务员"), m_ywedit, m_dropDowns.value(RecordsQuery::Lookup::Salesman));
-    cell(2, 2, QStringLiteral("收款方式"), m_skedit, m_dropDowns.value(RecordsQuery::Lookup::Payment));
-    cell(0, 3, QStringLiteral("签回人"), m_qhedit, m_dropDowns.value(RecordsQuery::Lookup::Signer));
+    cell(0, 0, QStringLiteral("智能查询"), m_searchEdit, nullptr);
+    cell(0, 1, QStringLiteral("客户名称"), m_customerEdit, m_dropDowns.value(RecordsQuery::Lookup::Customer));
+    cell(0, 2, QStringLiteral("状态"), m_statusEdit, m_dropDowns.value(RecordsQuery::Lookup::Status));
+    cell(1, 0, QStringLiteral("日期从"), m_dateFromEdit, sfd);
+    cell(1, 1, QStringLiteral("车牌"), m_vehicleEdit, m_dropDowns.value(RecordsQuery::Lookup::Plate));
+    cell(1, 2, QStringLiteral("开单人"), m_clerkEdit, m_dropDowns.value(RecordsQuery::Lookup::Issuer));
+    cell(2, 0, QStringLiteral("日期到"), m_dateToEdit, std);
+    cell(2, 1, QStringLiteral("业务员"), m_salesmanEdit, m_dropDowns.value(RecordsQuery::Lookup::Salesman));
+    cell(2, 2, QStringLiteral("收款方式"), m_paymentEdit, m_dropDowns.value(RecordsQuery::Lookup::Payment));
+    cell(0, 3, QStringLiteral("签回人"), m_signerEdit, m_dropDowns.value(RecordsQuery::Lookup::Signer));
     for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, 1);
 
-    for (QLineEdit *date : {m_rqedit, m_TqEdit})
+    for (QLineEdit *date : {m_dateFromEdit, m_dateToEdit})
         connect(date, &QLineEdit::editingFinished, this, &RecordsFilterBar::dateBoxLeft);
-    connect(m_rqedit, &QLineEdit::returnPressed, m_TqEdit,
-            [this] { m_TqEdit->setFocus(Qt::TabFocusReason); });
+    connect(m_dateFromEdit, &QLineEdit::returnPressed, m_dateToEdit,
+            [this] { m_dateToEdit->setFocus(Qt::TabFocusReason); });
 }
 
 QLineEdit *RecordsFilterBar::addEdit(const char *name)
@@ -116,24 +116,24 @@ QString RecordsFilterBar::pickerText(const QDate &date)
 RecordsFilter RecordsFilterBar::filter() const
 {
     RecordsFilter f;
-    f.smart = m_locedit->text();
-    f.dateFrom = m_rqedit->text();
-    f.dateTo = m_TqEdit->text();
-    f.customer = m_khedit->text();
-    f.plate = m_cpedit->text();
-    f.status = m_ztedit->text();
-    f.signer = m_qhedit->text();
-    f.issuer = m_kdedit->text();
-    f.salesman = m_ywedit->text();
-    f.payment = m_skedit->text();
+    f.smart = m_searchEdit->text();
+    f.dateFrom = m_dateFromEdit->text();
+    f.dateTo = m_dateToEdit->text();
+    f.customer = m_customerEdit->text();
+    f.plate = m_vehicleEdit->text();
+    f.status = m_statusEdit->text();
+    f.signer = m_signerEdit->text();
+    f.issuer = m_clerkEdit->text();
+    f.salesman = m_salesmanEdit->text();
+    f.payment = m_paymentEdit->text();
     return f;
 }
 
 void RecordsFilterBar::setDates(const QString &from, const QString &to)
 {
     m_quiet = true;
-    m_rqedit->setText(from);
-    m_TqEdit->setText(to);
+    m_dateFromEdit->setText(from);
+    m_dateToEdit->setText(to);
     m_quiet = false;
 }
 

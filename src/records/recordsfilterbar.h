@@ -39,8 +39,8 @@ private:
     QComboBox *addDropDown(const char *name, QLineEdit *target);
     QDateEdit *addPicker(const char *name, QLineEdit *target);
 
-    QLineEdit *m_locedit, *m_khedit, *m_ztedit, *m_rqedit, *m_cpedit, *m_kdedit, *m_TqEdit, *m_ywedit,
-        *m_skedit, *m_qhedit;
+    QLineEdit *m_searchEdit, *m_customerEdit, *m_statusEdit, *m_dateFromEdit, *m_vehicleEdit, *m_clerkEdit,
+        *m_dateToEdit, *m_salesmanEdit, *m_paymentEdit, *m_signerEdit;
     QHash<RecordsQuery::Lookup, QComboBox *> m_dropDowns;
     bool m_quiet = false;
 };

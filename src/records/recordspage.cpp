@@ -1,14 +1,14 @@
 #include "recordspage.h"
 
 #include "appcontext.h"
+#include "batchstatusdialog.h"
 #include "datagrid.h"
 #include "messenger.h"
 #include "noteeditservice.h"
 #include "notelistmodel.h"
-#include "plcl.h"
+#include "notemodifydialog.h"
 #include "recordsfilterbar.h"
 #include "reprintservice.h"
-#include "shdxg.h"
 #include "sumbyquery.h"
 
 #include <QComboBox>
@@ -126,21 +126,21 @@ void RecordsPage::buildLayout()
         b->setObjectName(QLatin1String(name));
         return b;
     };
-    m_xzjl = button("xzjl", QStringLiteral("全选"));
-    m_szzt = new QComboBox(panel1);
-    m_szzt->setObjectName(QStringLiteral("szzt"));
-    m_szzt->addItems({QString(), QStringLiteral("未打印"), QStringLiteral("已打印"), QStringLiteral("已签回"),
-                      QStringLiteral("已收款"), QStringLiteral("已过账"), QStringLiteral("已作废"),
-                      QStringLiteral("外发单"), QStringLiteral("删除")});
+    m_markAllButton = button("xzjl", QStringLiteral("全选"));
+    m_statusBox = new QComboBox(panel1);
+    m_statusBox->setObjectName(QStringLiteral("szzt"));
+    m_statusBox->addItems({QString(), QStringLiteral("未打印"), QStringLiteral("已打印"),
+                           QStringLiteral("已签回"), QStringLiteral("已收款"), QStringLiteral("已过账"),
+                           QStringLiteral("已作废"), QStringLiteral("外发单"), QStringLiteral("删除")});
     QPushButton *batch = button("BitBtn6", QStringLiteral("批量处理"));
     QPushButton *copy = button("BitBtn12", QStringLiteral("复制送货单&F"));
     QPushButton *modify = button("BitBtn13", QStringLiteral("修改送货单&E"));
     QPushButton *reprint = button("BitBtn7", QStringLiteral("送货单记录打印&D"));
     auto *row = new QHBoxLayout(panel1);
     row->setContentsMargins(4, 2, 4, 2);
-    row->addWidget(m_xzjl);
+    row->addWidget(m_markAllButton);
     row->addWidget(new QLabel(QStringLiteral("所选送货单状态标为"), panel1));
-    row->addWidget(m_szzt);
+    row->addWidget(m_statusBox);
     row->addWidget(batch);
     row->addSpacing(20);
     row->addWidget(copy);
@@ -151,16 +151,16 @@ void RecordsPage::buildLayout()
     m_notes = new NoteListModel(db, this);
     m_notes->setMarkWriter(
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
-    m_shdgrid = new DataGrid(this);
-    m_shdgrid->setObjectName(QStringLiteral("shdgrid"));
-    m_shdgrid->setMessenger(m_ctx.messenger);
-    m_shdgrid->setToolTip(QStringLiteral("按 每栏标题 可以排序"));
-    m_shdgrid->verticalHeader()->setDefaultSectionSize(20);
-    m_shdgrid->setModel(m_notes);
-    m_shdgrid->setColumns(noteColumns());
-    m_shdgrid->setRowTint(
+    m_notesGrid = new DataGrid(this);
+    m_notesGrid->setObjectName(QStringLiteral("shdgrid"));
+    m_notesGrid->setMessenger(m_ctx.messenger);
+    m_notesGrid->setToolTip(QStringLiteral("按 每栏标题 可以排序"));
+    m_notesGrid->verticalHeader()->setDefaultSectionSize(20);
+    m_notesGrid->setModel(m_notes);
+    m_notesGrid->setColumns(noteColumns());
+    m_notesGrid->setRowTint(
         [this](int r) { return statusColour(m_notes->value(r, QStringLiteral("状态")).toString()); });
-    m_shdgrid->setFooterSource([this]() -> QVariantMap {
+    m_notesGrid->setFooterSource([this]() -> QVariantMap {
         if (m_footerSums)
             return *m_footerSums;
         if (m_list.footer.text.isEmpty())
@@ -187,27 +187,27 @@ void RecordsPage::buildLayout()
         {QStringLiteral("删除   &D"), NoteStatusService::Command::Delete}};
     for (const auto &[text, command] : items)
         m_menu->addAction(text, this, [this, command = command] { runStatusCommand(command); });
-    m_shdgrid->setContextMenu(m_menu);
+    m_notesGrid->setContextMenu(m_menu);
 
     auto *panel11 = new QWidget(this);
     panel11->setObjectName(QStringLiteral("Panel11"));
-    m_sploc = new QLineEdit(panel11);
-    m_sploc->setObjectName(QStringLiteral("sploc"));
+    m_productSearchEdit = new QLineEdit(panel11);
+    m_productSearchEdit->setObjectName(QStringLiteral("sploc"));
     auto *searchRow = new QHBoxLayout(panel11);
     searchRow->setContentsMargins(4, 2, 4, 2);
     searchRow->addWidget(new QLabel(QStringLiteral("商品编号、品名、规格型号 智能查找："), panel11));
-    searchRow->addWidget(m_sploc, 1);
+    searchRow->addWidget(m_productSearchEdit, 1);
 
     m_lines = new SqlListModel(db, this);
-    m_cpgrid = new DataGrid(this);
-    m_cpgrid->setObjectName(QStringLiteral("cpgrid"));
-    m_cpgrid->setReadOnlyGrid(true);
-    QPalette moneyGreen = m_cpgrid->palette();
+    m_linesGrid = new DataGrid(this);
+    m_linesGrid->setObjectName(QStringLiteral("cpgrid"));
+    m_linesGrid->setReadOnlyGrid(true);
+    QPalette moneyGreen = m_linesGrid->palette();
     moneyGreen.setColor(QPalette::AlternateBase, QColor(0xC0, 0xDC, 0xC0));
-    m_cpgrid->setPalette(moneyGreen);
-    m_cpgrid->setModel(m_lines);
-    m_cpgrid->setColumns(lineColumns());
-    m_cpgrid->setFooterSource([this]() -> QVariantMap {
+    m_linesGrid->setPalette(moneyGreen);
+    m_linesGrid->setModel(m_lines);
+    m_linesGrid->setColumns(lineColumns());
+    m_linesGrid->setFooterSource([this]() -> QVariantMap {
         if (m_lines->selectText().isEmpty())
             return {};
         auto sums = sumByQuery(m_ctx.db(), m_lines->selectText(), m_lines->bindings(),
@@ -220,13 +220,13 @@ void RecordsPage::buildLayout()
     layout->setSpacing(2);
     layout->addWidget(m_bar);
     layout->addWidget(panel1);
-    layout->addWidget(m_shdgrid, 3);
+    layout->addWidget(m_notesGrid, 3);
     layout->addWidget(panel11);
-    layout->addWidget(m_cpgrid, 2);
+    layout->addWidget(m_linesGrid, 2);
 
     connect(m_bar, &RecordsFilterBar::changed, this, &RecordsPage::runFilter);
     connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &RecordsPage::dateBoxLeft);
-    connect(m_sploc, &QLineEdit::textChanged, this, [this](const QString &text) {
+    connect(m_productSearchEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
         showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(text));
     });
     connect(m_notes, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -236,12 +236,12 @@ void RecordsPage::buildLayout()
     });
     connect(m_notes, &QAbstractItemModel::modelReset, this, &RecordsPage::afterReset);
     connect(m_notes, &NoteListModel::writeFailed, this, &RecordsPage::warn);
-    connect(m_shdgrid, &DataGrid::currentRowChanged, this, &RecordsPage::showLines);
-    connect(m_shdgrid, &DataGrid::cellDoubleClicked, this, [this](int, const QString &field) {
+    connect(m_notesGrid, &DataGrid::currentRowChanged, this, &RecordsPage::showLines);
+    connect(m_notesGrid, &DataGrid::cellDoubleClicked, this, [this](int, const QString &field) {
         if (field != QStringLiteral("选择"))
             modifyCurrent();
     });
-    connect(m_xzjl, &QPushButton::clicked, this, &RecordsPage::toggleMarkAll);
+    connect(m_markAllButton, &QPushButton::clicked, this, &RecordsPage::toggleMarkAll);
     connect(batch, &QPushButton::clicked, this, &RecordsPage::showBatchForm);
     connect(copy, &QPushButton::clicked, this, &RecordsPage::copyCurrent);
     connect(modify, &QPushButton::clicked, this, &RecordsPage::modifyCurrent);
@@ -279,7 +279,7 @@ void RecordsPage::setFilterDates(const QString &from, const QString &to)
 void RecordsPage::setCustomerColumnsVisible(bool visible)
 {
     m_customerColumns = visible;
-    m_shdgrid->setColumns(noteColumns());
+    m_notesGrid->setColumns(noteColumns());
 }
 
 void RecordsPage::runFilter()
@@ -308,7 +308,7 @@ void RecordsPage::showList(const RecordsList &list)
 {
     m_list = list;
     m_footerSums.reset();
-    m_shdgrid->clearSort();
+    m_notesGrid->clearSort();
     m_newList = true;
     if (Status s = m_notes->setQuery(list.rows.text, list.rows.binds); !s)
         warn(s.error());
@@ -334,11 +334,11 @@ void RecordsPage::afterReset()
             row = found;
     }
     if (row >= 0) {
-        m_shdgrid->setCurrentCell(row, QStringLiteral("送货单号"));
-        m_shdgrid->scrollTo(m_shdgrid->currentIndex());
+        m_notesGrid->setCurrentCell(row, QStringLiteral("送货单号"));
+        m_notesGrid->scrollTo(m_notesGrid->currentIndex());
     }
     showLines();
-    m_shdgrid->refreshFooter();
+    m_notesGrid->refreshFooter();
     if (--m_resetDepth <= 0) {
         m_resetDepth = 0;
         m_resetKeep.clear();
@@ -347,7 +347,7 @@ void RecordsPage::afterReset()
 
 QString RecordsPage::currentNoteNo() const
 {
-    return m_notes->noteNo(m_shdgrid->currentRow());
+    return m_notes->noteNo(m_notesGrid->currentRow());
 }
 
 void RecordsPage::showLines()
@@ -369,50 +369,50 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
     m_footerSums.reset();
     if (!m_notes->refreshNote(no)) {
         // Deleted: the list is read again from the note that took its place.
-        const int row = m_shdgrid->currentRow();
+        const int row = m_notesGrid->currentRow();
         m_keepNote = m_notes->noteNo(row + 1 < m_notes->rowCount() ? row + 1 : row - 1);
         if (Status s = m_notes->reload(); !s)
             warn(s.error());
         m_keepNote.clear();
         return;
     }
-    m_shdgrid->refreshFooter();
+    m_notesGrid->refreshFooter();
     showLines();
 }
 
 void RecordsPage::toggleMarkAll()
 {
     NoteStatusService service(m_ctx);
-    const bool marking = m_xzjl->text() == QStringLiteral("全选");
-    m_xzjl->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
+    const bool marking = m_markAllButton->text() == QStringLiteral("全选");
+    m_markAllButton->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
     const Status s = marking ? service.markAll(m_bar->filter()) : service.unmarkAll(m_bar->filter().smart);
     if (!s)
         warn(s.error());
     refresh();
 }
 
-TplclForm *RecordsPage::batchForm()
+BatchStatusDialog *RecordsPage::batchForm()
 {
     if (!m_batch) {
-        m_batch = new TplclForm(m_ctx, this);
+        m_batch = new BatchStatusDialog(m_ctx, this);
         // The batch form changes states and clears every mark: the list shows that afterwards.
         connect(m_batch, &QDialog::finished, this, &RecordsPage::refresh);
     }
     return m_batch;
 }
 
-TShdxgForm *RecordsPage::modifyForm()
+NoteModifyDialog *RecordsPage::modifyForm()
 {
     if (!m_modify) {
-        m_modify = new TShdxgForm(m_ctx, this);
-        connect(m_modify, &TShdxgForm::saved, this, &RecordsPage::refresh);
+        m_modify = new NoteModifyDialog(m_ctx, this);
+        connect(m_modify, &NoteModifyDialog::saved, this, &RecordsPage::refresh);
     }
     return m_modify;
 }
 
 void RecordsPage::showBatchForm()
 {
-    TplclForm *form = batchForm();
+    BatchStatusDialog *form = batchForm();
     form->open();
 }
 
@@ -421,7 +421,7 @@ void RecordsPage::modifyCurrent()
     const QString no = currentNoteNo();
     if (no.isEmpty())
         return;
-    TShdxgForm *form = modifyForm();
+    NoteModifyDialog *form = modifyForm();
     if (Status s = form->openNote(no); !s) {
         warn(s.error());
         return;
@@ -459,7 +459,7 @@ void RecordsPage::reprintCurrent()
     if (moved.value()) {
         m_notes->refreshNote(no);
         m_footerSums.reset();
-        m_shdgrid->refreshFooter();
+        m_notesGrid->refreshFooter();
     }
     Q_EMIT printStoredRequested(no);
 }

@@ -18,8 +18,8 @@ class QMenu;
 class QPushButton;
 class RecordsFilterBar;
 class SqlListModel;
-class TShdxgForm;
-class TplclForm;
+class NoteModifyDialog;
+class BatchStatusDialog;
 
 // The tab "送货单记录": stored notes found by the filter bar `GroupBox1`, the product search
 // `sploc` or the customer tree; the notes in `shdgrid` (tinted by status, ticks stored at once,
@@ -47,8 +47,8 @@ public:
     void setNextNumberSource(std::function<QString()> source) { m_nextNumber = std::move(source); }
 
     QString currentNoteNo() const;
-    DataGrid *notesGrid() const { return m_shdgrid; }
-    DataGrid *linesGrid() const { return m_cpgrid; }
+    DataGrid *notesGrid() const { return m_notesGrid; }
+    DataGrid *linesGrid() const { return m_linesGrid; }
     RecordsFilterBar *filterBar() const { return m_bar; }
 
     // The buttons and menu items.
@@ -59,8 +59,8 @@ public:
     void modifyCurrent();
     void reprintCurrent();
 
-    TplclForm *batchForm();
-    TShdxgForm *modifyForm();
+    BatchStatusDialog *batchForm();
+    NoteModifyDialog *modifyForm();
 
 Q_SIGNALS:
     // The reprint button prepared the note (stock and status): the format dialog is to open.
@@ -93,14 +93,14 @@ private:
     std::function<QString()> m_nextNumber;
 
     RecordsFilterBar *m_bar;
-    QPushButton *m_xzjl;
-    QComboBox *m_szzt;
-    DataGrid *m_shdgrid;
+    QPushButton *m_markAllButton;
+    QComboBox *m_statusBox;
+    DataGrid *m_notesGrid;
     NoteListModel *m_notes;
-    QLineEdit *m_sploc;
-    DataGrid *m_cpgrid;
+    QLineEdit *m_productSearchEdit;
+    DataGrid *m_linesGrid;
     SqlListModel *m_lines;
     QMenu *m_menu;
-    QPointer<TplclForm> m_batch;
-    QPointer<TShdxgForm> m_modify;
+    QPointer<BatchStatusDialog> m_batch;
+    QPointer<NoteModifyDialog> m_modify;
 };

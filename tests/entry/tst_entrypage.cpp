@@ -1,10 +1,10 @@
-#include "Unit2.h"
 #include "builders.h"
 #include "datagrid.h"
 #include "entrypage.h"
+#include "orderpickerdialog.h"
+#include "productpickerdialog.h"
 #include "sqlrowmodel.h"
 #include "testdb.h"
-#include "xzsp.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -224,7 +224,7 @@ void TestEntryPage::productPicker()
 {
     Fixture f;
     f.page.showProductPicker();
-    TxzcpForm *form = f.page.productPicker();
+    ProductPickerDialog *form = f.page.productPicker();
     QVERIFY(form->isVisible());
     QCOMPARE(form->windowTitle(), QStringLiteral("选择送货产品"));
     QCOMPARE(form->model()->rowCount(), 2);
@@ -252,7 +252,7 @@ void TestEntryPage::orderPicker()
                {{col(u"单据编号"), QStringLiteral("D1")},
                 {col(u"商品编号"), QStringLiteral("P001")},
                 {col(u"数量"), 80.0}});
-    Txzspform form(f.t.ctx());
+    OrderPickerDialog form(f.t.ctx());
     QCOMPARE(form.windowTitle(), QStringLiteral("选择客户订单产品"));
     QVERIFY(form.load(f.psid, QStringLiteral("甲")).ok());
     QCOMPARE(form.currentOrder(), QStringLiteral("D1"));

@@ -1,8 +1,8 @@
-#include "Acust.h"
 #include "builders.h"
 #include "customerpanel.h"
 #include "customertreewidget.h"
-#include "szgs.h"
+#include "formuladialog.h"
+#include "newcustomerdialog.h"
 #include "testdb.h"
 
 #include <QLabel>
@@ -118,7 +118,7 @@ void TestEntryWidgets::newCustomerBesideSelectedSubCustomer()
 
 void TestEntryWidgets::newCustomerWindow()
 {
-    TAcustform form;
+    NewCustomerDialog form;
     QCOMPARE(form.windowTitle(), QStringLiteral("新建客户"));
     QList<NewCustomer> confirmed;
     form.setConfirmAction([&](const NewCustomer &c) {
@@ -267,13 +267,13 @@ void TestEntryWidgets::formulaWindow()
     TestDb t;
     QVERIFY(t.ok());
     t.loginAs(QStringLiteral("小王"), QStringLiteral("操作"));
-    QVERIFY(!TszgsForm::mayOpen(t.ctx()));
+    QVERIFY(!FormulaDialog::mayOpen(t.ctx()));
     QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限才能打开公式设置!"));
     QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
     t.loginAs(QStringLiteral("管理员"), QStringLiteral("管理"));
-    QVERIFY(TszgsForm::mayOpen(t.ctx()));
+    QVERIFY(FormulaDialog::mayOpen(t.ctx()));
 
-    TszgsForm form(t.ctx());
+    FormulaDialog form(t.ctx());
     QCOMPARE(form.windowTitle(), QStringLiteral("设置计算公式"));
     QVERIFY(form.load().ok());
     QTableWidget *grid = form.grid();

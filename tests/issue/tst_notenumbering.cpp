@@ -150,7 +150,7 @@ void TestNoteNumbering::numberingStep()
     setCounter(t, counter, restartedUnder);
     addNotes(t, notes);
 
-    const auto next = NoteNumbering(t.ctx()).next();
+    const auto next = NoteNumbering(t.ctx()).settleNext();
     QVERIFY2(next.ok(), qPrintable(next.error()));
     QCOMPARE(next.value().value_or(QString()), shown);
     QCOMPARE(next.value().has_value(), !shown.isEmpty());
@@ -165,7 +165,7 @@ void TestNoteNumbering::handTypedNumberTodayStopsTheStep()
     setCounter(t, 6, QString());
     addNotes(t, {QStringLiteral("SH-0005"), QStringLiteral("SH-手写单号")});
 
-    const auto next = NoteNumbering(t.ctx()).next();
+    const auto next = NoteNumbering(t.ctx()).settleNext();
     QVERIFY(!next.ok());
     QVERIFY2(next.error().contains(QStringLiteral("SH-手写单号")), qPrintable(next.error()));
     QCOMPARE(storedCounter(t), qint64(6));
@@ -178,14 +178,14 @@ void TestNoteNumbering::advanceCountsOnFromTheUsedNumber()
     const NoteNumbering numbering(t.ctx());
     // A note dated another day does not steer the counter: it simply moves on by one.
     addNotes(t, {QStringLiteral("2024030003@2024-03-06")});
-    auto next = numbering.advance();
+    auto next = numbering.takeNumber();
     QVERIFY(next.ok());
     QCOMPARE(next.value().value(), QStringLiteral("2024030004"));
     QCOMPARE(storedCounter(t), qint64(4));
 
     // Today's highest note wins over the counter.
     addNotes(t, {QStringLiteral("2024030009")});
-    next = numbering.advance();
+    next = numbering.takeNumber();
     QCOMPARE(next.value().value(), QStringLiteral("2024030010"));
     QCOMPARE(storedCounter(t), qint64(10));
 }

@@ -1,8 +1,8 @@
 #include "builders.h"
 #include "issueservice.h"
 #include "notepdfexport.h"
+#include "printformatdialog.h"
 #include "reportnoteprinter.h"
-#include "sprn.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -28,13 +28,13 @@ public:
     bool printFromPreview = true;
     Status printerAnswer = Status::success();
 
-    QList<TSprnForm::Mode> modes;
+    QList<PrintFormatDialog::Mode> modes;
     QStringList sources;
     QList<RenderedDocument> previews;
     QList<RenderedDocument> printed;
 
 protected:
-    void runDialog(TSprnForm &dialog) override
+    void runDialog(PrintFormatDialog &dialog) override
     {
         modes << dialog.mode();
         sources << dialog.source();
@@ -136,7 +136,7 @@ void TestReportNotePrinter::previewPrintOutcome()
     printer.printFromPreview = printFromPreview;
     const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).previewPrint(f.request());
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
-    QCOMPARE(printer.modes, QList<TSprnForm::Mode>{TSprnForm::Mode::Print});
+    QCOMPARE(printer.modes, QList<PrintFormatDialog::Mode>{PrintFormatDialog::Mode::Print});
     QCOMPARE(printer.sources, QStringList{QStringLiteral("z")});
     QTEST(int(printer.previews.size()), "previews");
     QTEST(int(saved.value().printed), "outcome");
@@ -215,7 +215,7 @@ void TestReportNotePrinter::storedNoteFromTheRecords()
 
     printer.formats.clear();
     printer.manageFormats();
-    QCOMPARE(printer.modes.last(), TSprnForm::Mode::Manage);
+    QCOMPARE(printer.modes.last(), PrintFormatDialog::Mode::Manage);
 }
 
 void TestReportNotePrinter::exportStoredNote_data()

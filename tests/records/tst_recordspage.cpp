@@ -1,8 +1,8 @@
 #include "builders.h"
 #include "datagrid.h"
 #include "notelistmodel.h"
+#include "notemodifydialog.h"
 #include "recordspage.h"
-#include "shdxg.h"
 #include "testdb.h"
 
 #include <QHeaderView>
@@ -385,7 +385,7 @@ void TestRecordsPage::modifyOpensTheCurrentNoteAndSavingRefreshes()
     DataGrid *g = f.notes();
     const QRect cell = g->visualRect(g->model()->index(row, g->modelColumn("客户名称")));
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-    TShdxgForm *form = f.page.modifyForm();
+    NoteModifyDialog *form = f.page.modifyForm();
     QVERIFY(form->isVisible());
     QCOMPARE(form->noteNo(), QString("2024030001"));
     form->beginModify();

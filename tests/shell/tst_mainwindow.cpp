@@ -1,9 +1,9 @@
+#include "accountsdialog.h"
 #include "builders.h"
 #include "datagrid.h"
 #include "entrypage.h"
-#include "epass.h"
-#include "fpmain.h"
-#include "login.h"
+#include "logindialog.h"
+#include "mainwindow.h"
 #include "recordspage.h"
 #include "testdb.h"
 #include "userservice.h"
@@ -34,7 +34,7 @@ private Q_SLOTS:
 static void answerLogin(const QString &name, const QString &password)
 {
     QTimer::singleShot(0, [=] {
-        auto *form = qobject_cast<TloginForm *>(QApplication::activeModalWidget());
+        auto *form = qobject_cast<LoginDialog *>(QApplication::activeModalWidget());
         QVERIFY(form);
         form->findChild<QLineEdit *>("UID")->setText(name);
         form->findChild<QLineEdit *>("upass")->setText(password);
@@ -48,7 +48,7 @@ void TestMainWindow::loginWindowRules()
     UserService users(t.db());
     const int id = users.addEmpty().value();
     QVERIFY(users.save(id, "Clerk", "", "操作", QStringLiteral("pw")).ok());
-    TloginForm form(t.ctx());
+    LoginDialog form(t.ctx());
     auto *list = form.findChild<QComboBox *>("SUID");
     QCOMPARE(list->count(), 2);
     QCOMPARE(form.findChild<QLineEdit *>("UID")->text(), QStringLiteral("管理员"));
@@ -79,9 +79,9 @@ void TestMainWindow::loginThenRefusedOpener()
     UserService users(t.db());
     QVERIFY(users.save(users.addEmpty().value(), "小王", "", "操作", std::nullopt).ok());
     t.loginAs(QString(), QString());
-    TForm1 w(t.ctx());
+    MainWindow w(t.ctx());
     QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<TloginForm *>(QApplication::activeModalWidget());
+        auto *form = qobject_cast<LoginDialog *>(QApplication::activeModalWidget());
         QVERIFY(form);
         auto *list = form->findChild<QComboBox *>("SUID");
         list->setCurrentIndex(1);
@@ -143,7 +143,7 @@ void TestMainWindow::openerRights()
     QFETCH(QString, refusal);
     TestDb t;
     t.loginAs("someone", right);
-    TForm1 w(t.ctx());
+    MainWindow w(t.ctx());
     w.startSession();
     QWidget *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
@@ -161,7 +161,7 @@ void TestMainWindow::openerRights()
 void TestMainWindow::layoutAsDescribed()
 {
     TestDb t;
-    TForm1 w(t.ctx());
+    MainWindow w(t.ctx());
     w.startSession();
     auto *pages = w.findChild<QTabWidget *>("pgc");
     QCOMPARE(pages->count(), 4);
@@ -188,7 +188,7 @@ void TestMainWindow::nonManagerUserWindow()
     UserService users(t.db());
     QVERIFY(users.save(users.addEmpty().value(), "Clerk", "", "操作", std::nullopt).ok());
     t.loginAs("clerk", "操作");
-    TepassForm form(t.ctx());
+    AccountsDialog form(t.ctx());
     form.show();
     QVERIFY(!form.findChild<QWidget *>("zwedit")->isVisible());
     QVERIFY(!form.findChild<QWidget *>("qxedit")->isVisible());
@@ -203,7 +203,7 @@ void TestMainWindow::printLaterFromTheEntryTab()
     const int psid = build::customer(t.db(), "甲公司");
     build::workingLine(t.db(), psid, "甲公司", {{"数量", 10}, {"平方价", 2.5}, {"金额", 25.0}});
     build::workingLine(t.db(), psid, "甲公司", {{"商品编号", "P002"}});
-    TForm1 w(t.ctx());
+    MainWindow w(t.ctx());
     w.startSession();
     // The first leaf is selected and the month's first number shown.
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));

@@ -30,28 +30,28 @@ struct Node {
 class Parser
 {
 public:
-    explicit Parser(const QString &source) : m_s(source) {}
+    explicit Parser(const QString &source) : m_source(source) {}
 
     Node parse()
     {
         Node n = expression();
         skipSpace();
-        if (m_pos < m_s.size())
-            fail(QStringLiteral("多余的内容“%1”").arg(m_s.mid(m_pos)));
+        if (m_pos < m_source.size())
+            fail(QStringLiteral("多余的内容“%1”").arg(m_source.mid(m_pos)));
         return n;
     }
 
 private:
     void skipSpace()
     {
-        while (m_pos < m_s.size() && m_s.at(m_pos).isSpace())
+        while (m_pos < m_source.size() && m_source.at(m_pos).isSpace())
             ++m_pos;
     }
 
     bool accept(QChar c)
     {
         skipSpace();
-        if (m_pos < m_s.size() && m_s.at(m_pos) == c) {
+        if (m_pos < m_source.size() && m_source.at(m_pos) == c) {
             ++m_pos;
             return true;
         }
@@ -61,8 +61,8 @@ private:
     void expect(QChar c)
     {
         if (!accept(c))
-            fail(m_pos < m_s.size() ? QStringLiteral("此处应为“%1”：%2").arg(c).arg(m_s.mid(m_pos))
-                                    : QStringLiteral("缺少“%1”").arg(c));
+            fail(m_pos < m_source.size() ? QStringLiteral("此处应为“%1”：%2").arg(c).arg(m_source.mid(m_pos))
+                                         : QStringLiteral("缺少“%1”").arg(c));
     }
 
     static bool nameChar(QChar c)
@@ -74,19 +74,19 @@ private:
     {
         skipSpace();
         const int start = m_pos;
-        while (m_pos < m_s.size() && nameChar(m_s.at(m_pos)))
+        while (m_pos < m_source.size() && nameChar(m_source.at(m_pos)))
             ++m_pos;
-        return m_s.mid(start, m_pos - start);
+        return m_source.mid(start, m_pos - start);
     }
 
     QString quoted(QChar quote)
     {
         // The opening quote is consumed; a doubled quote stands for itself.
         QString out;
-        while (m_pos < m_s.size()) {
-            const QChar c = m_s.at(m_pos++);
+        while (m_pos < m_source.size()) {
+            const QChar c = m_source.at(m_pos++);
             if (c == quote) {
-                if (m_pos < m_s.size() && m_s.at(m_pos) == quote) {
+                if (m_pos < m_source.size() && m_source.at(m_pos) == quote) {
                     out += quote;
                     ++m_pos;
                     continue;
@@ -137,9 +137,9 @@ private:
     Node factor()
     {
         skipSpace();
-        if (m_pos >= m_s.size())
+        if (m_pos >= m_source.size())
             fail(QStringLiteral("表达式不完整"));
-        const QChar c = m_s.at(m_pos);
+        const QChar c = m_source.at(m_pos);
         if (accept(QLatin1Char('-'))) {
             Node n;
             n.kind = Node::Kind::Negate;
@@ -166,9 +166,9 @@ private:
         }
         const QString name = identifier();
         if (name.isEmpty())
-            fail(QStringLiteral("无法理解“%1”").arg(m_s.mid(m_pos)));
+            fail(QStringLiteral("无法理解“%1”").arg(m_source.mid(m_pos)));
         skipSpace();
-        if (m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char('.'))
+        if (m_pos < m_source.size() && m_source.at(m_pos) == QLatin1Char('.'))
             return field(name);
         if (accept(QLatin1Char('(')))
             return call(name);
@@ -185,12 +185,13 @@ private:
     Node number()
     {
         const int start = m_pos;
-        while (m_pos < m_s.size() && (m_s.at(m_pos).isDigit() || m_s.at(m_pos) == QLatin1Char('.')))
+        while (m_pos < m_source.size() &&
+               (m_source.at(m_pos).isDigit() || m_source.at(m_pos) == QLatin1Char('.')))
             ++m_pos;
         bool ok = false;
-        const double v = m_s.mid(start, m_pos - start).toDouble(&ok);
+        const double v = m_source.mid(start, m_pos - start).toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("“%1”不是数字").arg(m_s.mid(start, m_pos - start)));
+            fail(QStringLiteral("“%1”不是数字").arg(m_source.mid(start, m_pos - start)));
         Node n;
         n.value = v;
         return n;
@@ -203,7 +204,7 @@ private:
         expect(QLatin1Char('.'));
         skipSpace();
         QString name;
-        if (m_pos < m_s.size() && m_s.at(m_pos) == QLatin1Char('"')) {
+        if (m_pos < m_source.size() && m_source.at(m_pos) == QLatin1Char('"')) {
             ++m_pos;
             name = quoted(QLatin1Char('"'));
         } else {
@@ -246,7 +247,7 @@ private:
         return n;
     }
 
-    const QString &m_s;
+    const QString &m_source;
     int m_pos = 0;
 };
 

@@ -125,4 +125,4 @@ void TestLogin::rightsChecks()
 }
 
 QTEST_GUILESS_MAIN(TestLogin)
-#include "tst_login.moc"
+#include "tst_loginservice.moc"

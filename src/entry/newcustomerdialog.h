@@ -10,13 +10,13 @@ class QLineEdit;
 
 // The new-customer window: seven boxes, Enter moves to the next one. "确定&T" hands the typed
 // customer to the confirm action and closes when it succeeds; an empty name does nothing.
-class TAcustform : public QDialog
+class NewCustomerDialog : public QDialog
 {
     Q_OBJECT
 public:
     using ConfirmAction = std::function<Status(const NewCustomer &)>;
 
-    explicit TAcustform(QWidget *parent = nullptr);
+    explicit NewCustomerDialog(QWidget *parent = nullptr);
 
     void setConfirmAction(ConfirmAction action) { m_confirm = std::move(action); }
     void clearBoxes();
@@ -26,6 +26,7 @@ public:
     Status confirm();
 
 private:
-    QLineEdit *m_khno, *m_khmc, *m_shdz, *m_lxr, *m_lxdh, *m_sj, *m_bz;
+    QLineEdit *m_customerCodeEdit, *m_customerNameEdit, *m_addressEdit, *m_contactEdit, *m_phoneEdit,
+        *m_mobileEdit, *m_remarkEdit;
     ConfirmAction m_confirm;
 };

@@ -1,4 +1,4 @@
-#include "shdxg.h"
+#include "notemodifydialog.h"
 
 #include "appcontext.h"
 #include "datagrid.h"
@@ -34,7 +34,8 @@ QString text(const QVariant &v)
 
 } // namespace
 
-TShdxgForm::TShdxgForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_service(ctx)
+NoteModifyDialog::NoteModifyDialog(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_service(ctx)
 {
     setObjectName(QStringLiteral("TShdxgForm"));
     setWindowTitle(QStringLiteral("送货单记录修改"));
@@ -43,9 +44,9 @@ TShdxgForm::TShdxgForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     resize(1150, 620);
 }
 
-TShdxgForm::~TShdxgForm() = default;
+NoteModifyDialog::~NoteModifyDialog() = default;
 
-void TShdxgForm::buildLayout()
+void NoteModifyDialog::buildLayout()
 {
     const QSqlDatabase db = m_ctx.db();
     const auto button = [this](const char *name, const QString &caption) {
@@ -54,89 +55,90 @@ void TShdxgForm::buildLayout()
         b->setAutoDefault(false);
         return b;
     };
-    m_ebtn = button("ebtn", QStringLiteral("修改 &E"));
-    m_sbtn = button("sbtn", QStringLiteral("保存 &S"));
+    m_editButton = button("ebtn", QStringLiteral("修改 &E"));
+    m_saveButton = button("sbtn", QStringLiteral("保存 &S"));
     m_close = button("BitBtn3", QStringLiteral("关闭 &X"));
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_ebtn);
-    buttons->addWidget(m_sbtn);
+    buttons->addWidget(m_editButton);
+    buttons->addWidget(m_saveButton);
     buttons->addWidget(m_close);
     buttons->addStretch();
 
-    m_titlepan = new QWidget(this);
-    m_titlepan->setObjectName(QStringLiteral("titlepan"));
+    m_headerPanel = new QWidget(this);
+    m_headerPanel->setObjectName(QStringLiteral("titlepan"));
     const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(m_titlepan);
+        auto *e = new QLineEdit(m_headerPanel);
         e->setObjectName(QLatin1String(name));
         return e;
     };
     const auto combo = [this](const char *name, const QStringList &values) {
-        auto *c = new QComboBox(m_titlepan);
+        auto *c = new QComboBox(m_headerPanel);
         c->setObjectName(QLatin1String(name));
         c->setEditable(true);
         c->addItems(values);
         return c;
     };
-    m_shdno = edit("shdno");
+    m_noteNumberEdit = edit("shdno");
     // The lines are stored under the number, so the number stays as issued.
-    m_shdno->setReadOnly(true);
-    m_khno = edit("khno");
-    m_shrq = edit("shrq");
-    m_shrq->setReadOnly(true);
-    m_kp = new QDateEdit(m_titlepan);
-    m_kp->setObjectName(QStringLiteral("kp"));
-    m_kp->setCalendarPopup(true);
-    m_kp->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_kpdate = edit("kpdate");
-    m_kpdate->hide();
-    m_custname = edit("custname");
-    m_custname->setReadOnly(true);
-    m_shdz = edit("shdz");
-    m_lxdh = edit("lxdh");
-    m_sjedit = edit("sjedit");
-    m_bz = edit("bz");
-    m_shcp = combo("shcp", {});
-    m_kpfs = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false));
-    m_lxr = edit("lxr");
-    m_fhedit = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false));
-    m_skfs = combo("skfs", optionlists::values(db, QStringLiteral("付款方式"), false));
-    m_ywy = combo("ywy", optionlists::values(db, QStringLiteral("业务员"), false));
-    m_ddno = edit("ddno");
-    m_ysje = edit("ysje");
-    m_qkje = edit("qkje");
-    m_qkje->setReadOnly(true);
+    m_noteNumberEdit->setReadOnly(true);
+    m_customerCodeEdit = edit("khno");
+    m_noteDateEdit = edit("shrq");
+    m_noteDateEdit->setReadOnly(true);
+    m_datePicker = new QDateEdit(m_headerPanel);
+    m_datePicker->setObjectName(QStringLiteral("kp"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_dateTextEdit = edit("kpdate");
+    m_dateTextEdit->hide();
+    m_customerNameEdit = edit("custname");
+    m_customerNameEdit->setReadOnly(true);
+    m_addressEdit = edit("shdz");
+    m_phoneEdit = edit("lxdh");
+    m_mobileEdit = edit("sjedit");
+    m_remarkEdit = edit("bz");
+    m_vehicleBox = combo("shcp", {});
+    m_invoicingBox = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false));
+    m_contactEdit = edit("lxr");
+    m_shippingBox = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false));
+    m_paymentBox = combo("skfs", optionlists::values(db, QStringLiteral("付款方式"), false));
+    m_salesmanBox = combo("ywy", optionlists::values(db, QStringLiteral("业务员"), false));
+    m_orderNumberEdit = edit("ddno");
+    m_receivedEdit = edit("ysje");
+    m_owedEdit = edit("qkje");
+    m_owedEdit->setReadOnly(true);
 
-    auto *dateBox = new QWidget(m_titlepan);
+    auto *dateBox = new QWidget(m_headerPanel);
     auto *dateRow = new QHBoxLayout(dateBox);
     dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(1);
-    dateRow->addWidget(m_shrq, 1);
-    dateRow->addWidget(m_kp);
+    dateRow->addWidget(m_noteDateEdit, 1);
+    dateRow->addWidget(m_datePicker);
 
     const QList<QPair<QString, QWidget *>> fields{
-        {QStringLiteral("送货单号"), m_shdno}, {QStringLiteral("客户编号"), m_khno},
-        {QStringLiteral("送货日期"), dateBox}, {QStringLiteral("客户名称"), m_custname},
-        {QStringLiteral("送货地址"), m_shdz},  {QStringLiteral("联系电话"), m_lxdh},
-        {QStringLiteral("手机"), m_sjedit},    {QStringLiteral("备  注"), m_bz},
-        {QStringLiteral("送货车牌"), m_shcp},  {QStringLiteral("开票方式"), m_kpfs},
-        {QStringLiteral("联系人"), m_lxr},     {QStringLiteral("发货方式"), m_fhedit},
-        {QStringLiteral("付款方式"), m_skfs},  {QStringLiteral("业务员"), m_ywy},
-        {QStringLiteral("订单号码"), m_ddno},  {QStringLiteral("已收金额"), m_ysje},
-        {QStringLiteral("欠款金额"), m_qkje}};
-    auto *grid = new QGridLayout(m_titlepan);
+        {QStringLiteral("送货单号"), m_noteNumberEdit},  {QStringLiteral("客户编号"), m_customerCodeEdit},
+        {QStringLiteral("送货日期"), dateBox},           {QStringLiteral("客户名称"), m_customerNameEdit},
+        {QStringLiteral("送货地址"), m_addressEdit},     {QStringLiteral("联系电话"), m_phoneEdit},
+        {QStringLiteral("手机"), m_mobileEdit},          {QStringLiteral("备  注"), m_remarkEdit},
+        {QStringLiteral("送货车牌"), m_vehicleBox},      {QStringLiteral("开票方式"), m_invoicingBox},
+        {QStringLiteral("联系人"), m_contactEdit},       {QStringLiteral("发货方式"), m_shippingBox},
+        {QStringLiteral("付款方式"), m_paymentBox},      {QStringLiteral("业务员"), m_salesmanBox},
+        {QStringLiteral("订单号码"), m_orderNumberEdit}, {QStringLiteral("已收金额"), m_receivedEdit},
+        {QStringLiteral("欠款金额"), m_owedEdit}};
+    auto *grid = new QGridLayout(m_headerPanel);
     grid->setContentsMargins(4, 4, 4, 4);
     for (int i = 0; i < fields.size(); ++i) {
-        grid->addWidget(new QLabel(fields[i].first, m_titlepan), i / 4, (i % 4) * 2, Qt::AlignRight);
+        grid->addWidget(new QLabel(fields[i].first, m_headerPanel), i / 4, (i % 4) * 2, Qt::AlignRight);
         grid->addWidget(fields[i].second, i / 4, (i % 4) * 2 + 1);
         grid->setColumnStretch((i % 4) * 2 + 1, 1);
     }
 
-    m_columnBoxes = {{QStringLiteral("客户编号"), m_khno},   {QStringLiteral("送货地址"), m_shdz},
-                     {QStringLiteral("联系电话"), m_lxdh},   {QStringLiteral("手机"), m_sjedit},
-                     {QStringLiteral("备注"), m_bz},         {QStringLiteral("送货车牌"), m_shcp},
-                     {QStringLiteral("开票方式"), m_kpfs},   {QStringLiteral("联系人"), m_lxr},
-                     {QStringLiteral("发货方式"), m_fhedit}, {QStringLiteral("收款方式"), m_skfs},
-                     {QStringLiteral("业务员"), m_ywy},      {QStringLiteral("订单号码"), m_ddno}};
+    m_columnBoxes = {
+        {QStringLiteral("客户编号"), m_customerCodeEdit}, {QStringLiteral("送货地址"), m_addressEdit},
+        {QStringLiteral("联系电话"), m_phoneEdit},        {QStringLiteral("手机"), m_mobileEdit},
+        {QStringLiteral("备注"), m_remarkEdit},           {QStringLiteral("送货车牌"), m_vehicleBox},
+        {QStringLiteral("开票方式"), m_invoicingBox},     {QStringLiteral("联系人"), m_contactEdit},
+        {QStringLiteral("发货方式"), m_shippingBox},      {QStringLiteral("收款方式"), m_paymentBox},
+        {QStringLiteral("业务员"), m_salesmanBox},        {QStringLiteral("订单号码"), m_orderNumberEdit}};
 
     // Line ids count per note, so the lines are stored by the service, which finds a line by its
     // note number and id together and recomputes carton lines before it stores them.
@@ -186,33 +188,33 @@ void TShdxgForm::buildLayout()
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m_menu->addAction(QStringLiteral("增加"), this, &TShdxgForm::addLine);
-    m_menu->addAction(QStringLiteral("修改"), this, &TShdxgForm::editLine);
-    m_menu->addAction(QStringLiteral("删除"), this, &TShdxgForm::deleteLine);
+    m_menu->addAction(QStringLiteral("增加"), this, &NoteModifyDialog::addLine);
+    m_menu->addAction(QStringLiteral("修改"), this, &NoteModifyDialog::editLine);
+    m_menu->addAction(QStringLiteral("删除"), this, &NoteModifyDialog::deleteLine);
     m_grid->setContextMenu(m_menu);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
-    layout->addWidget(m_titlepan);
+    layout->addWidget(m_headerPanel);
     layout->addWidget(m_grid, 1);
 
-    connect(m_ebtn, &QPushButton::clicked, this, &TShdxgForm::beginModify);
-    connect(m_sbtn, &QPushButton::clicked, this, &TShdxgForm::save);
+    connect(m_editButton, &QPushButton::clicked, this, &NoteModifyDialog::beginModify);
+    connect(m_saveButton, &QPushButton::clicked, this, &NoteModifyDialog::save);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_kp, &QDateEdit::userDateChanged, this, &TShdxgForm::datePicked);
-    connect(m_ysje, &QLineEdit::textChanged, this, &TShdxgForm::showOwed);
+    connect(m_datePicker, &QDateEdit::userDateChanged, this, &NoteModifyDialog::datePicked);
+    connect(m_receivedEdit, &QLineEdit::textChanged, this, &NoteModifyDialog::showOwed);
     connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) { recomputeLine(row); });
     // The grid stores a line when it is left and shows why a line could not be stored.
     connect(m_lines, &SqlRowModel::rowWritten, this, [this] { showOwed(); });
 }
 
-void TShdxgForm::warn(const QString &text)
+void NoteModifyDialog::warn(const QString &text)
 {
     if (m_ctx.messenger)
         m_ctx.messenger->warn(text);
 }
 
-Status TShdxgForm::openNote(const QString &noteNo)
+Status NoteModifyDialog::openNote(const QString &noteNo)
 {
     auto row = m_service.header(noteNo);
     if (!row)
@@ -232,13 +234,13 @@ Status TShdxgForm::openNote(const QString &noteNo)
     return Status::success();
 }
 
-void TShdxgForm::fillHeader(const QVariantMap &row)
+void NoteModifyDialog::fillHeader(const QVariantMap &row)
 {
     m_filling = true;
-    m_shdno->setText(text(row.value(QStringLiteral("送货单号"))));
-    m_custname->setText(text(row.value(QStringLiteral("客户名称"))));
-    m_shrq->setText(text(row.value(QStringLiteral("日期2"))));
-    m_kpdate->setText(text(row.value(QStringLiteral("日期"))));
+    m_noteNumberEdit->setText(text(row.value(QStringLiteral("送货单号"))));
+    m_customerNameEdit->setText(text(row.value(QStringLiteral("客户名称"))));
+    m_noteDateEdit->setText(text(row.value(QStringLiteral("日期2"))));
+    m_dateTextEdit->setText(text(row.value(QStringLiteral("日期"))));
     for (auto it = m_columnBoxes.cbegin(); it != m_columnBoxes.cend(); ++it) {
         const QString value = text(row.value(it.key()));
         if (auto *e = qobject_cast<QLineEdit *>(it.value()))
@@ -247,40 +249,40 @@ void TShdxgForm::fillHeader(const QVariantMap &row)
             c->setCurrentText(value);
     }
     const QVariant received = row.value(QStringLiteral("已收金额"));
-    m_ysje->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'f', 2));
+    m_receivedEdit->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'f', 2));
     m_filling = false;
 }
 
-void TShdxgForm::showEvent(QShowEvent *event)
+void NoteModifyDialog::showEvent(QShowEvent *event)
 {
     // The picker starts at today; the box beside it keeps the note's own date.
-    const QSignalBlocker quiet(m_kp);
-    m_kp->setDate(m_ctx.today());
+    const QSignalBlocker quiet(m_datePicker);
+    m_datePicker->setDate(m_ctx.today());
     QDialog::showEvent(event);
 }
 
-void TShdxgForm::setEditing(bool on)
+void NoteModifyDialog::setEditing(bool on)
 {
     m_editing = on;
-    m_titlepan->setEnabled(on);
+    m_headerPanel->setEnabled(on);
     m_grid->setReadOnlyGrid(!on);
 }
 
-void TShdxgForm::showOwed()
+void NoteModifyDialog::showOwed()
 {
     auto sum = m_noteNo.isEmpty() ? Result<double>(0.0) : m_service.linesSum(m_noteNo);
-    auto owed = NoteEditService::owed(sum ? sum.value() : 0.0, m_ysje->text());
-    m_qkje->setText(owed ? QString::number(owed.value(), 'f', 2) : QString());
+    auto owed = NoteEditService::owed(sum ? sum.value() : 0.0, m_receivedEdit->text());
+    m_owedEdit->setText(owed ? QString::number(owed.value(), 'f', 2) : QString());
 }
 
-void TShdxgForm::datePicked(const QDate &date)
+void NoteModifyDialog::datePicked(const QDate &date)
 {
     m_picked = date;
-    m_shrq->setText(datetext::iso(date));
-    m_kpdate->setText(datetext::noteDate(date));
+    m_noteDateEdit->setText(datetext::iso(date));
+    m_dateTextEdit->setText(datetext::noteDate(date));
 }
 
-void TShdxgForm::beginModify()
+void NoteModifyDialog::beginModify()
 {
     if (Status s = m_service.beginModify(m_noteNo); !s) {
         warn(s.error());
@@ -289,12 +291,12 @@ void TShdxgForm::beginModify()
     setEditing(true);
 }
 
-bool TShdxgForm::commitLine()
+bool NoteModifyDialog::commitLine()
 {
     return m_lines->submitRow().ok(); // a refusal is shown by the grid
 }
 
-void TShdxgForm::recomputeLine(int row)
+void NoteModifyDialog::recomputeLine(int row)
 {
     if (!m_editing || row < 0 || row >= m_lines->rowCount())
         return;
@@ -311,7 +313,7 @@ void TShdxgForm::recomputeLine(int row)
             m_lines->setValue(row, it.key(), it.value());
 }
 
-void TShdxgForm::save()
+void NoteModifyDialog::save()
 {
     if (m_noteNo.isEmpty() || !commitLine())
         return;
@@ -326,7 +328,7 @@ void TShdxgForm::save()
             edit.fields.insert(it.key(), now);
     }
     edit.date = m_picked;
-    edit.received = m_ysje->text();
+    edit.received = m_receivedEdit->text();
     auto totals = m_service.save(m_noteNo, edit);
     if (!totals) {
         warn(totals.error());
@@ -335,14 +337,14 @@ void TShdxgForm::save()
     if (auto row = m_service.header(m_noteNo))
         m_loaded = row.value();
     m_picked.reset();
-    m_qkje->setText(QString::number(totals.value().owed, 'f', 2));
+    m_owedEdit->setText(QString::number(totals.value().owed, 'f', 2));
     setEditing(false);
     if (m_ctx.messenger)
         m_ctx.messenger->inform(NoteEditService::savedText());
     Q_EMIT saved(m_noteNo);
 }
 
-void TShdxgForm::addLine()
+void NoteModifyDialog::addLine()
 {
     if (Status s = m_service.canAddLine(m_noteNo); !s) {
         warn(s.error());
@@ -356,7 +358,7 @@ void TShdxgForm::addLine()
     m_grid->setFocus();
 }
 
-void TShdxgForm::editLine()
+void NoteModifyDialog::editLine()
 {
     if (Status s = m_service.canEditLine(m_noteNo); !s) {
         warn(s.error());
@@ -367,7 +369,7 @@ void TShdxgForm::editLine()
         m_grid->edit(m_grid->currentIndex());
 }
 
-void TShdxgForm::deleteLine()
+void NoteModifyDialog::deleteLine()
 {
     const int row = m_grid->currentRow();
     if (row < 0)
@@ -394,7 +396,7 @@ void TShdxgForm::deleteLine()
     showOwed();
 }
 
-void TShdxgForm::done(int result)
+void NoteModifyDialog::done(int result)
 {
     // A changed line is kept like any line the user has left; the header is not.
     if (m_lines->dirtyRow() >= 0 && !commitLine())

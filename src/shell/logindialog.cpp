@@ -1,4 +1,4 @@
-#include "login.h"
+#include "logindialog.h"
 
 #include "appcontext.h"
 #include "messenger.h"
@@ -13,11 +13,11 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TloginForm::TloginForm(AppContext &ctx, QWidget *parent)
+LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ctx(ctx),
       m_service(ctx.db())
 {
-    setObjectName(QStringLiteral("loginForm"));
+    setObjectName(QStringLiteral("TloginForm"));
     setWindowTitle(QStringLiteral("登录"));
     setModal(true);
 
@@ -71,16 +71,16 @@ TloginForm::TloginForm(AppContext &ctx, QWidget *parent)
     layout->addWidget(status);
     setMinimumWidth(380);
 
-    connect(m_list, &QComboBox::activated, this, &TloginForm::chooseAccount);
+    connect(m_list, &QComboBox::activated, this, &LoginDialog::chooseAccount);
     connect(m_name, &QLineEdit::returnPressed, m_password, qOverload<>(&QWidget::setFocus));
-    connect(m_password, &QLineEdit::returnPressed, this, &TloginForm::tryLogin);
-    connect(m_login, &QPushButton::clicked, this, &TloginForm::tryLogin);
+    connect(m_password, &QLineEdit::returnPressed, this, &LoginDialog::tryLogin);
+    connect(m_login, &QPushButton::clicked, this, &LoginDialog::tryLogin);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
 
     reload();
 }
 
-void TloginForm::reload()
+void LoginDialog::reload()
 {
     m_accounts = m_service.accounts();
     m_list->clear();
@@ -95,7 +95,7 @@ void TloginForm::reload()
     }
 }
 
-void TloginForm::chooseAccount(int index)
+void LoginDialog::chooseAccount(int index)
 {
     if (index < 0 || index >= m_accounts.size())
         return;
@@ -104,7 +104,7 @@ void TloginForm::chooseAccount(int index)
     m_password->setFocus();
 }
 
-void TloginForm::tryLogin()
+void LoginDialog::tryLogin()
 {
     if (m_name->text().isEmpty()) {
         m_ctx.messenger->warn(LoginService::emptyNameMessage());

@@ -1,14 +1,14 @@
-#include "fpmain.h"
+#include "mainwindow.h"
 
-#include "about.h"
+#include "aboutdialog.h"
+#include "accountsdialog.h"
 #include "appcontext.h"
 #include "clickablelabel.h"
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "entrypage.h"
-#include "epass.h"
 #include "issueservice.h"
-#include "login.h"
+#include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
 #include "producttitle.h"
@@ -69,9 +69,9 @@ QWidget *panel(QWidget *parent, const QString &name)
 
 } // namespace
 
-TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx)
+MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("TForm1"));
     setWindowTitle(productTitle());
     QFont f = font();
     f.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("宋体")});
@@ -110,9 +110,9 @@ TForm1::TForm1(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ct
     resize(1200, 800);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-QWidget *TForm1::buildButtonBar()
+QWidget *MainWindow::buildButtonBar()
 {
     auto *bar = panel(this, QStringLiteral("ToolBar"));
     auto *row = new QHBoxLayout(bar);
@@ -146,7 +146,7 @@ QWidget *TForm1::buildButtonBar()
     return bar;
 }
 
-QWidget *TForm1::buildEntryTab()
+QWidget *MainWindow::buildEntryTab()
 {
     auto *tab = panel(this, QStringLiteral("TabSheet1"));
     auto *layout = new QVBoxLayout(tab);
@@ -192,12 +192,12 @@ QWidget *TForm1::buildEntryTab()
     connect(direct, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Direct); });
     connect(preview, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Preview); });
     connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
-    connect(help, &QPushButton::clicked, this, &TForm1::popupHelp);
+    connect(help, &QPushButton::clicked, this, &MainWindow::popupHelp);
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
     return tab;
 }
 
-QWidget *TForm1::buildRecordsTab()
+QWidget *MainWindow::buildRecordsTab()
 {
     auto *tab = panel(this, QStringLiteral("TabSheet2"));
     auto *layout = new QVBoxLayout(tab);
@@ -210,19 +210,19 @@ QWidget *TForm1::buildRecordsTab()
         m_reportPrinter->printStoredNote(number);
         m_records->refresh();
     });
-    connect(this, &TForm1::noteIssued, m_records, &RecordsPage::refresh);
+    connect(this, &MainWindow::noteIssued, m_records, &RecordsPage::refresh);
     connect(m_panel, &CustomerPanel::customerClicked, m_records, &RecordsPage::showCustomerNotes);
     connect(m_panel, &CustomerPanel::quickSearchHit, m_records, &RecordsPage::showCustomerSearchNotes);
     return tab;
 }
 
-QWidget *TForm1::buildHiddenTab()
+QWidget *MainWindow::buildHiddenTab()
 {
     // Kept for the layout of the original screen; no command ever selects this tab.
     return panel(this, QStringLiteral("TabSheet3"));
 }
 
-QWidget *TForm1::buildReportsTab()
+QWidget *MainWindow::buildReportsTab()
 {
     auto *tab = panel(this, QStringLiteral("TabSheet4"));
     auto *grid = new QGridLayout(tab);
@@ -275,7 +275,7 @@ QWidget *TForm1::buildReportsTab()
     return tab;
 }
 
-void TForm1::buildHelpMenu()
+void MainWindow::buildHelpMenu()
 {
     m_helpMenu = new QMenu(this);
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -308,26 +308,26 @@ void TForm1::buildHelpMenu()
     });
     connect(about, &QAction::triggered, this, [this] {
         if (!m_about)
-            m_about = new TAboutForm(this);
+            m_about = new AboutDialog(this);
         m_about->exec();
     });
 }
 
-void TForm1::popupHelp()
+void MainWindow::popupHelp()
 {
     m_helpMenu->popup(QCursor::pos());
 }
 
-bool TForm1::login()
+bool MainWindow::login()
 {
-    TloginForm form(m_ctx, this);
+    LoginDialog form(m_ctx, this);
     if (form.exec() != QDialog::Accepted)
         return false;
     m_ctx.account = form.loggedIn();
     return true;
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_started)
@@ -343,7 +343,7 @@ void TForm1::showEvent(QShowEvent *event)
     });
 }
 
-void TForm1::startSession()
+void MainWindow::startSession()
 {
     m_started = true;
     if (Status s = m_panel->reload(); !s)
@@ -366,14 +366,14 @@ void TForm1::startSession()
                  QDir::toNativeSeparators(m_ctx.db().databaseName())));
 }
 
-void TForm1::activate()
+void MainWindow::activate()
 {
     m_entry->setNoteDate(m_ctx.today());
 }
 
-void TForm1::showNextNumber()
+void MainWindow::showNextNumber()
 {
-    const auto next = NoteNumbering(m_ctx).next();
+    const auto next = NoteNumbering(m_ctx).settleNext();
     if (!next) {
         m_ctx.messenger->warn(next.error());
         return;
@@ -382,7 +382,7 @@ void TForm1::showNextNumber()
         m_entry->setNoteNumber(*next.value());
 }
 
-void TForm1::issueNote(IssueMode mode)
+void MainWindow::issueNote(IssueMode mode)
 {
     if (m_entry->customerPsid() == 0)
         return;
@@ -408,14 +408,14 @@ void TForm1::issueNote(IssueMode mode)
     Q_EMIT noteIssued();
 }
 
-void TForm1::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_started)
         activate();
     QMainWindow::changeEvent(event);
 }
 
-void TForm1::prepareBackupFolder()
+void MainWindow::prepareBackupFolder()
 {
     QDir dir(m_ctx.dataDir);
     const QString day = m_ctx.today().toString(QStringLiteral("yyyyMMdd"));
@@ -424,7 +424,7 @@ void TForm1::prepareBackupFolder()
         m_backupFolder = dir.filePath(path);
 }
 
-void TForm1::applySettings()
+void MainWindow::applySettings()
 {
     const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
     // The plain look when 标准主题 is set; otherwise the program's own skin.
@@ -441,17 +441,17 @@ void TForm1::applySettings()
     m_records->setCustomerColumnsVisible(showCustomer);
 }
 
-void TForm1::openUsers()
+void MainWindow::openUsers()
 {
     if (!rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开用户管理!")))
         return;
     if (!m_users)
-        m_users = new TepassForm(m_ctx, this);
+        m_users = new AccountsDialog(m_ctx, this);
     m_users->show();
     m_users->raise();
 }
 
-void TForm1::openStatistics(const QString &type)
+void MainWindow::openStatistics(const QString &type)
 {
     Q_UNUSED(type)
 }

@@ -1,4 +1,4 @@
-#include "about.h"
+#include "aboutdialog.h"
 
 #include "producttitle.h"
 
@@ -6,9 +6,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TAboutForm::TAboutForm(QWidget *parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutForm"));
+    setObjectName(QStringLiteral("TAboutForm"));
     setWindowTitle(QStringLiteral("关于"));
     auto *text = new QLabel(QStringLiteral("<h3>%1</h3><p>版本 %2</p><p>送货单的开单、编号、打印与保存，"
                                            "客户、产品、纸箱计价公式、订单、库存与统计。</p>")

@@ -13,7 +13,7 @@ class QPushButton;
 // "选择送货单打印格式": picks the format of a print (print mode) or adds and removes formats
 // (manage mode). The print button checks the name and hands it to the opener's print handler,
 // which loads, fills and previews; the dialog stays open for another format until it is closed.
-class TSprnForm : public QDialog
+class PrintFormatDialog : public QDialog
 {
     Q_OBJECT
 public:
@@ -21,7 +21,7 @@ public:
     using PrintHandler = std::function<void(const QString &format)>;
     using FileChooser = std::function<QString()>;
 
-    explicit TSprnForm(const AppContext &ctx, QWidget *parent = nullptr);
+    explicit PrintFormatDialog(const AppContext &ctx, QWidget *parent = nullptr);
 
     // Set by the opener before the dialog is shown.
     void setMode(Mode mode);

@@ -1,5 +1,5 @@
+#include "printformatdialog.h"
 #include "settingsrecord.h"
-#include "sprn.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -40,7 +40,7 @@ bool writePackage(const QString &path, const QStringList &names, bool withTable 
     return ok;
 }
 
-QStringList listed(TSprnForm &form)
+QStringList listed(PrintFormatDialog &form)
 {
     QStringList out;
     auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
@@ -49,7 +49,7 @@ QStringList listed(TSprnForm &form)
     return out;
 }
 
-QPushButton *button(TSprnForm &form, const char *name)
+QPushButton *button(PrintFormatDialog &form, const char *name)
 {
     return form.findChild<QPushButton *>(QString::fromLatin1(name));
 }
@@ -73,15 +73,15 @@ private Q_SLOTS:
 void TestSprn::modesShowTheirButtons()
 {
     TestDb t;
-    TSprnForm form(t.ctx());
+    PrintFormatDialog form(t.ctx());
     QCOMPARE(form.windowTitle(), QStringLiteral("选择送货单打印格式"));
-    form.setMode(TSprnForm::Mode::Manage);
+    form.setMode(PrintFormatDialog::Mode::Manage);
     form.show();
     QVERIFY(!button(form, "dy")->isVisible());
     QVERIFY(button(form, "jr")->isVisible() && button(form, "sc")->isVisible() &&
             button(form, "gb")->isVisible());
     QCOMPARE(button(form, "jr")->text(), QStringLiteral("加入 &T"));
-    form.setMode(TSprnForm::Mode::Print);
+    form.setMode(PrintFormatDialog::Mode::Print);
     QVERIFY(button(form, "dy")->isVisible() && button(form, "gb")->isVisible());
     QVERIFY(!button(form, "jr")->isVisible() && !button(form, "sc")->isVisible());
 
@@ -113,7 +113,7 @@ void TestSprn::printRefusals()
     QFETCH(QString, name);
     QFETCH(QString, message);
     TestDb t;
-    TSprnForm form(t.ctx());
+    PrintFormatDialog form(t.ctx());
     QStringList printed;
     form.setPrintHandler([&](const QString &format) { printed << format; });
     form.show();
@@ -135,8 +135,8 @@ void TestSprn::importingAPackageTwiceListsItTwice()
     TestDb t;
     const QString package = t.dir() + QStringLiteral("/客户格式.prl");
     QVERIFY(writePackage(package, {QStringLiteral("Brenn格式"), QStringLiteral("x' OR '1'='1")}));
-    TSprnForm form(t.ctx());
-    form.setMode(TSprnForm::Mode::Manage);
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
     form.setFileChooser([&] { return package; });
     form.show();
     const int before = t.count(QStringLiteral("bbmc"));
@@ -174,8 +174,8 @@ void TestSprn::unusableFilesAddNothing()
     } else if (kind == 1) {
         QVERIFY(writePackage(path, {QStringLiteral("甲")}, false));
     }
-    TSprnForm form(t.ctx());
-    form.setMode(TSprnForm::Mode::Manage);
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
     form.setFileChooser([&] { return path; });
     form.show();
     const int before = t.count(QStringLiteral("bbmc"));
@@ -191,7 +191,7 @@ void TestSprn::unusableFilesAddNothing()
 void TestSprn::defaultFormatIsStoredAndCleared()
 {
     TestDb t;
-    TSprnForm form(t.ctx());
+    PrintFormatDialog form(t.ctx());
     form.show();
     auto *name = form.findChild<QLineEdit *>(QStringLiteral("bbmc"));
     name->setText(QStringLiteral("Tessil送货格式"));
@@ -206,8 +206,8 @@ void TestSprn::defaultFormatIsStoredAndCleared()
 void TestSprn::deleteAsksFirst()
 {
     TestDb t;
-    TSprnForm form(t.ctx());
-    form.setMode(TSprnForm::Mode::Manage);
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
     form.show();
     auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
     list->setCurrentRow(1);
@@ -228,4 +228,4 @@ void TestSprn::deleteAsksFirst()
 }
 
 QTEST_MAIN(TestSprn)
-#include "tst_sprn.moc"
+#include "tst_printformatdialog.moc"

@@ -1,4 +1,4 @@
-#include "szgs.h"
+#include "formuladialog.h"
 
 #include "appcontext.h"
 #include "dimensiondelegate.h"
@@ -23,10 +23,11 @@ const QList<int> DimensionCells{4, 8, 16, 20};
 
 } // namespace
 
-TszgsForm::TszgsForm(AppContext &ctx, QWidget *parent)
+FormulaDialog::FormulaDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_service(ctx.db()), m_grid(new QTableWidget(this))
 {
     setObjectName(QStringLiteral("szgsForm"));
+    setObjectName(QStringLiteral("TszgsForm"));
     setWindowTitle(QStringLiteral("设置计算公式"));
     resize(1000, 360);
 
@@ -61,9 +62,9 @@ TszgsForm::TszgsForm(AppContext &ctx, QWidget *parent)
     QPushButton *remove = button("deleteButton", QStringLiteral("&D删除"));
     QPushButton *store = button("saveButton", QStringLiteral("&S保存"));
     QPushButton *close = button("closeButton", QStringLiteral("&X关闭"));
-    connect(add, &QPushButton::clicked, this, &TszgsForm::addRow);
-    connect(edit, &QPushButton::clicked, this, &TszgsForm::editCurrent);
-    connect(remove, &QPushButton::clicked, this, &TszgsForm::deleteCurrent);
+    connect(add, &QPushButton::clicked, this, &FormulaDialog::addRow);
+    connect(edit, &QPushButton::clicked, this, &FormulaDialog::editCurrent);
+    connect(remove, &QPushButton::clicked, this, &FormulaDialog::deleteCurrent);
     connect(store, &QPushButton::clicked, this, [this] {
         if (Status s = save(); !s)
             m_ctx.messenger->warn(s.error());
@@ -82,7 +83,7 @@ TszgsForm::TszgsForm(AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
 }
 
-bool TszgsForm::mayOpen(AppContext &ctx)
+bool FormulaDialog::mayOpen(AppContext &ctx)
 {
     if (rights::isManager(ctx.account))
         return true;
@@ -91,7 +92,7 @@ bool TszgsForm::mayOpen(AppContext &ctx)
     return false;
 }
 
-Status TszgsForm::load()
+Status FormulaDialog::load()
 {
     auto rows = m_service.all();
     if (!rows)
@@ -107,7 +108,7 @@ Status TszgsForm::load()
     return Status::success();
 }
 
-void TszgsForm::setRow(int row, const CartonFormula &f)
+void FormulaDialog::setRow(int row, const CartonFormula &f)
 {
     const QColor tint(255, 250, 205);
     auto *category = new QTableWidgetItem(f.category);
@@ -123,7 +124,7 @@ void TszgsForm::setRow(int row, const CartonFormula &f)
     }
 }
 
-CartonFormula TszgsForm::rowFormula(int row) const
+CartonFormula FormulaDialog::rowFormula(int row) const
 {
     CartonFormula f;
     f.id = m_grid->item(row, 0)->data(IdRole).toInt();
@@ -135,7 +136,7 @@ CartonFormula TszgsForm::rowFormula(int row) const
     return f;
 }
 
-void TszgsForm::addRow()
+void FormulaDialog::addRow()
 {
     const int row = m_grid->rowCount();
     m_loading = true;
@@ -147,13 +148,13 @@ void TszgsForm::addRow()
     m_grid->editItem(m_grid->item(row, 0));
 }
 
-void TszgsForm::editCurrent()
+void FormulaDialog::editCurrent()
 {
     if (QTableWidgetItem *item = m_grid->currentItem(); item && (item->flags() & Qt::ItemIsEditable))
         m_grid->editItem(item);
 }
 
-void TszgsForm::deleteCurrent()
+void FormulaDialog::deleteCurrent()
 {
     const int row = m_grid->currentRow();
     if (row < 0)
@@ -170,7 +171,7 @@ void TszgsForm::deleteCurrent()
     m_grid->removeRow(row);
 }
 
-Status TszgsForm::save()
+Status FormulaDialog::save()
 {
     QList<CartonFormula> rows;
     for (int row = 0; row < m_grid->rowCount(); ++row)
@@ -183,7 +184,7 @@ Status TszgsForm::save()
     return Status::success();
 }
 
-void TszgsForm::done(int result)
+void FormulaDialog::done(int result)
 {
     // Closing with unsaved changes asks once instead of dropping them.
     if (m_modified && m_ctx.messenger &&

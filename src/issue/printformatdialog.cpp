@@ -1,4 +1,4 @@
-#include "sprn.h"
+#include "printformatdialog.h"
 
 #include "appcontext.h"
 #include "messenger.h"
@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSprnForm::TSprnForm(const AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_service(ctx)
+PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_service(ctx)
 {
     setObjectName(QStringLiteral("TSprnForm"));
     setWindowTitle(QStringLiteral("选择送货单打印格式"));
@@ -56,15 +57,15 @@ TSprnForm::TSprnForm(const AppContext &ctx, QWidget *parent) : QDialog(parent), 
     };
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_name->setText(item->text()); });
-    connect(setDefault, &QPushButton::clicked, this, &TSprnForm::setDefaultClicked);
-    connect(m_printButton, &QPushButton::clicked, this, &TSprnForm::printClicked);
-    connect(m_addButton, &QPushButton::clicked, this, &TSprnForm::importClicked);
-    connect(m_deleteButton, &QPushButton::clicked, this, &TSprnForm::deleteClicked);
+    connect(setDefault, &QPushButton::clicked, this, &PrintFormatDialog::setDefaultClicked);
+    connect(m_printButton, &QPushButton::clicked, this, &PrintFormatDialog::printClicked);
+    connect(m_addButton, &QPushButton::clicked, this, &PrintFormatDialog::importClicked);
+    connect(m_deleteButton, &QPushButton::clicked, this, &PrintFormatDialog::deleteClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     setMode(Mode::Print);
 }
 
-void TSprnForm::setMode(Mode mode)
+void PrintFormatDialog::setMode(Mode mode)
 {
     m_mode = mode;
     m_printButton->setVisible(mode == Mode::Print);
@@ -72,12 +73,12 @@ void TSprnForm::setMode(Mode mode)
     m_deleteButton->setVisible(mode == Mode::Manage);
 }
 
-QString TSprnForm::formatName() const
+QString PrintFormatDialog::formatName() const
 {
     return m_name->text();
 }
 
-void TSprnForm::reload()
+void PrintFormatDialog::reload()
 {
     m_list->clear();
     const auto formats = m_service.formats();
@@ -94,13 +95,13 @@ void TSprnForm::reload()
         m_name->setText(fallback);
 }
 
-void TSprnForm::showEvent(QShowEvent *event)
+void PrintFormatDialog::showEvent(QShowEvent *event)
 {
     reload();
     QDialog::showEvent(event);
 }
 
-void TSprnForm::printClicked()
+void PrintFormatDialog::printClicked()
 {
     const QString name = formatName();
     if (Status s = PrintFormatService::checkPrintable(name); !s) {
@@ -111,13 +112,13 @@ void TSprnForm::printClicked()
         m_print(name);
 }
 
-void TSprnForm::setDefaultClicked()
+void PrintFormatDialog::setDefaultClicked()
 {
     if (Status s = m_service.setDefaultFormat(formatName()); !s)
         warn(s.error());
 }
 
-void TSprnForm::importClicked()
+void PrintFormatDialog::importClicked()
 {
     const QString path = m_chooseFile ? m_chooseFile() : QString();
     if (path.isEmpty())
@@ -132,7 +133,7 @@ void TSprnForm::importClicked()
         m_ctx.messenger->inform(QStringLiteral("报表已加入！"));
 }
 
-void TSprnForm::deleteClicked()
+void PrintFormatDialog::deleteClicked()
 {
     QListWidgetItem *item = m_list->currentItem();
     if (!item || !m_ctx.messenger)
@@ -146,7 +147,7 @@ void TSprnForm::deleteClicked()
     reload();
 }
 
-void TSprnForm::warn(const QString &text) const
+void PrintFormatDialog::warn(const QString &text) const
 {
     if (m_ctx.messenger)
         m_ctx.messenger->warn(text);

@@ -10,11 +10,11 @@ class AppContext;
 class QTableWidget;
 
 // "设置计算公式": the carton formulas of gs, one row per carton category.
-class TszgsForm : public QDialog
+class FormulaDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TszgsForm(AppContext &ctx, QWidget *parent = nullptr);
+    explicit FormulaDialog(AppContext &ctx, QWidget *parent = nullptr);
 
     // The opener's rights check: managers only; others are told so and nothing opens.
     static bool mayOpen(AppContext &ctx);

@@ -13,11 +13,11 @@ class SqlRowModel;
 
 // "选择客户订单产品": the customer's open orders above, the current order's lines below; ticked
 // lines become working lines.
-class Txzspform : public QDialog
+class OrderPickerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit Txzspform(AppContext &ctx, QWidget *parent = nullptr);
+    explicit OrderPickerDialog(AppContext &ctx, QWidget *parent = nullptr);
 
     Status load(int psid, const QString &customerName);
     Status search(const QString &text);

@@ -14,12 +14,12 @@ class RecordsFilterBar;
 // "送货单记录批量处理": finds notes with the fifteen-column smart search and the filters, marks
 // them (ticks or "全选"/"反选") and gives every marked note the status chosen in `zt`, or deletes
 // the marked notes that are still "未打印".
-class TplclForm : public QDialog
+class BatchStatusDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TplclForm(AppContext &ctx, QWidget *parent = nullptr);
-    ~TplclForm() override;
+    explicit BatchStatusDialog(AppContext &ctx, QWidget *parent = nullptr);
+    ~BatchStatusDialog() override;
 
     void toggleMarkAll();
     // " 确定&T": the chosen item of `zt` on every marked note.
@@ -42,8 +42,8 @@ private:
     QString m_dateError;
     QString m_dateErrorShown;
     RecordsFilterBar *m_bar;
-    QPushButton *m_xzjl;
-    QButtonGroup *m_zt;
+    QPushButton *m_markAllButton;
+    QButtonGroup *m_statusGroup;
     DataGrid *m_grid;
     NoteListModel *m_list;
 };

@@ -20,12 +20,12 @@ class QWidget;
 
 // "送货单记录修改": one stored note's header (`titlepan`) and lines (`hgrid`), locked until
 // "修改 &E" finds the note still "未打印"; "保存 &S" stores the header with its totals.
-class TShdxgForm : public QDialog
+class NoteModifyDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TShdxgForm(AppContext &ctx, QWidget *parent = nullptr);
-    ~TShdxgForm() override;
+    explicit NoteModifyDialog(AppContext &ctx, QWidget *parent = nullptr);
+    ~NoteModifyDialog() override;
 
     // Loads the note and locks the form.
     Status openNote(const QString &noteNo);
@@ -67,12 +67,13 @@ private:
     bool m_editing = false;
     bool m_filling = false;
 
-    QPushButton *m_ebtn, *m_sbtn, *m_close;
-    QWidget *m_titlepan;
-    QLineEdit *m_shdno, *m_khno, *m_shrq, *m_kpdate, *m_custname, *m_shdz, *m_lxdh, *m_sjedit, *m_bz, *m_lxr,
-        *m_ddno, *m_ysje, *m_qkje;
-    QDateEdit *m_kp;
-    QComboBox *m_shcp, *m_kpfs, *m_fhedit, *m_skfs, *m_ywy;
+    QPushButton *m_editButton, *m_saveButton, *m_close;
+    QWidget *m_headerPanel;
+    QLineEdit *m_noteNumberEdit, *m_customerCodeEdit, *m_noteDateEdit, *m_dateTextEdit, *m_customerNameEdit,
+        *m_addressEdit, *m_phoneEdit, *m_mobileEdit, *m_remarkEdit, *m_contactEdit, *m_orderNumberEdit,
+        *m_receivedEdit, *m_owedEdit;
+    QDateEdit *m_datePicker;
+    QComboBox *m_vehicleBox, *m_invoicingBox, *m_shippingBox, *m_paymentBox, *m_salesmanBox;
     QHash<QString, QWidget *> m_columnBoxes; // editable header column → its box
     DataGrid *m_grid;
     SqlRowModel *m_lines;

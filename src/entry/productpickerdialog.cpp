@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "productpickerdialog.h"
 
 #include "appcontext.h"
 #include "datagrid.h"
@@ -17,12 +17,13 @@ const QString TickAll = QStringLiteral("全选");
 const QString UntickAll = QStringLiteral("反选");
 } // namespace
 
-TxzcpForm::TxzcpForm(AppContext &ctx, QWidget *parent)
+ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
       m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
       m_model(new SqlRowModel(ctx.db(), QStringLiteral("xzcp"), QStringLiteral("id"), this))
 {
     setObjectName(QStringLiteral("xzcpForm"));
+    setObjectName(QStringLiteral("TxzcpForm"));
     setWindowTitle(QStringLiteral("选择送货产品"));
     resize(900, 500);
     m_search->setObjectName(QStringLiteral("cploc"));
@@ -73,13 +74,13 @@ TxzcpForm::TxzcpForm(AppContext &ctx, QWidget *parent)
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TxzcpForm::warn(const QString &text)
+void ProductPickerDialog::warn(const QString &text)
 {
     if (m_ctx.messenger)
         m_ctx.messenger->warn(text);
 }
 
-Status TxzcpForm::open(int psid, const QString &customerName)
+Status ProductPickerDialog::open(int psid, const QString &customerName)
 {
     m_psid = psid;
     m_customer = customerName;
@@ -98,12 +99,12 @@ Status TxzcpForm::open(int psid, const QString &customerName)
     return Status::success();
 }
 
-Status TxzcpForm::writeTicks()
+Status ProductPickerDialog::writeTicks()
 {
     return m_model->dirtyRow() >= 0 ? m_model->submitRow() : Status::success();
 }
 
-Status TxzcpForm::search(const QString &text)
+Status ProductPickerDialog::search(const QString &text)
 {
     if (Status s = writeTicks(); !s)
         return s;
@@ -112,7 +113,7 @@ Status TxzcpForm::search(const QString &text)
     return m_model->select(select, binds);
 }
 
-Status TxzcpForm::toggleAll()
+Status ProductPickerDialog::toggleAll()
 {
     if (Status s = writeTicks(); !s)
         return s;
@@ -123,7 +124,7 @@ Status TxzcpForm::toggleAll()
     return m_model->reload();
 }
 
-Status TxzcpForm::confirm()
+Status ProductPickerDialog::confirm()
 {
     if (Status s = writeTicks(); !s)
         return s;

@@ -1,4 +1,4 @@
-#include "xzsp.h"
+#include "orderpickerdialog.h"
 
 #include "appcontext.h"
 #include "datagrid.h"
@@ -12,13 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Txzspform::Txzspform(AppContext &ctx, QWidget *parent)
+OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
       m_orderGrid(new DataGrid(this)), m_lineGrid(new DataGrid(this)),
       m_orders(new SqlListModel(ctx.db(), this)),
       m_lines(new SqlRowModel(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"), this))
 {
     setObjectName(QStringLiteral("xzspForm"));
+    setObjectName(QStringLiteral("Txzspform"));
     setWindowTitle(QStringLiteral("选择客户订单产品"));
     resize(1000, 560);
     m_search->setObjectName(QStringLiteral("ledit"));
@@ -78,17 +79,17 @@ Txzspform::Txzspform(AppContext &ctx, QWidget *parent)
         else
             m_ctx.messenger->inform(QStringLiteral("商品已加入"));
     });
-    connect(remove, &QPushButton::clicked, this, &Txzspform::deleteTicked);
+    connect(remove, &QPushButton::clicked, this, &OrderPickerDialog::deleteTicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void Txzspform::warn(const QString &text)
+void OrderPickerDialog::warn(const QString &text)
 {
     if (m_ctx.messenger)
         m_ctx.messenger->warn(text);
 }
 
-Status Txzspform::load(int psid, const QString &customerName)
+Status OrderPickerDialog::load(int psid, const QString &customerName)
 {
     m_psid = psid;
     m_customer = customerName;
@@ -97,7 +98,7 @@ Status Txzspform::load(int psid, const QString &customerName)
     return search({});
 }
 
-Status Txzspform::search(const QString &text)
+Status OrderPickerDialog::search(const QString &text)
 {
     QVariantMap binds;
     const QString select = OrderPicker::ordersQuery(m_ctx.db(), m_customer, text, &binds);
@@ -108,18 +109,18 @@ Status Txzspform::search(const QString &text)
     return showLines();
 }
 
-QString Txzspform::currentOrder() const
+QString OrderPickerDialog::currentOrder() const
 {
     const int row = m_orderGrid->currentRow();
     return row < 0 ? QString() : m_orders->value(row, QStringLiteral("单据编号")).toString();
 }
 
-Status Txzspform::writeTicks()
+Status OrderPickerDialog::writeTicks()
 {
     return m_lines->dirtyRow() >= 0 ? m_lines->submitRow() : Status::success();
 }
 
-Status Txzspform::showLines()
+Status OrderPickerDialog::showLines()
 {
     if (Status s = writeTicks(); !s)
         return s;
@@ -127,7 +128,7 @@ Status Txzspform::showLines()
     return m_lines->select(OrderPicker::linesQuery(), {{QStringLiteral(":djno"), m_shownOrder}});
 }
 
-Status Txzspform::confirm()
+Status OrderPickerDialog::confirm()
 {
     if (Status s = writeTicks(); !s)
         return s;
@@ -137,7 +138,7 @@ Status Txzspform::confirm()
     return m_lines->reload();
 }
 
-void Txzspform::deleteTicked()
+void OrderPickerDialog::deleteTicked()
 {
     if (Status s = m_picker.checkDeletable(m_shownOrder); !s) {
         warn(s.error());

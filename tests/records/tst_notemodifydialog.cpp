@@ -1,6 +1,6 @@
 #include "builders.h"
 #include "datagrid.h"
-#include "shdxg.h"
+#include "notemodifydialog.h"
 #include "sqlrowmodel.h"
 #include "testdb.h"
 
@@ -17,7 +17,7 @@ namespace
 // a plain line of 55.
 struct Fixture {
     TestDb t;
-    TShdxgForm form{t.ctx()};
+    NoteModifyDialog form{t.ctx()};
 
     Fixture()
     {
@@ -100,7 +100,7 @@ void TestModifyForm::modifyAndSaveUnprintedNote()
 {
     Fixture f;
     f.open("N1");
-    QSignalSpy saved(&f.form, &TShdxgForm::saved);
+    QSignalSpy saved(&f.form, &NoteModifyDialog::saved);
     QCOMPARE(f.child<QLineEdit>("qkje")->text(), QString("300.00"));
     f.click("ebtn");
     QVERIFY(f.child<QWidget>("titlepan")->isEnabled());
@@ -183,4 +183,4 @@ void TestModifyForm::lineMenuFollowsTheStatus()
 }
 
 QTEST_MAIN(TestModifyForm)
-#include "tst_shdxg.moc"
+#include "tst_notemodifydialog.moc"

@@ -12,11 +12,11 @@ class QPushButton;
 class SqlRowModel;
 
 // "选择送货产品": ticks products of the scratch list and adds them to the customer's lines.
-class TxzcpForm : public QDialog
+class ProductPickerDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TxzcpForm(AppContext &ctx, QWidget *parent = nullptr);
+    explicit ProductPickerDialog(AppContext &ctx, QWidget *parent = nullptr);
 
     // Refills the list for the customer and shows the window (not modal).
     Status open(int psid, const QString &customerName);

@@ -11,11 +11,11 @@ class QLineEdit;
 class QPushButton;
 
 // The login window: choose or type an account, type its password.
-class TloginForm : public QDialog
+class LoginDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TloginForm(AppContext &ctx, QWidget *parent = nullptr);
+    explicit LoginDialog(AppContext &ctx, QWidget *parent = nullptr);
 
     // Reads the accounts again; the first one becomes the current account.
     void reload();

@@ -10,8 +10,8 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TepassForm;
-class TAboutForm;
+class AccountsDialog;
+class AboutDialog;
 class CustomerPanel;
 class EntryPage;
 class NotePrinter;
@@ -19,12 +19,12 @@ class ReportNotePrinter;
 class RecordsPage;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
-class TForm1 : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TForm1(AppContext &ctx, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(AppContext &ctx, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Shows the login window; false when the user left without logging in.
     bool login();
@@ -81,6 +81,6 @@ private:
     QMenu *m_helpMenu = nullptr;
     QCheckBox *m_showCustomers = nullptr;
     QString m_backupFolder;
-    QPointer<TepassForm> m_users;
-    QPointer<TAboutForm> m_about;
+    QPointer<AccountsDialog> m_users;
+    QPointer<AboutDialog> m_about;
 };

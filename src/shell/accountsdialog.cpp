@@ -1,4 +1,4 @@
-#include "epass.h"
+#include "accountsdialog.h"
 
 #include "appcontext.h"
 #include "messenger.h"
@@ -25,9 +25,11 @@ QPushButton *button(const QString &caption, const QString &name, QWidget *parent
 }
 } // namespace
 
-TepassForm::TepassForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
+AccountsDialog::AccountsDialog(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
 {
     setObjectName(QStringLiteral("epassForm"));
+    setObjectName(QStringLiteral("TepassForm"));
     setWindowTitle(QStringLiteral("增加用户、设置权限、密码"));
 
     m_name = new QLineEdit(this);
@@ -83,20 +85,20 @@ TepassForm::TepassForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
 
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
     connect(m_password, &QLineEdit::textEdited, this, [this] { m_passwordTouched = true; });
-    connect(m_add, &QPushButton::clicked, this, &TepassForm::add);
-    connect(editBtn, &QPushButton::clicked, this, &TepassForm::edit);
-    connect(saveBtn, &QPushButton::clicked, this, &TepassForm::save);
-    connect(m_delete, &QPushButton::clicked, this, &TepassForm::remove);
+    connect(m_add, &QPushButton::clicked, this, &AccountsDialog::add);
+    connect(editBtn, &QPushButton::clicked, this, &AccountsDialog::edit);
+    connect(saveBtn, &QPushButton::clicked, this, &AccountsDialog::save);
+    connect(m_delete, &QPushButton::clicked, this, &AccountsDialog::remove);
     connect(closeBtn, &QPushButton::clicked, this, &QDialog::close);
 }
 
-void TepassForm::showEvent(QShowEvent *event)
+void AccountsDialog::showEvent(QShowEvent *event)
 {
     refresh();
     QDialog::showEvent(event);
 }
 
-void TepassForm::refresh()
+void AccountsDialog::refresh()
 {
     const bool manager = rights::isManager(m_ctx.account);
     for (QWidget *w :
@@ -126,7 +128,7 @@ void TepassForm::refresh()
     setEditing(false);
 }
 
-void TepassForm::showRow(int row)
+void AccountsDialog::showRow(int row)
 {
     const bool valid = row >= 0 && row < m_rows.size();
     const UserRow r = valid ? m_rows.at(row) : UserRow{};
@@ -140,14 +142,14 @@ void TepassForm::showRow(int row)
     setEditing(false);
 }
 
-void TepassForm::setEditing(bool on)
+void AccountsDialog::setEditing(bool on)
 {
     for (QLineEdit *e : {m_name, m_password, m_title})
         e->setReadOnly(!on);
     m_right->setEnabled(on);
 }
 
-void TepassForm::add()
+void AccountsDialog::add()
 {
     const Result<int> id = m_service.addEmpty();
     if (!id) {
@@ -160,7 +162,7 @@ void TepassForm::add()
     m_name->setFocus();
 }
 
-void TepassForm::edit()
+void AccountsDialog::edit()
 {
     if (m_currentId < 0)
         return;
@@ -168,7 +170,7 @@ void TepassForm::edit()
     m_name->setFocus();
 }
 
-void TepassForm::save()
+void AccountsDialog::save()
 {
     if (m_currentId >= 0) {
         const std::optional<QString> password =
@@ -192,7 +194,7 @@ void TepassForm::save()
     m_ctx.messenger->inform(QStringLiteral("资料已保存!"));
 }
 
-void TepassForm::remove()
+void AccountsDialog::remove()
 {
     if (m_currentId < 0)
         return;

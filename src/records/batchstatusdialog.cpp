@@ -1,4 +1,4 @@
-#include "plcl.h"
+#include "batchstatusdialog.h"
 
 #include "appcontext.h"
 #include "datagrid.h"
@@ -28,7 +28,7 @@ GridColumn col(const char16_t *field, const char16_t *title = nullptr, int width
 
 } // namespace
 
-TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("TplclForm"));
     setWindowTitle(QStringLiteral("送货单记录批量处理"));
@@ -36,14 +36,14 @@ TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
 
     m_bar = new RecordsFilterBar(this);
 
-    m_xzjl = new QPushButton(QStringLiteral("全选"), this);
-    m_xzjl->setObjectName(QStringLiteral("xzjl"));
-    m_xzjl->setAutoDefault(false);
+    m_markAllButton = new QPushButton(QStringLiteral("全选"), this);
+    m_markAllButton->setObjectName(QStringLiteral("xzjl"));
+    m_markAllButton->setAutoDefault(false);
     auto *zt = new QGroupBox(this);
     zt->setObjectName(QStringLiteral("zt"));
     auto *ztRow = new QHBoxLayout(zt);
     ztRow->setContentsMargins(6, 2, 6, 2);
-    m_zt = new QButtonGroup(this);
+    m_statusGroup = new QButtonGroup(this);
     // The order of the original form: 已作废 before 已过账, unlike the status menu.
     const QStringList items{QStringLiteral("未打印 "), QStringLiteral("已打印 "), QStringLiteral("已签回 "),
                             QStringLiteral("已收款 "), QStringLiteral("已作废 "), QStringLiteral("已过账 "),
@@ -51,7 +51,7 @@ TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     for (int i = 0; i < items.size(); ++i) {
         auto *radio = new QRadioButton(items[i], zt);
         radio->setObjectName(QStringLiteral("zt%1").arg(i));
-        m_zt->addButton(radio, i);
+        m_statusGroup->addButton(radio, i);
         ztRow->addWidget(radio);
     }
     auto *ok = new QPushButton(QStringLiteral(" 确定&T"), this);
@@ -61,7 +61,7 @@ TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     close->setObjectName(QStringLiteral("BitBtn1"));
     close->setAutoDefault(false);
     auto *row = new QHBoxLayout;
-    row->addWidget(m_xzjl);
+    row->addWidget(m_markAllButton);
     row->addWidget(zt, 1);
     row->addWidget(ok);
     row->addWidget(close);
@@ -100,23 +100,23 @@ TplclForm::TplclForm(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     layout->addWidget(status);
     resize(1000, 600);
 
-    connect(m_bar, &RecordsFilterBar::changed, this, &TplclForm::runFilter);
-    connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &TplclForm::dateBoxLeft);
-    connect(m_list, &NoteListModel::writeFailed, this, &TplclForm::warn);
-    connect(m_xzjl, &QPushButton::clicked, this, &TplclForm::toggleMarkAll);
-    connect(ok, &QPushButton::clicked, this, &TplclForm::runBatch);
+    connect(m_bar, &RecordsFilterBar::changed, this, &BatchStatusDialog::runFilter);
+    connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &BatchStatusDialog::dateBoxLeft);
+    connect(m_list, &NoteListModel::writeFailed, this, &BatchStatusDialog::warn);
+    connect(m_markAllButton, &QPushButton::clicked, this, &BatchStatusDialog::toggleMarkAll);
+    connect(ok, &QPushButton::clicked, this, &BatchStatusDialog::runBatch);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TplclForm::~TplclForm() = default;
+BatchStatusDialog::~BatchStatusDialog() = default;
 
-void TplclForm::warn(const QString &text)
+void BatchStatusDialog::warn(const QString &text)
 {
     if (m_ctx.messenger)
         m_ctx.messenger->warn(text);
 }
 
-void TplclForm::showEvent(QShowEvent *event)
+void BatchStatusDialog::showEvent(QShowEvent *event)
 {
     // The list is read the first time the form shows and keeps its last search afterwards.
     if (!m_opened) {
@@ -130,7 +130,7 @@ void TplclForm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void TplclForm::runFilter()
+void BatchStatusDialog::runFilter()
 {
     auto list = RecordsQuery::forDatabase(m_ctx.db()).batchList(m_bar->filter());
     if (!list) {
@@ -145,7 +145,7 @@ void TplclForm::runFilter()
         warn(s.error());
 }
 
-void TplclForm::dateBoxLeft()
+void BatchStatusDialog::dateBoxLeft()
 {
     if (m_dateError.isEmpty() || m_dateError == m_dateErrorShown)
         return;
@@ -153,24 +153,24 @@ void TplclForm::dateBoxLeft()
     warn(m_dateError);
 }
 
-void TplclForm::reload()
+void BatchStatusDialog::reload()
 {
     if (Status s = m_list->reload(); !s)
         warn(s.error());
 }
 
-void TplclForm::toggleMarkAll()
+void BatchStatusDialog::toggleMarkAll()
 {
-    const bool marking = m_xzjl->text() == QStringLiteral("全选");
-    m_xzjl->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
+    const bool marking = m_markAllButton->text() == QStringLiteral("全选");
+    m_markAllButton->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
     if (Status s = NoteStatusService(m_ctx).batchMark(m_bar->filter(), marking); !s)
         warn(s.error());
     reload();
 }
 
-void TplclForm::runBatch()
+void BatchStatusDialog::runBatch()
 {
-    auto done = NoteStatusService(m_ctx).runBatch(m_zt->checkedId());
+    auto done = NoteStatusService(m_ctx).runBatch(m_statusGroup->checkedId());
     if (!done)
         warn(done.error());
     else if (!done.value().isEmpty() && m_ctx.messenger)

@@ -1,6 +1,6 @@
+#include "batchstatusdialog.h"
 #include "builders.h"
 #include "datagrid.h"
-#include "plcl.h"
 #include "testdb.h"
 
 #include <QLineEdit>
@@ -13,7 +13,7 @@ namespace
 
 struct Fixture {
     TestDb t;
-    TplclForm form{t.ctx()};
+    BatchStatusDialog form{t.ctx()};
 
     Fixture()
     {
@@ -148,4 +148,4 @@ void TestBatchForm::markAllSearchesFifteenColumns()
 }
 
 QTEST_MAIN(TestBatchForm)
-#include "tst_plcl.moc"
+#include "tst_batchstatusdialog.moc"

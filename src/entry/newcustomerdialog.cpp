@@ -1,4 +1,4 @@
-#include "Acust.h"
+#include "newcustomerdialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -6,9 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAcustform::TAcustform(QWidget *parent) : QDialog(parent)
+NewCustomerDialog::NewCustomerDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Acustform"));
+    setObjectName(QStringLiteral("TAcustform"));
     setWindowTitle(QStringLiteral("新建客户"));
     auto *form = new QFormLayout;
     auto box = [&](const char *name, const QString &label) {
@@ -17,14 +18,14 @@ TAcustform::TAcustform(QWidget *parent) : QDialog(parent)
         form->addRow(label, edit);
         return edit;
     };
-    m_khno = box("khno", QStringLiteral("客户编号"));
-    m_khmc = box("khmc", QStringLiteral("客户名称"));
-    m_khmc->setMaxLength(255);
-    m_shdz = box("shdz", QStringLiteral("送货地址"));
-    m_lxr = box("lxr", QStringLiteral("联系人"));
-    m_lxdh = box("lxdh", QStringLiteral("联系电话"));
-    m_sj = box("sj", QStringLiteral("手机"));
-    m_bz = box("bz", QStringLiteral("备注"));
+    m_customerCodeEdit = box("khno", QStringLiteral("客户编号"));
+    m_customerNameEdit = box("khmc", QStringLiteral("客户名称"));
+    m_customerNameEdit->setMaxLength(255);
+    m_addressEdit = box("shdz", QStringLiteral("送货地址"));
+    m_contactEdit = box("lxr", QStringLiteral("联系人"));
+    m_phoneEdit = box("lxdh", QStringLiteral("联系电话"));
+    m_mobileEdit = box("sj", QStringLiteral("手机"));
+    m_remarkEdit = box("bz", QStringLiteral("备注"));
 
     auto *ok = new QPushButton(QStringLiteral("确定&T"), this);
     auto *close = new QPushButton(QStringLiteral("关闭&X"), this);
@@ -38,14 +39,15 @@ TAcustform::TAcustform(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QList<QLineEdit *> order{m_khno, m_khmc, m_shdz, m_lxr, m_lxdh, m_sj, m_bz};
+    const QList<QLineEdit *> order{m_customerCodeEdit, m_customerNameEdit, m_addressEdit, m_contactEdit,
+                                   m_phoneEdit,        m_mobileEdit,       m_remarkEdit};
     for (int i = 0; i < order.size(); ++i) {
         QWidget *next = i + 1 < order.size() ? static_cast<QWidget *>(order[i + 1]) : ok;
         connect(order[i], &QLineEdit::returnPressed, next, [next] { next->setFocus(Qt::TabFocusReason); });
         if (i + 1 < order.size())
             setTabOrder(order[i], order[i + 1]);
     }
-    setTabOrder(m_bz, ok);
+    setTabOrder(m_remarkEdit, ok);
     setTabOrder(ok, close);
 
     auto *buttons = new QHBoxLayout;
@@ -57,27 +59,28 @@ TAcustform::TAcustform(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-void TAcustform::clearBoxes()
+void NewCustomerDialog::clearBoxes()
 {
-    for (QLineEdit *e : {m_khno, m_khmc, m_shdz, m_lxr, m_lxdh, m_sj, m_bz})
+    for (QLineEdit *e : {m_customerCodeEdit, m_customerNameEdit, m_addressEdit, m_contactEdit, m_phoneEdit,
+                         m_mobileEdit, m_remarkEdit})
         e->clear();
-    m_khno->setFocus();
+    m_customerCodeEdit->setFocus();
 }
 
-NewCustomer TAcustform::customer() const
+NewCustomer NewCustomerDialog::customer() const
 {
     NewCustomer c;
-    c.code = m_khno->text();
-    c.name = m_khmc->text();
-    c.address = m_shdz->text();
-    c.contact = m_lxr->text();
-    c.phone = m_lxdh->text();
-    c.mobile = m_sj->text();
-    c.remark = m_bz->text();
+    c.code = m_customerCodeEdit->text();
+    c.name = m_customerNameEdit->text();
+    c.address = m_addressEdit->text();
+    c.contact = m_contactEdit->text();
+    c.phone = m_phoneEdit->text();
+    c.mobile = m_mobileEdit->text();
+    c.remark = m_remarkEdit->text();
     return c;
 }
 
-Status TAcustform::confirm()
+Status NewCustomerDialog::confirm()
 {
     const NewCustomer c = customer();
     if (CustomerTreeService::cleanName(c.name).isEmpty())

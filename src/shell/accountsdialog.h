@@ -12,11 +12,11 @@ class QPushButton;
 class QTableWidget;
 
 // Keeping user accounts: a manager keeps all of them, anyone else changes the own name and password.
-class TepassForm : public QDialog
+class AccountsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TepassForm(AppContext &ctx, QWidget *parent = nullptr);
+    explicit AccountsDialog(AppContext &ctx, QWidget *parent = nullptr);
 
     // Lists the accounts the logged-in user may see and shows or hides the manager's fields.
     void refresh();
