@@ -1,9 +1,9 @@
 #include "builders.h"
 
-#include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTest>
 
 namespace build
 {
@@ -23,7 +23,8 @@ int row(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
     for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
         q.bindValue(QStringLiteral(":p%1").arg(i), it.value());
     if (!q.exec()) {
-        qWarning() << "build::row" << table << q.lastError().text();
+        QTest::qFail(qPrintable(QStringLiteral("build::row %1: %2").arg(table, q.lastError().text())),
+                     __FILE__, __LINE__);
         return -1;
     }
     return q.lastInsertId().toInt();

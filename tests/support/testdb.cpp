@@ -4,8 +4,8 @@
 #include "sqlutil.h"
 
 #include <QAtomicInt>
-#include <QDebug>
 #include <QSqlQuery>
+#include <QTest>
 
 namespace
 {
@@ -24,7 +24,7 @@ TestDb::TestDb()
     m_ok = s.ok();
     m_error = s.error();
     if (!m_ok)
-        qWarning() << "test database:" << m_error;
+        QTest::qFail(qPrintable(QStringLiteral("test database: ") + m_error), __FILE__, __LINE__);
 }
 
 TestDb::~TestDb()
@@ -51,7 +51,7 @@ bool TestDb::exec(const QString &text, const QVariantMap &binds)
 {
     const Status s = sql::run(db(), text, binds);
     if (!s)
-        qWarning() << text << s.error();
+        QTest::qFail(qPrintable(text + QStringLiteral(": ") + s.error()), __FILE__, __LINE__);
     return s.ok();
 }
 
@@ -59,7 +59,7 @@ QVariant TestDb::value(const QString &text, const QVariantMap &binds)
 {
     auto r = sql::scalar(db(), text, binds);
     if (!r)
-        qWarning() << text << r.error();
+        QTest::qFail(qPrintable(text + QStringLiteral(": ") + r.error()), __FILE__, __LINE__);
     return r.ok() ? r.value() : QVariant();
 }
 

@@ -27,7 +27,8 @@ public:
     void setNow(const QDateTime &now);
     void loginAs(const QString &name, const QString &right);
 
-    // Runs a statement and fails the test (QVERIFY-style, through qFatal-free warning) on error.
+    // Run a statement; an error fails the running test at once, so a broken fixture cannot pass
+    // for a refusal the test expects.
     bool exec(const QString &sql, const QVariantMap &binds = {});
     QVariant value(const QString &sql, const QVariantMap &binds = {});
     int count(const QString &table);
