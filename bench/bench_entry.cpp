@@ -1,3 +1,4 @@
+#include "benchcheck.h"
 #include "customerpanel.h"
 #include "customertreeservice.h"
 #include "customertreewidget.h"
@@ -83,7 +84,7 @@ BENCHMARK(BM_QuickSearchKeystroke)->Unit(benchmark::kMicrosecond);
 void BM_QuickSearchKeystrokeInPanel(benchmark::State &state)
 {
     CustomerPanel panel(database().ctx());
-    panel.reload();
+    require(panel.reload());
     for (auto _ : state)
         panel.quickSearch(QStringLiteral("0755-20020000"));
 }

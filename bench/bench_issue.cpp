@@ -1,5 +1,6 @@
 // Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service's one
 // transaction beside the same statements each committed on its own.
+#include "benchcheck.h"
 #include "builders.h"
 #include "customerpricememory.h"
 #include "issueservice.h"
@@ -116,38 +117,42 @@ void BM_PrintLaterBare(benchmark::State &state)
         const NoteNumbering numbering(b.t.ctx());
         const QString no = numbering.check(r.shownNumber).value().number;
         QSqlQuery lines(db);
-        sql::exec(lines,
-                  QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
-                                 " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
-                  byCustomer);
+        require(sql::exec(lines,
+                          QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+                                         " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
+                          byCustomer));
         while (lines.next()) {
         }
-        sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"),
-                    {{QStringLiteral(":no"), no}});
-        sql::scalar(db, QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
-                    byCustomer);
-        sql::run(db,
-                 QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, "
-                                ":d2, :d, '未打印')"),
-                 {{QStringLiteral(":no"), no},
-                  {QStringLiteral(":kmc"), Customer},
-                  {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
-                  {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}});
-        sql::run(db,
-                 QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
-                                " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
-                                " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
-                 {{QStringLiteral(":no"), no}, {QStringLiteral(":kmc"), Customer}});
-        numbering.takeNumber();
-        customerpricememory::RememberCustomerPrices(db, Customer, QStringLiteral("K01"));
+        require(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"),
+                            {{QStringLiteral(":no"), no}}));
+        require(sql::scalar(
+            db, QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
+            byCustomer));
+        require(sql::run(
+            db,
+            QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, "
+                           ":d2, :d, '未打印')"),
+            {{QStringLiteral(":no"), no},
+             {QStringLiteral(":kmc"), Customer},
+             {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
+             {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}}));
+        require(sql::run(
+            db,
+            QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
+                           " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
+                           " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
+            {{QStringLiteral(":no"), no}, {QStringLiteral(":kmc"), Customer}}));
+        require(numbering.takeNumber());
+        require(customerpricememory::RememberCustomerPrices(db, Customer, QStringLiteral("K01")));
         const sql::Binds clear{{QStringLiteral(":kfmc"), Customer}};
-        sql::run(db,
-                 QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"),
-                 clear);
-        sql::run(db,
-                 QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
-                                " WHERE 客户名称 = :kfmc"),
-                 clear);
+        require(sql::run(
+            db, QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"),
+            clear));
+        require(
+            sql::run(db,
+                     QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
+                                    " WHERE 客户名称 = :kfmc"),
+                     clear));
     }
 }
 

@@ -3,6 +3,7 @@
 // index, next to the bare list query alone. The database is generated once and cached in /tmp
 // (TRFP_BENCH_NOTES / TRFP_BENCH_LINES change the sizes).
 
+#include "benchcheck.h"
 #include "database.h"
 #include "datagen.h"
 #include "recordsquery.h"
@@ -84,7 +85,7 @@ void BM_BareQuery(benchmark::State &state)
     for (auto _ : state) {
         QSqlQuery rows(db());
         rows.setForwardOnly(true);
-        RecordsQuery::open(rows, sql);
+        require(RecordsQuery::open(rows, sql));
         benchmark::DoNotOptimize(rows.next());
     }
 }
@@ -95,7 +96,7 @@ void BM_Startup(benchmark::State &state)
     for (auto _ : state) {
         QSqlQuery rows(db());
         rows.setForwardOnly(true);
-        RecordsQuery::open(rows, list.rows);
+        require(RecordsQuery::open(rows, list.rows));
         benchmark::DoNotOptimize(fetch(rows, RecordsQuery::StartupLimit));
         benchmark::DoNotOptimize(RecordsQuery::sums(db(), list).value().total);
     }

@@ -97,8 +97,6 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
         if (!QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        SilentMessenger silent;
-        ctx.messenger = &silent;
         if (Status s = Database::open(path, ctx.connectionName); !s)
             return fail(s.error());
         const Status s =
@@ -110,7 +108,7 @@ int main(int argc, char **argv)
     }
 
     QtMessenger messenger;
-    ctx.messenger = &messenger;
+    ctx.setMessenger(messenger);
     if (Status s = Database::open(path, ctx.connectionName); !s) {
         QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
         return 1;

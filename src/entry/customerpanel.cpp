@@ -71,8 +71,8 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
             [this](QTreeWidgetItem *item) { Q_EMIT customerClicked(item->text(0)); });
     connect(m_tree, &CustomerTreeWidget::nodeDropped, this,
             [this](QTreeWidgetItem *dragged, QTreeWidgetItem *target) {
-                if (Status s = dropOnto(dragged, target); !s && m_ctx.messenger)
-                    m_ctx.messenger->warn(s.error());
+                if (Status s = dropOnto(dragged, target); !s)
+                    m_ctx.messenger().warn(s.error());
             });
 }
 
@@ -128,8 +128,8 @@ void CustomerPanel::showNewCustomer()
         m_newCustomer = new NewCustomerDialog(this);
         m_newCustomer->setConfirmAction([this](const NewCustomer &c) {
             const Status s = addCustomer(c);
-            if (!s && m_ctx.messenger)
-                m_ctx.messenger->warn(s.error());
+            if (!s)
+                m_ctx.messenger().warn(s.error());
             return s;
         });
     }
@@ -163,8 +163,7 @@ void CustomerPanel::renameSelected()
     const int psid = CustomerTreeWidget::psidOf(item);
     auto renamed = m_service.rename(psid, *answer);
     if (!renamed) {
-        if (m_ctx.messenger)
-            m_ctx.messenger->warn(renamed.error());
+        m_ctx.messenger().warn(renamed.error());
         return;
     }
     item->setText(0, renamed.value());
@@ -174,12 +173,12 @@ void CustomerPanel::renameSelected()
 void CustomerPanel::deleteSelected()
 {
     QTreeWidgetItem *item = m_tree->currentItem();
-    if (!item || !m_ctx.messenger)
+    if (!item)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("提示"), QStringLiteral("是否删除客户及下级客户？")))
+    if (!m_ctx.messenger().ask(QStringLiteral("提示"), QStringLiteral("是否删除客户及下级客户？")))
         return;
     if (Status s = m_service.remove(CustomerTreeWidget::psidOf(item)); !s) {
-        m_ctx.messenger->warn(s.error(), QStringLiteral("提示信息"));
+        m_ctx.messenger().warn(s.error(), QStringLiteral("提示信息"));
         return;
     }
     delete item;
@@ -207,8 +206,7 @@ void CustomerPanel::quickSearch(const QString &text)
 {
     auto found = m_service.quickSearch(text);
     if (!found) {
-        if (m_ctx.messenger)
-            m_ctx.messenger->warn(found.error());
+        m_ctx.messenger().warn(found.error());
         return;
     }
     const QString name = found.value();

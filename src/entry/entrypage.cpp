@@ -180,7 +180,7 @@ void EntryPage::buildLayout()
     m_lines = new SqlRowModel(db, QStringLiteral("cust_sp"), QStringLiteral("id"), this);
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("hgrid"));
-    m_grid->setMessenger(m_ctx.messenger);
+    m_grid->setMessenger(m_ctx.messenger());
     m_grid->setModel(m_lines);
     m_grid->setColumns(lineColumns(db));
     m_grid->setToolTip(QStringLiteral("双击打开商品资料，可以选择输入送货商品。"));
@@ -249,8 +249,9 @@ void EntryPage::buildLayout()
         }
         // The line is written as each cell is left, so the total, its capitals and the owed
         // amount follow what the clerk has just typed (a refused write is shown by the grid).
+        // A refused write is shown by the grid, which keeps the row for correction.
         if (m_lines->isDirty(row))
-            m_lines->submitRow();
+            static_cast<void>(m_lines->submitRow());
     });
     connect(m_grid, &DataGrid::cellDoubleClicked, this, [this] { showProductPicker(); });
     connect(m_lines, &SqlRowModel::rowWritten, this, &EntryPage::refreshTotals);
@@ -342,8 +343,14 @@ Status EntryPage::commitPendingEdit()
 
 void EntryPage::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
+}
+
+void EntryPage::reloadLines()
+{
+    // A failed read leaves the old rows on screen, so the clerk must hear of it.
+    if (Status s = m_lines->reload(); !s)
+        warn(s.error());
 }
 
 Status EntryPage::setCustomer(int psid)
@@ -415,7 +422,8 @@ void EntryPage::renameFromField()
     }
     m_name = renamed.value();
     m_customerNameEdit->setText(m_name);
-    m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}});
+    if (Status s = m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}}); !s)
+        warn(s.error());
     Q_EMIT customerRenamed(m_psid, m_name);
 }
 
@@ -491,7 +499,7 @@ void EntryPage::pickByCode()
     switch (picked.value().kind) {
     case WorkingLinesService::Picked::Kind::Added:
         m_productCodeEdit->clear();
-        m_lines->reload();
+        reloadLines();
         m_productCodeEdit->setFocus();
         break;
     case WorkingLinesService::Picked::Kind::SeveralMatches:
@@ -513,16 +521,16 @@ void EntryPage::addLine()
         warn(id.error());
         return;
     }
-    m_lines->reload();
+    reloadLines();
     m_grid->setCurrentCell(m_lines->rowOfKey(id.value()), QStringLiteral("商品编号"));
 }
 
 void EntryPage::deleteCurrentLine()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || !m_ctx.messenger)
+    if (row < 0)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔记录吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔记录吗?")))
         return;
     if (Status s = m_lines->removeRow(row); !s)
         warn(s.error());
@@ -530,22 +538,22 @@ void EntryPage::deleteCurrentLine()
 
 void EntryPage::deleteAllLines()
 {
-    if (m_psid == 0 || !m_ctx.messenger)
+    if (m_psid == 0)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("信息"),
-                              QStringLiteral("您是否确定要删除这客户的所有送货清单记录吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("信息"),
+                               QStringLiteral("您是否确定要删除这客户的所有送货清单记录吗?")))
         return;
     m_lines->revertRow();
     if (Status s = m_service.deleteAll(m_name); !s)
         warn(s.error());
-    m_lines->reload();
+    reloadLines();
 }
 
 ProductPickerDialog *EntryPage::productPicker()
 {
     if (!m_picker) {
         m_picker = new ProductPickerDialog(m_ctx, this);
-        connect(m_picker, &ProductPickerDialog::linesAdded, this, [this] { m_lines->reload(); });
+        connect(m_picker, &ProductPickerDialog::linesAdded, this, [this] { reloadLines(); });
     }
     return m_picker;
 }
@@ -570,7 +578,7 @@ void EntryPage::showOrderPicker()
         return;
     }
     form.exec();
-    m_lines->reload();
+    reloadLines();
 }
 
 void EntryPage::showFormulaWindow()

@@ -74,6 +74,7 @@ private:
     Status recomputeRow(int row);
     void applyTaxRule(int row, const QString &field);
     void warn(const QString &text);
+    void reloadLines();
 
     AppContext &m_ctx;
     WorkingLinesService m_service;

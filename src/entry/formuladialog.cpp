@@ -67,9 +67,9 @@ FormulaDialog::FormulaDialog(AppContext &ctx, QWidget *parent)
     connect(remove, &QPushButton::clicked, this, &FormulaDialog::deleteCurrent);
     connect(store, &QPushButton::clicked, this, [this] {
         if (Status s = save(); !s)
-            m_ctx.messenger->warn(s.error());
+            m_ctx.messenger().warn(s.error());
         else
-            m_ctx.messenger->inform(QStringLiteral("已保存！"));
+            m_ctx.messenger().inform(QStringLiteral("已保存！"));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -87,8 +87,7 @@ bool FormulaDialog::mayOpen(AppContext &ctx)
 {
     if (rights::isManager(ctx.account))
         return true;
-    if (ctx.messenger)
-        ctx.messenger->warn(QStringLiteral("管理权限才能打开公式设置!"));
+    ctx.messenger().warn(QStringLiteral("管理权限才能打开公式设置!"));
     return false;
 }
 
@@ -159,12 +158,12 @@ void FormulaDialog::deleteCurrent()
     const int row = m_grid->currentRow();
     if (row < 0)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您是否真的要删除这个计算公式吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您是否真的要删除这个计算公式吗?")))
         return;
     const int id = m_grid->item(row, 0)->data(IdRole).toInt();
     if (id != 0) {
         if (Status s = m_service.remove(id); !s) {
-            m_ctx.messenger->warn(s.error());
+            m_ctx.messenger().warn(s.error());
             return;
         }
     }
@@ -187,10 +186,10 @@ Status FormulaDialog::save()
 void FormulaDialog::done(int result)
 {
     // Closing with unsaved changes asks once instead of dropping them.
-    if (m_modified && m_ctx.messenger &&
-        m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("计算公式已修改，是否保存？"))) {
+    if (m_modified &&
+        m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("计算公式已修改，是否保存？"))) {
         if (Status s = save(); !s) {
-            m_ctx.messenger->warn(s.error());
+            m_ctx.messenger().warn(s.error());
             return;
         }
     }

@@ -36,7 +36,8 @@ NewCustomerDialog::NewCustomerDialog(QWidget *parent) : QDialog(parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+    // The confirm action shows its own refusals; an empty name simply keeps the dialog open.
+    connect(ok, &QPushButton::clicked, this, [this] { static_cast<void>(confirm()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     const QList<QLineEdit *> order{m_customerCodeEdit, m_customerNameEdit, m_addressEdit, m_contactEdit,

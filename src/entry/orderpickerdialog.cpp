@@ -43,7 +43,7 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
                              c(u"客户名称", nullptr, 140), c(u"仓库名称"), c(u"工号", u"操作员"), c(u"审核"),
                              c(u"状态")});
     m_lineGrid->setObjectName(QStringLiteral("dddgrid"));
-    m_lineGrid->setMessenger(ctx.messenger);
+    m_lineGrid->setMessenger(ctx.messenger());
     m_lineGrid->setModel(m_lines);
     m_lineGrid->setColumns(
         {GridColumn(QStringLiteral("选择"), QStringLiteral("选择"), 40).checkBox(),
@@ -71,13 +71,17 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
             warn(s.error());
     });
     // Moving to another order, or sorting the orders, shows that order's lines.
-    connect(m_orderGrid, &DataGrid::currentRowChanged, this, [this] { showLines(); });
-    connect(m_orderGrid, &DataGrid::sortChanged, this, [this] { showLines(); });
+    const auto showOrderLines = [this] {
+        if (Status s = showLines(); !s)
+            warn(s.error());
+    };
+    connect(m_orderGrid, &DataGrid::currentRowChanged, this, showOrderLines);
+    connect(m_orderGrid, &DataGrid::sortChanged, this, showOrderLines);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (Status s = confirm(); !s)
             warn(s.error());
         else
-            m_ctx.messenger->inform(QStringLiteral("商品已加入"));
+            m_ctx.messenger().inform(QStringLiteral("商品已加入"));
     });
     connect(remove, &QPushButton::clicked, this, &OrderPickerDialog::deleteTicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -85,8 +89,7 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
 
 void OrderPickerDialog::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }
 
 Status OrderPickerDialog::load(int psid, const QString &customerName)
@@ -142,7 +145,7 @@ void OrderPickerDialog::deleteTicked()
 {
     if (Status s = m_picker.checkDeletable(m_shownOrder); !s) {
         warn(s.error());
-    } else if (m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您确定要删除所选订单产品吗?"))) {
+    } else if (m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您确定要删除所选订单产品吗?"))) {
         Status done = writeTicks();
         if (done)
             done = m_picker.deleteTicked(m_shownOrder);
@@ -150,5 +153,6 @@ void OrderPickerDialog::deleteTicked()
             warn(done.error());
     }
     m_lines->revertRow();
-    m_lines->reload();
+    if (Status s = m_lines->reload(); !s)
+        warn(s.error());
 }

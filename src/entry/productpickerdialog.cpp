@@ -36,7 +36,7 @@ ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
         b->setAutoDefault(false);
 
     m_grid->setObjectName(QStringLiteral("xzcpgrid"));
-    m_grid->setMessenger(ctx.messenger);
+    m_grid->setMessenger(ctx.messenger());
     m_grid->setModel(m_model);
     auto c = [](const char16_t *field, const char16_t *title = nullptr, int width = 70) {
         return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width)
@@ -76,8 +76,7 @@ ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
 
 void ProductPickerDialog::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }
 
 Status ProductPickerDialog::open(int psid, const QString &customerName)
@@ -133,7 +132,7 @@ Status ProductPickerDialog::confirm()
         return added.status();
     m_all->setText(TickAll);
     Q_EMIT linesAdded(added.value());
-    m_model->reload();
     accept();
-    return Status::success();
+    // The lines are added; a failed re-read of this list only leaves its ticks showing.
+    return m_model->reload();
 }

@@ -129,16 +129,15 @@ void PrintFormatDialog::importClicked()
         return;
     }
     reload();
-    if (m_ctx.messenger)
-        m_ctx.messenger->inform(QStringLiteral("报表已加入！"));
+    m_ctx.messenger().inform(QStringLiteral("报表已加入！"));
 }
 
 void PrintFormatDialog::deleteClicked()
 {
     QListWidgetItem *item = m_list->currentItem();
-    if (!item || !m_ctx.messenger)
+    if (!item)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("提示信息"), QStringLiteral("您确定要删除这个报表格式吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您确定要删除这个报表格式吗?")))
         return;
     if (Status s = m_service.remove(item->data(Qt::UserRole).toInt()); !s) {
         warn(s.error());
@@ -149,6 +148,5 @@ void PrintFormatDialog::deleteClicked()
 
 void PrintFormatDialog::warn(const QString &text) const
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }

@@ -94,7 +94,7 @@ void ReportNotePrinter::runDialog(PrintFormatDialog &dialog)
 
 bool ReportNotePrinter::showPreview(const RenderedDocument &doc)
 {
-    ReportPreview preview(doc, m_ctx.messenger, m_parent);
+    ReportPreview preview(doc, m_ctx.messenger(), m_parent);
     preview.exec();
     return preview.wasOutput();
 }
@@ -106,6 +106,5 @@ Status ReportNotePrinter::sendToPrinter(const RenderedDocument &doc)
 
 void ReportNotePrinter::warn(const QString &text) const
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }

@@ -71,7 +71,7 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
-    m_grid->setMessenger(ctx.messenger);
+    m_grid->setMessenger(ctx.messenger());
     m_grid->setModel(m_list);
     m_grid->setColumns({
         GridColumn(QStringLiteral("选择"), {}, 36).checkBox().sortable(false),
@@ -112,8 +112,7 @@ BatchStatusDialog::~BatchStatusDialog() = default;
 
 void BatchStatusDialog::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }
 
 void BatchStatusDialog::showEvent(QShowEvent *event)
@@ -173,7 +172,7 @@ void BatchStatusDialog::runBatch()
     auto done = NoteStatusService(m_ctx).runBatch(m_statusGroup->checkedId());
     if (!done)
         warn(done.error());
-    else if (!done.value().isEmpty() && m_ctx.messenger)
-        m_ctx.messenger->inform(done.value());
+    else if (!done.value().isEmpty())
+        m_ctx.messenger().inform(done.value());
     reload();
 }

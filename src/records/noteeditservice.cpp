@@ -144,8 +144,7 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
 {
     if (Status s = requireUnprinted(noteNo, QStringLiteral("送货单记录不是未打印状态，不能删除资料!")); !s)
         return s;
-    if (!m_ctx.messenger ||
-        !m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")))
         return Status::success();
     return sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
@@ -301,8 +300,7 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
 {
     if (sourceNo.isEmpty())
         return QString();
-    if (!m_ctx.messenger ||
-        !m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您是否确定要复制当前送货单记录吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您是否确定要复制当前送货单记录吗?")))
         return QString();
     const QString number = newNo.trimmed();
     if (number.isEmpty())

@@ -147,7 +147,7 @@ void NoteModifyDialog::buildLayout()
         [this](const QVariantMap &fields, bool) { return m_service.saveLine(m_noteNo, fields); });
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("hgrid"));
-    m_grid->setMessenger(m_ctx.messenger);
+    m_grid->setMessenger(m_ctx.messenger());
     QPalette moneyGreen = m_grid->palette();
     moneyGreen.setColor(QPalette::AlternateBase, QColor(0xC0, 0xDC, 0xC0));
     m_grid->setPalette(moneyGreen);
@@ -210,8 +210,7 @@ void NoteModifyDialog::buildLayout()
 
 void NoteModifyDialog::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }
 
 Status NoteModifyDialog::openNote(const QString &noteNo)
@@ -339,8 +338,7 @@ void NoteModifyDialog::save()
     m_picked.reset();
     m_owedEdit->setText(QString::number(totals.value().owed, 'f', 2));
     setEditing(false);
-    if (m_ctx.messenger)
-        m_ctx.messenger->inform(NoteEditService::savedText());
+    m_ctx.messenger().inform(NoteEditService::savedText());
     Q_EMIT saved(m_noteNo);
 }
 

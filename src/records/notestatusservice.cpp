@@ -128,8 +128,8 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
             return Status::success();
         if (status.value().toString() != Unprinted)
             return Status::failure(QStringLiteral("送货单不是未打印状态，不能删除送货单!"));
-        if (!m_ctx.messenger || !m_ctx.messenger->ask(QStringLiteral("提示信息"),
-                                                      QStringLiteral("您是否真的要删除这笔送货单记录吗?")))
+        if (!m_ctx.messenger().ask(QStringLiteral("提示信息"),
+                                   QStringLiteral("您是否真的要删除这笔送货单记录吗?")))
             return Status::success();
         Transaction t(db);
         if (Status s = sql::run(db, QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno"), no); !s)

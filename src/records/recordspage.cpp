@@ -153,7 +153,7 @@ void RecordsPage::buildLayout()
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
     m_notesGrid = new DataGrid(this);
     m_notesGrid->setObjectName(QStringLiteral("shdgrid"));
-    m_notesGrid->setMessenger(m_ctx.messenger);
+    m_notesGrid->setMessenger(m_ctx.messenger());
     m_notesGrid->setToolTip(QStringLiteral("按 每栏标题 可以排序"));
     m_notesGrid->verticalHeader()->setDefaultSectionSize(20);
     m_notesGrid->setModel(m_notes);
@@ -250,8 +250,7 @@ void RecordsPage::buildLayout()
 
 void RecordsPage::warn(const QString &text)
 {
-    if (m_ctx.messenger)
-        m_ctx.messenger->warn(text);
+    m_ctx.messenger().warn(text);
 }
 
 void RecordsPage::showStartup()
@@ -444,8 +443,7 @@ void RecordsPage::copyCurrent()
         return; // answered No
     Q_EMIT noteCopied(number);
     refresh();
-    if (m_ctx.messenger)
-        m_ctx.messenger->inform(copied.value());
+    m_ctx.messenger().inform(copied.value());
 }
 
 void RecordsPage::reprintCurrent()

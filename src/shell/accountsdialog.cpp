@@ -153,7 +153,7 @@ void AccountsDialog::add()
 {
     const Result<int> id = m_service.addEmpty();
     if (!id) {
-        m_ctx.messenger->warn(id.error());
+        m_ctx.messenger().warn(id.error());
         return;
     }
     m_currentId = id.value();
@@ -186,22 +186,22 @@ void AccountsDialog::save()
         }
         const Status s = m_service.save(m_currentId, m_name->text(), title, right, password);
         if (!s) {
-            m_ctx.messenger->warn(s.error());
+            m_ctx.messenger().warn(s.error());
             return;
         }
     }
     refresh();
-    m_ctx.messenger->inform(QStringLiteral("资料已保存!"));
+    m_ctx.messenger().inform(QStringLiteral("资料已保存!"));
 }
 
 void AccountsDialog::remove()
 {
     if (m_currentId < 0)
         return;
-    if (!m_ctx.messenger->ask(QStringLiteral("信息"), QStringLiteral("您是否真的要删除这笔用户记录吗?")))
+    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您是否真的要删除这笔用户记录吗?")))
         return;
     if (Status s = m_service.remove(m_currentId); !s)
-        m_ctx.messenger->warn(s.error());
+        m_ctx.messenger().warn(s.error());
     m_currentId = -1;
     refresh();
 }

@@ -107,14 +107,14 @@ void LoginDialog::chooseAccount(int index)
 void LoginDialog::tryLogin()
 {
     if (m_name->text().isEmpty()) {
-        m_ctx.messenger->warn(LoginService::emptyNameMessage());
+        m_ctx.messenger().warn(LoginService::emptyNameMessage());
         m_name->setFocus();
         return;
     }
     const int id = m_current >= 0 ? m_accounts.at(m_current).id : -1;
     if (m_service.check(id, m_name->text(), m_password->text()) != LoginService::Outcome::Success) {
         m_password->setFocus();
-        m_ctx.messenger->warn(LoginService::refusedMessage());
+        m_ctx.messenger().warn(LoginService::refusedMessage());
         return;
     }
     m_loggedIn = {m_name->text().trimmed(), m_accounts.at(m_current).right};

@@ -155,11 +155,12 @@ QWidget *MainWindow::buildEntryTab()
     layout->addWidget(m_entry, 1);
     connect(m_panel, &CustomerPanel::customerSelected, this, [this](int psid) {
         if (Status s = m_entry->setCustomer(psid); !s)
-            m_ctx.messenger->warn(s.error());
+            m_ctx.messenger().warn(s.error());
     });
     connect(m_panel, &CustomerPanel::customerRenamed, this, [this](int psid) {
         if (psid == m_entry->customerPsid())
-            m_entry->setCustomer(psid);
+            if (Status s = m_entry->setCustomer(psid); !s)
+                m_ctx.messenger().warn(s.error());
     });
 
     auto *bottom = panel(tab, QStringLiteral("bottompan"));
@@ -294,17 +295,17 @@ void MainWindow::buildHelpMenu()
                 return;
             }
         }
-        m_ctx.messenger->inform(QStringLiteral("没有找到帮助文件。"));
+        m_ctx.messenger().inform(QStringLiteral("没有找到帮助文件。"));
     });
     connect(video, &QAction::triggered, this,
-            [this] { m_ctx.messenger->inform(QStringLiteral("没有找到视频教程。")); });
+            [this] { m_ctx.messenger().inform(QStringLiteral("没有找到视频教程。")); });
     connect(calc, &QAction::triggered, this, [this] {
         for (const char *program : {"gnome-calculator", "galculator", "kcalc", "mate-calc", "xcalc"}) {
             const QString path = QStandardPaths::findExecutable(QString::fromLatin1(program));
             if (!path.isEmpty() && QProcess::startDetached(path, {}))
                 return;
         }
-        m_ctx.messenger->inform(QStringLiteral("本机没有安装计算器程序。"));
+        m_ctx.messenger().inform(QStringLiteral("本机没有安装计算器程序。"));
     });
     connect(about, &QAction::triggered, this, [this] {
         if (!m_about)
@@ -347,7 +348,7 @@ void MainWindow::startSession()
 {
     m_started = true;
     if (Status s = m_panel->reload(); !s)
-        m_ctx.messenger->warn(s.error());
+        m_ctx.messenger().warn(s.error());
     m_panel->tree()->setFocus();
     m_panel->selectFirstLeaf();
     m_entry->setNoteDate(m_ctx.today());
@@ -375,7 +376,7 @@ void MainWindow::showNextNumber()
 {
     const auto next = NoteNumbering(m_ctx).settleNext();
     if (!next) {
-        m_ctx.messenger->warn(next.error());
+        m_ctx.messenger().warn(next.error());
         return;
     }
     if (next.value())
@@ -401,10 +402,12 @@ void MainWindow::issueNote(IssueMode mode)
     Result<IssueOutcome> result = mode == IssueMode::Preview  ? service.previewPrint(request)
                                   : mode == IssueMode::Direct ? service.directPrint(request)
                                                               : service.printLater(request);
-    m_entry->setCustomer(request.customerId);
+    const Status reloaded = m_entry->setCustomer(request.customerId);
     if (result && result.value().nextNumber)
         m_entry->setNoteNumber(*result.value().nextNumber);
-    IssueService::report(result, *m_ctx.messenger);
+    IssueService::report(result, m_ctx.messenger());
+    if (!reloaded)
+        m_ctx.messenger().warn(reloaded.error());
     Q_EMIT noteIssued();
 }
 

@@ -20,8 +20,8 @@ namespace
 {
 bool require(const AppContext &ctx, bool allowed, const QString &refusal)
 {
-    if (!allowed && ctx.messenger)
-        ctx.messenger->warn(refusal);
+    if (!allowed)
+        ctx.messenger().warn(refusal);
     return allowed;
 }
 } // namespace

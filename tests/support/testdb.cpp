@@ -17,7 +17,7 @@ TestDb::TestDb()
     m_now = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
     m_ctx.connectionName = QStringLiteral("test%1").arg(counter.fetchAndAddRelaxed(1));
     m_ctx.dataDir = m_dir.path();
-    m_ctx.messenger = &m_messages;
+    m_ctx.setMessenger(m_messages);
     m_ctx.clock = [this] { return m_now; };
     m_ctx.account = {QStringLiteral("管理员"), QStringLiteral("管理")};
     const Status s = Database::open(path(), m_ctx.connectionName);

@@ -29,10 +29,18 @@ public:
     }
 };
 
-// A messenger that shows nothing: for headless runs (command line export).
+// A messenger that shows nothing and answers No: for headless runs (command line export) and for
+// anything not yet given a real one.
 class SilentMessenger : public Messenger
 {
 public:
     void show(const QString &, const QString &, Icon) override {}
     bool ask(const QString &, const QString &) override { return false; }
+
+    // One shared instance: it holds no state, so sharing it is harmless.
+    static Messenger &instance()
+    {
+        static SilentMessenger silent;
+        return silent;
+    }
 };

@@ -4,6 +4,7 @@
 #include "gridfooter.h"
 #include "gridheader.h"
 #include "messenger.h"
+#include "sqllistmodel.h"
 #include "sqlrowmodel.h"
 
 #include <QContextMenuEvent>
@@ -64,6 +65,8 @@ void DataGrid::setModel(QAbstractItemModel *model)
             m_modelConnections << connect(
                 rows, &SqlRowModel::inputRejected, this,
                 [this](int, const QString &, const QString &message) { showMessage(message); });
+        } else if (auto *list = qobject_cast<SqlListModel *>(model)) {
+            m_modelConnections << connect(list, &SqlListModel::readFailed, this, &DataGrid::showMessage);
         }
     }
     applyColumns();
@@ -453,8 +456,5 @@ void DataGrid::scrollContentsBy(int dx, int dy)
 
 void DataGrid::showMessage(const QString &message)
 {
-    if (m_messenger)
-        m_messenger->warn(message);
-    else
-        qWarning().noquote() << message;
+    m_messenger->warn(message);
 }

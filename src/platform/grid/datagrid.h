@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gridcolumn.h"
+#include "messenger.h"
 
 #include <QList>
 #include <QMenu>
@@ -11,7 +12,7 @@
 
 class GridFooter;
 class GridHeader;
-class Messenger;
+
 class SqlRowModel;
 
 // The data grid of every list and editing table of the program: columns described by
@@ -45,7 +46,7 @@ public:
     int modelColumn(const QString &field) const;
     QString fieldAt(int modelColumn) const;
 
-    void setMessenger(Messenger *messenger) { m_messenger = messenger; }
+    void setMessenger(Messenger &messenger) { m_messenger = &messenger; }
     // A grid that never edits (lists); tick boxes stay still too.
     void setReadOnlyGrid(bool on) { m_readOnly = on; }
     bool isReadOnlyGrid() const { return m_readOnly; }
@@ -117,7 +118,7 @@ private:
     QVariantMap m_footerValues;
     FooterSource m_footerSource;
     RowTint m_rowTint;
-    Messenger *m_messenger = nullptr;
+    Messenger *m_messenger = &SilentMessenger::instance();
     QPointer<QMenu> m_menu;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

@@ -76,8 +76,12 @@ void SqlListModel::sort(int column, Qt::SortOrder order)
     const QString field = record().fieldName(column);
     if (field.isEmpty() || m_sql.isEmpty())
         return;
+    const QString previous = m_orderBy;
     m_orderBy = m_db.driver()->escapeIdentifier(field, QSqlDriver::FieldName);
     if (order == Qt::DescendingOrder)
         m_orderBy += QStringLiteral(" DESC");
-    reload();
+    if (Status s = reload(); !s) {
+        m_orderBy = previous;
+        Q_EMIT readFailed(s.error());
+    }
 }

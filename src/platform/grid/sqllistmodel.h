@@ -32,7 +32,11 @@ public:
     // Fetches batches until the row is loaded or the result ends; -1 when not found.
     int findRow(const QString &field, const QVariant &value);
 
+    // A failed sort leaves the list empty and says why through readFailed.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+Q_SIGNALS:
+    void readFailed(const QString &message);
 
 private:
     Status run(const QString &sql);

@@ -20,7 +20,7 @@ namespace
 constexpr double ScreenDpi = 96.0;
 }
 
-ReportPreview::ReportPreview(RenderedDocument doc, Messenger *messenger, QWidget *parent)
+ReportPreview::ReportPreview(RenderedDocument doc, Messenger &messenger, QWidget *parent)
     : QDialog(parent), m_doc(std::move(doc)), m_messenger(messenger)
 {
     setWindowTitle(QStringLiteral("打印预览"));
@@ -120,8 +120,8 @@ void ReportPreview::printWithDialog()
     const Status s = ReportPrinter::print(m_doc, printer);
     if (s)
         m_output = true;
-    else if (m_messenger)
-        m_messenger->warn(s.error());
+    else
+        m_messenger.warn(s.error());
 }
 
 bool ReportPreview::exportTo(const QString &path)
@@ -129,12 +129,10 @@ bool ReportPreview::exportTo(const QString &path)
     const Status s = ReportPrinter::exportPdf(m_doc, path);
     if (s)
         m_output = true;
-    if (m_messenger) {
-        if (s)
-            m_messenger->inform(QStringLiteral("已导出到 %1").arg(path));
-        else
-            m_messenger->warn(s.error());
-    }
+    if (s)
+        m_messenger.inform(QStringLiteral("已导出到 %1").arg(path));
+    else
+        m_messenger.warn(s.error());
     return s.ok();
 }
 

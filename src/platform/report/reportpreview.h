@@ -16,7 +16,7 @@ class ReportPreview : public QDialog
 {
     Q_OBJECT
 public:
-    ReportPreview(RenderedDocument doc, Messenger *messenger, QWidget *parent = nullptr);
+    ReportPreview(RenderedDocument doc, Messenger &messenger, QWidget *parent = nullptr);
 
     int currentPage() const { return m_page; }
     double zoom() const { return m_zoom; }
@@ -34,7 +34,7 @@ private:
     void exportWithDialog();
 
     RenderedDocument m_doc;
-    Messenger *m_messenger = nullptr;
+    Messenger &m_messenger;
     int m_page = 0;
     bool m_output = false;
     double m_zoom = 1.0;

@@ -33,9 +33,10 @@ struct GridFixture {
 
     GridFixture()
     {
-        model.select("SELECT * FROM lines ORDER BY id");
+        if (Status s = model.select("SELECT * FROM lines ORDER BY id"); !s)
+            QTest::qFail(qPrintable(s.error()), __FILE__, __LINE__);
         grid.setObjectName("hgrid");
-        grid.setMessenger(&messenger);
+        grid.setMessenger(messenger);
         grid.setModel(&model);
         grid.setColumns(lineColumns());
         grid.resize(640, 260);

@@ -103,7 +103,7 @@ void TestReportOutput::pdfHasOnePagePerBuiltPage()
 void TestReportOutput::previewNavigatesZoomsAndExports()
 {
     RecordingMessenger messages;
-    ReportPreview preview(build(), &messages);
+    ReportPreview preview(build(), messages);
     auto *label = preview.findChild<QLabel *>(QStringLiteral("pageLabel"));
     auto *next = preview.findChild<QPushButton *>(QStringLiteral("nextButton"));
     auto *prev = preview.findChild<QPushButton *>(QStringLiteral("prevButton"));
