@@ -5,6 +5,7 @@
 #include "customerpricememory.h"
 #include "messenger.h"
 #include "notenumbering.h"
+#include "noteprintdata.h"
 #include "rounding.h"
 #include "settingsrecord.h"
 #include "sqldialect.h"
@@ -78,6 +79,18 @@ Result<QVariant> amountOf(const QString &text, const QString &label)
     if (!v)
         return Status::failure(QStringLiteral("%1“%2”不是有效的数字，送货单没有保存。").arg(label, text));
     return QVariant(*v);
+}
+
+// The note is in the database by the time the printer fails: say so, and where to print it again.
+QString printFailed(const QString &number, const QString &error)
+{
+    QString why = error.trimmed();
+    while (why.endsWith(QStringLiteral("。")))
+        why.chop(1);
+    if (why.isEmpty())
+        why = QStringLiteral("没有打印出来");
+    return QStringLiteral("送货单已保存为 %1 号，但打印失败：%2；请在送货单记录中重新打印。")
+        .arg(number, why);
 }
 
 // A failure in the middle of a save: the transaction is rolled back, the clerk is told so.
@@ -248,8 +261,9 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     IssueOutcome out;
     out.number = number;
     out.status = mode == Mode::Later ? NotPrinted : Printed;
+    NotePrintJob job;
+    NotePrintData printData;
     if (mode != Mode::Later) {
-        NotePrintJob job;
         job.kind = mode == Mode::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview;
         job.format = format;
         job.number = number;
@@ -259,18 +273,15 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         job.customerName = request.customerName;
         job.capitals = request.capitals;
         job.total = workingTotal;
-        const NotePrinter::Reply reply = m_printer->print(job);
-        out.printed = reply.outcome;
-        if (reply.outcome == NotePrinter::Outcome::Failed ||
-            (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed)) {
-            const QString why = reply.error.isEmpty()
-                                    ? QStringLiteral("送货单没有打印出来。")
-                                    : QStringLiteral("打印送货单时出错：%1").arg(reply.error);
-            return Status::failure(why + QStringLiteral("\n") + NothingChanged);
-        }
-        if (reply.outcome == NotePrinter::Outcome::Printed)
-            if (Status s = customerpricememory::AppendNewProducts(db, request.customerName); !s)
-                return abandoned(s);
+        // Read now: storing the note clears the working quantities and the customer's amounts.
+        auto data = NotePrintData::newNote(m_ctx, job);
+        if (!data)
+            return abandoned(data.status());
+        printData = data.value();
+        // A note stored as printed brings its new products into the product list, whether or not
+        // the clerk sends the preview to the printer: its stock has been counted out already.
+        if (Status s = customerpricememory::AppendNewProducts(db, request.customerName); !s)
+            return abandoned(s);
     }
 
     auto text = [&](const char *column) { return customer.value(QString::fromUtf8(column)); };
@@ -328,7 +339,15 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
 
     if (!tx.commit())
         return abandoned(Status::failure(sql::failure(QStringLiteral("保存送货单"), tx.error())));
-    if (mode == Mode::Later)
+    if (mode == Mode::Later) {
         out.message = Saved;
+        return out;
+    }
+
+    const NotePrinter::Reply reply = m_printer->print(job, printData);
+    out.printed = reply.outcome;
+    if (reply.outcome == NotePrinter::Outcome::Failed ||
+        (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed))
+        out.message = printFailed(number, reply.error);
     return out;
 }

@@ -27,19 +27,23 @@ struct IssueOutcome {
     QString status;                    // "已打印" or "未打印"
     std::optional<QString> nextNumber; // what shdno shows next (none under an unknown rule)
     NotePrinter::Outcome printed = NotePrinter::Outcome::Closed; // Closed for print later
-    QString message; // to show after the save, when not empty ("送货单已经保存!")
+    // To show after the save, when not empty: "送货单已经保存!", or that the stored note did not print.
+    QString message;
 };
 
-// Turns a customer's working set into a stored delivery note. Each save is one transaction: stock,
-// order quantities, the note, the counter, the remembered prices, new products and the cleared
-// working set change together or not at all. Bad input is refused before anything is written.
+// Turns a customer's working set into a stored delivery note. Each save is one short transaction:
+// stock, order quantities, the note, the counter, the remembered prices, new products and the
+// cleared working set change together or not at all. Bad input is refused before anything is
+// written.
 //
-// Printing runs inside the save at the point where the note's number, lines and stock are settled:
-// a printer that fails rolls the whole save back, so nothing is half stored and the clerk can try
-// again. Closing the preview without printing still stores the note as "已打印" with its stock
-// taken, as the stock has already been counted out for it. Direct print stores only what was
-// printed. A shown number that already exists is never stored again: the counter moves on to the
-// next number that is free, and the outcome names the number actually used.
+// Printing comes after the commit, so that no other program waits on the database while the clerk
+// looks at the format dialog or the preview. The note prints from what the save read of it (the
+// delivered working lines, the customer's header row, the number and texts of the entry tab) just
+// before it cleared the working set. Closing the preview without printing leaves the note stored as
+// "已打印" with its stock taken, as the stock has been counted out for it; a printer that fails
+// leaves it stored too, and the outcome's message sends the clerk to reprint it from the records.
+// A shown number that already exists is never stored again: the counter moves on to the next
+// number that is free, and the outcome names the number actually used.
 class IssueService
 {
 public:
@@ -56,7 +60,7 @@ public:
     // Empty values count as 0; without a usable 单位数量 the loose pieces are not counted.
     static double stockQuantity(const QVariant &quantity, const QVariant &loose, const QVariant &perUnit);
 
-    // Shows what a save ended with, as the entry tab does: refusals and the saved message as
+    // Shows what a save ended with, as the entry tab does: refusals and the outcome's message as
     // warnings under "信息".
     static void report(const Result<IssueOutcome> &result, Messenger &messenger);
 

@@ -1,27 +1,26 @@
 #pragma once
 
-#include "noteprinter.h"
 #include "status.h"
 
 #include <QString>
 
 class AppContext;
+class NotePrintData;
 class Report;
 
 // Fills a loaded delivery-note template for one print, by the format's name: the ordinary objects
 // (company block, number, date, capitals, digit boxes) and the datasets `xhbdbst` and `sdbst`, or
 // the object-by-object rows of the fixed layouts made for pre-printed forms. Objects the template
-// lacks are skipped. Reads the database, writes nothing.
+// lacks are skipped. Writes nothing to the database.
 class NoteFormatFiller
 {
 public:
     explicit NoteFormatFiller(const AppContext &ctx);
 
-    // A new note from the entry tab (print source "z"), while its working lines still hold the
-    // quantities. A direct print (job.kind Direct) leaves out `gslxr` and, for ordinary templates,
-    // the digit boxes, and feeds fixed layouts the delivered lines.
-    Status fillNew(Report &report, const QString &format, const NotePrintJob &job) const;
-    // A stored note from the records list (print source "s").
+    // Fills from values read beforehand; a new note's are read while it is saved (print source "z"),
+    // as its working set is cleared before it prints.
+    void fill(Report &report, const QString &format, const NotePrintData &data) const;
+    // A stored note from the records list (print source "s"), read now.
     Status fillStored(Report &report, const QString &format, const QString &number) const;
 
 private:

@@ -13,6 +13,15 @@ namespace
 
 const QString DeliveredLines =
     QStringLiteral("SELECT * FROM cust_sp WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id");
+// A new note's rows in a fixed layout printed from the format dialog: lines with only loose
+// pieces print too.
+const QString LayoutRows =
+    QStringLiteral("SELECT * FROM cust_sp WHERE (数量 > 0 OR 散数 > 0) AND 客户名称 = :kmc ORDER BY id");
+
+QString field(const QList<QVariantMap> &rows, const char *column)
+{
+    return rows.isEmpty() ? QString() : rows.first().value(QString::fromUtf8(column)).toString();
+}
 
 } // namespace
 
@@ -37,14 +46,19 @@ void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
     const QString decimals = settings.text(QStringLiteral("小数位数")).trimmed();
     if (decimals.size() == 1 && decimals[0] >= QLatin1Char('1') && decimals[0] <= QLatin1Char('8'))
         memo22Format = QStringLiteral("%2.") + decimals + QStringLiteral("n");
-    objects.insert(QStringLiteral("gsmc"), settings.text(QStringLiteral("中文名称")));
-    objects.insert(QStringLiteral("gsdz"), settings.text(QStringLiteral("公司地址")));
+    company.name = settings.text(QStringLiteral("中文名称"));
+    company.address = settings.text(QStringLiteral("公司地址"));
     // A missing phone or fax prints as an empty part rather than blanking the whole line.
-    objects.insert(QStringLiteral("dhcz"),
-                   QStringLiteral("电话: ") + settings.text(QStringLiteral("公司电话")) +
-                       QStringLiteral(" 传真: ") + settings.text(QStringLiteral("公司传真")));
+    company.phoneFax = QStringLiteral("电话: ") + settings.text(QStringLiteral("公司电话")) +
+                       QStringLiteral(" 传真: ") + settings.text(QStringLiteral("公司传真"));
+    company.website = settings.text(QStringLiteral("公司网址"));
+    company.contact = settings.text(QStringLiteral("联系人"));
+    englishName = settings.text(QStringLiteral("英文名称"));
+    objects.insert(QStringLiteral("gsmc"), company.name);
+    objects.insert(QStringLiteral("gsdz"), company.address);
+    objects.insert(QStringLiteral("dhcz"), company.phoneFax);
     if (withContact)
-        objects.insert(QStringLiteral("gslxr"), settings.text(QStringLiteral("联系人")));
+        objects.insert(QStringLiteral("gslxr"), company.contact);
 }
 
 Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePrintJob &job)
@@ -63,12 +77,33 @@ Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePr
     out.lines = lines.value();
 
     const bool direct = job.kind == NotePrintJob::Kind::Direct;
+    out.layoutRows = out.lines;
+    if (!direct) {
+        auto rows = sql::rows(db, LayoutRows, {{QStringLiteral(":kmc"), job.customerName}});
+        if (!rows)
+            return rows.status();
+        out.layoutRows = rows.value();
+    }
+
     out.fillCompany(ctx, !direct);
     out.objects.insert(QStringLiteral("shrq"), job.dateText);
     out.objects.insert(QStringLiteral("shdno"), job.number);
     out.objects.insert(QStringLiteral("dxje"), job.capitals);
     if (!direct)
         out.fillDigitBoxes(job.total);
+
+    fixedlayouts::Note &note = out.note;
+    note.number = job.number;
+    note.dateText = job.dateText;
+    note.customer = job.customerName;
+    note.address = field(out.header, "送货地址");
+    note.remark = field(out.header, "备注");
+    note.contact = field(out.header, "联系人");
+    note.phone = field(out.header, "联系电话");
+    note.orderNumber = field(out.header, "订单号码");
+    note.salesman = field(out.header, "业务员");
+    note.capitals = job.capitals;
+    note.total = job.total;
     return out;
 }
 
@@ -89,12 +124,26 @@ Result<NotePrintData> NotePrintData::storedNote(const AppContext &ctx, const QSt
     if (!lines)
         return lines.status();
     out.lines = lines.value();
+    out.layoutRows = out.lines;
 
-    const QVariantMap &note = out.header.first();
+    fixedlayouts::Note &note = out.note;
+    note.stored = true;
+    note.number = field(out.header, "送货单号");
+    note.dateText = field(out.header, "日期");
+    note.customer = field(out.header, "客户名称");
+    note.address = field(out.header, "送货地址");
+    note.phone = field(out.header, "联系电话");
+    // The note's own salesman: the entry tab's header belongs to whichever customer is open there.
+    note.salesman = field(out.header, "业务员");
+    note.capitals = field(out.header, "大写金额");
+    note.other1 = field(out.header, "其它1");
+    note.other2 = field(out.header, "其它2");
+    note.total = sql::num(out.header.first().value(QStringLiteral("总金额")));
+
     out.fillCompany(ctx, true);
-    out.objects.insert(QStringLiteral("shrq"), note.value(QStringLiteral("日期")).toString());
-    out.objects.insert(QStringLiteral("shdno"), note.value(QStringLiteral("送货单号")).toString());
-    out.objects.insert(QStringLiteral("dxje"), note.value(QStringLiteral("大写金额")).toString());
-    out.fillDigitBoxes(sql::num(note.value(QStringLiteral("总金额"))));
+    out.objects.insert(QStringLiteral("shrq"), note.dateText);
+    out.objects.insert(QStringLiteral("shdno"), note.number);
+    out.objects.insert(QStringLiteral("dxje"), note.capitals);
+    out.fillDigitBoxes(note.total);
     return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fixedlayouts.h"
 #include "noteprinter.h"
 #include "status.h"
 
@@ -14,13 +15,15 @@ class AppContext;
 
 // What the program hands to a delivery-note template, as plain values: the rows of the datasets
 // `xhbdbst` (note header) and `sdbst` (note lines), the texts of the named objects of an ordinary
-// note template, the display format of `memo22` and the logo. Whichever report engine prints
-// fills its template from this; nothing here knows about templates or printing.
+// note template, the display format of `memo22`, the logo, and the note and rows as the fixed
+// layouts read them. Whichever report engine prints fills its template from this alone; nothing
+// here knows about templates or printing.
 class NotePrintData
 {
 public:
-    // A new note from the entry tab (print source "z"), read while its working lines still hold
-    // the quantities. A direct print leaves out `gslxr` and the digit boxes.
+    // A new note from the entry tab (print source "z"), read inside the save while its working
+    // lines still hold the quantities and its customer row the received and owed amounts. A direct
+    // print leaves out `gslxr` and the digit boxes.
     static Result<NotePrintData> newNote(const AppContext &ctx, const NotePrintJob &job);
     // A stored note from the records list (print source "s").
     static Result<NotePrintData> storedNote(const AppContext &ctx, const QString &number);
@@ -32,6 +35,13 @@ public:
     QString memo22Format;           // "%2.3n" and so on; empty keeps the template's format
     bool logoVisible = false;       // gsbz
     QByteArray logo;                // gsbz picture (company logo)
+    fixedlayouts::Company company;  // the company block of the Tessil layout
+    QString englishName;            // ywmc of the Ondrak formats
+
+    fixedlayouts::Note note; // the note as the fixed layouts print it
+    // The lines the fixed layouts print: a new note previewed from the format dialog prints lines
+    // with only loose pieces too; otherwise the same as `lines`.
+    QList<QVariantMap> layoutRows;
 
 private:
     void fillCompany(const AppContext &ctx, bool withContact);

@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QString>
 
-// A new note handed to printing while it is being saved. The working lines are still in place and
-// the stock has moved when the printer is called; the note rows are written right after it returns.
+class NotePrintData;
+
+// A new note as the save settles it: how it is printed, and what of the entry tab it prints with.
 struct NotePrintJob {
     enum class Kind { Preview, Direct };
 
@@ -20,7 +21,10 @@ struct NotePrintJob {
 };
 
 // Prints a new note: the format dialog and preview for Kind::Preview, the default format straight
-// to the printer for Kind::Direct. Runs inside the save's transaction, on the same connection.
+// to the printer for Kind::Direct. Called once the note is stored and committed, with no
+// transaction open: the clerk may take as long as he likes over the dialog and the preview while
+// other programs keep writing to the database. By then the working set has been cleared, so the
+// note prints from `data`, read while it was being saved.
 class NotePrinter
 {
 public:
@@ -35,5 +39,5 @@ public:
     };
 
     virtual ~NotePrinter() = default;
-    virtual Reply print(const NotePrintJob &job) = 0;
+    virtual Reply print(const NotePrintJob &job, const NotePrintData &data) = 0;
 };

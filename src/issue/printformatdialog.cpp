@@ -83,7 +83,7 @@ void PrintFormatDialog::reload()
     m_list->clear();
     const auto formats = m_service.formats();
     if (!formats) {
-        warn(formats.error());
+        m_ctx.messenger().warn(formats.error());
         return;
     }
     for (const PrintFormatService::Format &f : formats.value()) {
@@ -105,7 +105,7 @@ void PrintFormatDialog::printClicked()
 {
     const QString name = formatName();
     if (Status s = PrintFormatService::checkPrintable(name); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     if (m_print)
@@ -115,7 +115,7 @@ void PrintFormatDialog::printClicked()
 void PrintFormatDialog::setDefaultClicked()
 {
     if (Status s = m_service.setDefaultFormat(formatName()); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void PrintFormatDialog::importClicked()
@@ -125,7 +125,7 @@ void PrintFormatDialog::importClicked()
         return;
     const Result<int> added = m_service.importPackage(path);
     if (!added) {
-        warn(added.error());
+        m_ctx.messenger().warn(added.error());
         return;
     }
     reload();
@@ -140,13 +140,8 @@ void PrintFormatDialog::deleteClicked()
     if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您确定要删除这个报表格式吗?")))
         return;
     if (Status s = m_service.remove(item->data(Qt::UserRole).toInt()); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     reload();
-}
-
-void PrintFormatDialog::warn(const QString &text) const
-{
-    m_ctx.messenger().warn(text);
 }

@@ -45,7 +45,6 @@ private:
     void setDefaultClicked();
     void importClicked();
     void deleteClicked();
-    void warn(const QString &text) const;
 
     const AppContext &m_ctx;
     PrintFormatService m_service;

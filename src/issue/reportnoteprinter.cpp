@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "messenger.h"
 #include "noteformatfiller.h"
+#include "noteprintdata.h"
 #include "notereportfactory.h"
 #include "printformatdialog.h"
 #include "report.h"
@@ -12,13 +13,14 @@
 
 ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
 
-NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job)
+NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job, const NotePrintData &data)
 {
     const NoteFormatFiller filler(m_ctx);
     if (job.kind == NotePrintJob::Kind::Preview) {
         const bool printed =
             chooseAndPreview(QStringLiteral("z"), [&](Report &report, const QString &format) {
-                return filler.fillNew(report, format, job);
+                filler.fill(report, format, data);
+                return Status::success();
             });
         return {printed ? Outcome::Printed : Outcome::Closed, QString()};
     }
@@ -30,8 +32,7 @@ NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job)
         return {Outcome::Failed, loaded.error()};
     if (!loaded.value())
         return {Outcome::Failed, QStringLiteral("打印格式“%1”不存在或是空的。").arg(job.format)};
-    if (Status s = filler.fillNew(*report, job.format, job); !s)
-        return {Outcome::Failed, s.error()};
+    filler.fill(*report, job.format, data);
     const Result<RenderedDocument> doc = report->build();
     if (!doc)
         return {Outcome::Failed, doc.error()};
@@ -66,18 +67,18 @@ bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill
         report->setToday(m_ctx.today());
         const Result<bool> loaded = TemplateStore(m_ctx.db()).loadInto(*report, format);
         if (!loaded) {
-            warn(loaded.error());
+            m_ctx.messenger().warn(loaded.error());
             return;
         }
         if (!loaded.value())
             return; // no such format, or an empty one: nothing to print
         if (Status s = fill(*report, format); !s) {
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
             return;
         }
         const Result<RenderedDocument> doc = report->build();
         if (!doc) {
-            warn(doc.error());
+            m_ctx.messenger().warn(doc.error());
             return;
         }
         if (showPreview(doc.value()))
@@ -102,9 +103,4 @@ bool ReportNotePrinter::showPreview(const RenderedDocument &doc)
 Status ReportNotePrinter::sendToPrinter(const RenderedDocument &doc)
 {
     return ReportPrinter::printDirect(doc);
-}
-
-void ReportNotePrinter::warn(const QString &text) const
-{
-    m_ctx.messenger().warn(text);
 }

@@ -13,14 +13,17 @@ class PrintFormatDialog;
 
 // Prints delivery notes through the report engine: the format dialog and the preview for a preview
 // print and for a stored note, the default format straight to the printer for a direct print.
+// Every window here is shown with no transaction open: whatever the dialog writes ("设为默认打印")
+// stands on its own, and the database is never held while the clerk looks.
 class ReportNotePrinter : public NotePrinter
 {
 public:
     explicit ReportNotePrinter(const AppContext &ctx, QWidget *parent = nullptr);
 
-    // Called by the save of a new note (print source "z").
-    Reply print(const NotePrintJob &job) override;
+    // Called after the save of a new note has committed (print source "z").
+    Reply print(const NotePrintJob &job, const NotePrintData &data) override;
     // The records tab's print of a stored note: the format dialog in print mode with source "s".
+    // Called after the records tab has committed the first print's stock move, if any.
     // True when the note was printed or exported from a preview.
     bool printStoredNote(const QString &number);
     // The toolbar's "送货单设置": the format dialog in manage mode.
@@ -38,7 +41,6 @@ private:
     using Fill = std::function<Status(Report &, const QString &format)>;
     // The dialog in print mode; each print loads the chosen format, fills it and previews it.
     bool chooseAndPreview(const QString &source, const Fill &fill);
-    void warn(const QString &text) const;
 
     const AppContext &m_ctx;
     QWidget *m_parent;

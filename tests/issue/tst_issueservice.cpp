@@ -1,9 +1,11 @@
 #include "builders.h"
+#include "faults.h"
 #include "issueservice.h"
+#include "noteprintdata.h"
+#include "otherprogram.h"
 #include "testdb.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 namespace
@@ -11,21 +13,30 @@ namespace
 
 const QString Customer = QStringLiteral("甲公司");
 
-// Answers like a printer would and notes what it saw of the working set while printing.
+// Every table a save writes.
+const QStringList SavedTables{QStringLiteral("sp"),    QStringLiteral("ddd"),  QStringLiteral("shd"),
+                              QStringLiteral("shdsp"), QStringLiteral("djno"), QStringLiteral("cust_sp"),
+                              QStringLiteral("cust"),  QStringLiteral("khdj")};
+
+// Answers like a printer would and notes what it was handed and what the database held then.
 class FakePrinter : public NotePrinter
 {
 public:
     explicit FakePrinter(TestDb &t) : m_t(t) {}
 
-    Reply print(const NotePrintJob &job) override
+    Reply print(const NotePrintJob &job, const NotePrintData &data) override
     {
         jobs.append(job);
+        printed.append(data);
+        blockedWith = otherprogram::write(m_t.path());
         deliveredAtPrint = m_t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE 数量 <> 0")).toInt();
         return reply;
     }
 
     Reply reply;
     QList<NotePrintJob> jobs;
+    QList<NotePrintData> printed;
+    QString blockedWith = QStringLiteral("<not printed>");
     int deliveredAtPrint = -1;
 
 private:
@@ -95,33 +106,7 @@ struct Fixture {
             .toDouble();
     }
 
-    // Everything a save touches, as one text, to show that a refused or failed save changed nothing.
-    QString snapshot()
-    {
-        QStringList out;
-        const QStringList queries{
-            QStringLiteral("SELECT 商品编号, 库存 FROM sp ORDER BY 编号"),
-            QStringLiteral("SELECT 送货数量, 剩余数量 FROM ddd ORDER BY ID"),
-            QStringLiteral("SELECT 送货单号, 状态 FROM shd ORDER BY 送货单号"),
-            QStringLiteral("SELECT 送货单号, id FROM shdsp ORDER BY id"),
-            QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno"),
-            QStringLiteral("SELECT id, 数量, 散数, 金额 FROM cust_sp ORDER BY id"),
-            QStringLiteral("SELECT 已收金额, 欠款金额 FROM cust ORDER BY psid"),
-            QStringLiteral("SELECT 商品编号, 客户价格 FROM khdj ORDER BY id"),
-        };
-        for (const QString &text : queries) {
-            QSqlQuery q(t.db());
-            q.exec(text);
-            while (q.next()) {
-                QStringList row;
-                for (int i = 0; i < q.record().count(); ++i)
-                    row << q.value(i).toString();
-                out << row.join(QLatin1Char('|'));
-            }
-            out << QStringLiteral("--");
-        }
-        return out.join(QLatin1Char('\n'));
-    }
+    QString snapshot() { return fault::snapshot(t.db(), SavedTables); }
 };
 
 enum class Path { Preview, Direct, Later };
@@ -161,6 +146,8 @@ private Q_SLOTS:
     void refusedBeforeAnythingIsWritten();
     void failureMidwayRollsEverythingBack_data();
     void failureMidwayRollsEverythingBack();
+    void printFailsAfterTheNoteIsStored_data();
+    void printFailsAfterTheNoteIsStored();
 };
 
 void TestIssueService::stockQuantity_data()
@@ -203,8 +190,9 @@ void TestIssueService::savePaths_data()
 
     QTest::newRow("preview, printed") << Path::Preview << NotePrinter::Outcome::Printed << 97.58
                                       << QVariant(2.0) << QVariant(8.0) << "已打印" << true << "";
+    // Stored as printed all the same, new products with it.
     QTest::newRow("preview, closed unprinted") << Path::Preview << NotePrinter::Outcome::Closed << 97.58
-                                               << QVariant(2.0) << QVariant(8.0) << "已打印" << false << "";
+                                               << QVariant(2.0) << QVariant(8.0) << "已打印" << true << "";
     QTest::newRow("direct") << Path::Direct << NotePrinter::Outcome::Printed << 98.0 << QVariant(2.0)
                             << QVariant(8.0) << "已打印" << true << "";
     QTest::newRow("later") << Path::Later << NotePrinter::Outcome::Printed << 100.0 << QVariant()
@@ -241,18 +229,35 @@ void TestIssueService::savePaths()
     QCOMPARE(out.nextNumber.value_or(QString()), QStringLiteral("2024030002"));
     QCOMPARE(out.message, message);
 
-    // Printing saw the delivered lines before they were cleared, under the stored number.
+    // The printer ran after the commit: another program could write meanwhile and the working set
+    // was already cleared, so the note printed from what the save read of it.
     if (path == Path::Later) {
         QVERIFY(f.printer.jobs.isEmpty());
     } else {
         QCOMPARE(f.printer.jobs.size(), 1);
+        QVERIFY2(f.printer.blockedWith.isEmpty(), qPrintable(f.printer.blockedWith));
+        QCOMPARE(f.printer.deliveredAtPrint, 0);
         const NotePrintJob &job = f.printer.jobs.first();
         QCOMPARE(job.number, out.number);
         QCOMPARE(job.kind, path == Path::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview);
         QCOMPARE(job.format, path == Path::Direct ? QStringLiteral("送货单") : QString());
-        QCOMPARE(job.dateText, QStringLiteral("2024年03月05日"));
-        QCOMPARE(job.total, 13.0);
-        QCOMPARE(f.printer.deliveredAtPrint, 2);
+        const NotePrintData &data = f.printer.printed.first();
+        QCOMPARE(data.source, QStringLiteral("z"));
+        QCOMPARE(data.objects.value(QStringLiteral("shdno")), out.number);
+        QCOMPARE(data.objects.value(QStringLiteral("shrq")), QStringLiteral("2024年03月05日"));
+        QCOMPARE(data.objects.value(QStringLiteral("dxje")), QStringLiteral("人民币陆元整"));
+        QCOMPARE(data.note.total, 13.0);
+        QCOMPARE(data.objects.value(QStringLiteral("m5")),
+                 path == Path::Direct ? QString() : QStringLiteral("壹"));
+        QCOMPARE(data.header.size(), 1);
+        QCOMPARE(data.header.first().value(QStringLiteral("已收金额")).toDouble(), 5.0);
+        QCOMPARE(data.header.first().value(QStringLiteral("送货地址")).toString(),
+                 QStringLiteral("深圳宝安"));
+        QStringList lines;
+        for (const QVariantMap &line : data.lines)
+            lines << line.value(QStringLiteral("商品编号")).toString() + QLatin1Char('=') +
+                         line.value(QStringLiteral("数量")).toString();
+        QCOMPARE(lines, QStringList({QStringLiteral("P001=2"), QStringLiteral("N900=1")}));
     }
 
     // Stock and orders.
@@ -453,64 +458,93 @@ void TestIssueService::refusedBeforeAnythingIsWritten()
 void TestIssueService::failureMidwayRollsEverythingBack_data()
 {
     QTest::addColumn<Path>("path");
-    QTest::addColumn<QString>("sabotage");
-    QTest::addColumn<NotePrinter::Outcome>("printerSays");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("operation");
 
-    const auto ok = NotePrinter::Outcome::Printed;
-    QTest::newRow("note lines refused") << Path::Preview
-                                        << "CREATE TRIGGER t BEFORE INSERT ON shdsp BEGIN"
-                                           " SELECT RAISE(ABORT, '磁盘已满'); END"
-                                        << ok;
-    QTest::newRow("counter refused") << Path::Direct
-                                     << "CREATE TRIGGER t BEFORE UPDATE ON djno BEGIN"
-                                        " SELECT RAISE(ABORT, '磁盘已满'); END"
-                                     << ok;
-    QTest::newRow("price memory refused") << Path::Later
-                                          << "CREATE TRIGGER t BEFORE INSERT ON khdj BEGIN"
-                                             " SELECT RAISE(ABORT, '磁盘已满'); END"
-                                          << ok;
-    QTest::newRow("clearing refused") << Path::Preview
-                                      << "CREATE TRIGGER t BEFORE UPDATE ON cust_sp BEGIN"
-                                         " SELECT RAISE(ABORT, '磁盘已满'); END"
-                                      << ok;
-    QTest::newRow("orders table gone") << Path::Direct << "DROP VIEW dd|DROP TABLE ddd" << ok;
-    QTest::newRow("preview print failed") << Path::Preview << "" << NotePrinter::Outcome::Failed;
-    QTest::newRow("direct print not done") << Path::Direct << "" << NotePrinter::Outcome::Closed;
+    QTest::newRow("stock") << Path::Preview << "sp"
+                           << "UPDATE";
+    QTest::newRow("order quantities") << Path::Direct << "ddd"
+                                      << "UPDATE";
+    QTest::newRow("new products") << Path::Preview << "sp"
+                                  << "INSERT";
+    QTest::newRow("note header") << Path::Direct << "shd"
+                                 << "INSERT";
+    QTest::newRow("note lines") << Path::Preview << "shdsp"
+                                << "INSERT";
+    QTest::newRow("counter") << Path::Direct << "djno"
+                             << "UPDATE";
+    QTest::newRow("price memory") << Path::Later << "khdj"
+                                  << "INSERT";
+    QTest::newRow("received and owed cleared") << Path::Preview << "cust"
+                                               << "UPDATE";
+    QTest::newRow("quantities cleared") << Path::Later << "cust_sp"
+                                        << "UPDATE";
+    QTest::newRow("working set deleted") << Path::Direct << "cust_sp"
+                                         << "DELETE";
 }
 
 void TestIssueService::failureMidwayRollsEverythingBack()
 {
     QFETCH(Path, path);
-    QFETCH(QString, sabotage);
-    QFETCH(NotePrinter::Outcome, printerSays);
+    QFETCH(QString, table);
+    QFETCH(QString, operation);
 
     Fixture f;
     f.t.exec(QStringLiteral("UPDATE 销货单位 SET 是否追加 = 1, 是否删除 = 1"));
     build::workingLine(f.t.db(), f.psid, Customer,
                        {{QStringLiteral("商品编号"), QStringLiteral("N900")}, {QStringLiteral("数量"), 1.0}});
     const QString before = f.snapshot();
-    const int products = f.t.count(QStringLiteral("sp"));
-    for (const QString &statement : sabotage.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        QVERIFY(f.t.exec(statement));
-    f.printer.reply = {printerSays, printerSays == NotePrinter::Outcome::Failed ? QStringLiteral("打印机缺纸")
-                                                                                : QString()};
+    fault::refuse(f.t.db(), table, operation);
     IssueService service(f.t.ctx(), &f.printer);
     const auto result = save(service, path, f.request());
     QVERIFY(!result.ok());
+    QVERIFY2(result.error().contains(fault::DiskFull), qPrintable(result.error()));
     QVERIFY2(result.error().contains(QStringLiteral("送货单没有保存")), qPrintable(result.error()));
-    if (!sabotage.isEmpty())
-        QVERIFY2(result.error().contains(QStringLiteral("磁盘已满")) ||
-                     sabotage.startsWith(QLatin1String("DROP")),
-                 qPrintable(result.error()));
-    if (sabotage.startsWith(QLatin1String("DROP"))) {
-        // The orders table is gone; everything else must be as before.
-        QCOMPARE(f.snapshot().section(QStringLiteral("--"), 0, 0),
-                 before.section(QStringLiteral("--"), 0, 0));
-        QCOMPARE(f.snapshot().section(QStringLiteral("--"), 2), before.section(QStringLiteral("--"), 2));
-    } else {
-        QCOMPARE(f.snapshot(), before);
-    }
-    QCOMPARE(f.t.count(QStringLiteral("sp")), products);
+    QVERIFY(f.printer.jobs.isEmpty()); // a note that is not stored is not printed either
+    QCOMPARE(f.snapshot(), before);
+}
+
+void TestIssueService::printFailsAfterTheNoteIsStored_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<NotePrinter::Outcome>("printerSays");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("preview") << Path::Preview << NotePrinter::Outcome::Failed << "打印机缺纸"
+                             << "打印机缺纸";
+    QTest::newRow("direct") << Path::Direct << NotePrinter::Outcome::Failed << "没有可用的打印机。"
+                            << "没有可用的打印机";
+    QTest::newRow("direct, nothing came out") << Path::Direct << NotePrinter::Outcome::Closed << ""
+                                              << "没有打印出来";
+}
+
+void TestIssueService::printFailsAfterTheNoteIsStored()
+{
+    QFETCH(Path, path);
+    QFETCH(NotePrinter::Outcome, printerSays);
+    QFETCH(QString, error);
+    QFETCH(QString, why);
+
+    Fixture f;
+    f.printer.reply = {printerSays, error};
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = save(service, path, f.request());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+    QCOMPARE(result.value().printed, printerSays);
+    QCOMPARE(
+        result.value().message,
+        QStringLiteral("送货单已保存为 2024030001 号，但打印失败：%1；请在送货单记录中重新打印。").arg(why));
+    QCOMPARE(result.value().nextNumber.value_or(QString()), QStringLiteral("2024030002"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'")).toString(),
+             QStringLiteral("已打印"));
+    QCOMPARE(f.t.count(QStringLiteral("shdsp")), 1);
+    QCOMPARE(f.stock(QStringLiteral("P001")), path == Path::Direct ? 98.0 : 97.58);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 送货单号 FROM djno")).toInt(), 2);
+
+    IssueService::report(result, f.t.messages());
+    QCOMPARE(f.t.messages().lastText(), result.value().message);
+    QCOMPARE(f.t.messages().shown().last().icon, Messenger::Icon::Warning);
 }
 
 QTEST_GUILESS_MAIN(TestIssueService)

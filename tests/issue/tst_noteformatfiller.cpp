@@ -2,6 +2,7 @@
 #include "capitals.h"
 #include "issueservice.h"
 #include "noteformatfiller.h"
+#include "noteprintdata.h"
 #include "notereportfactory.h"
 #include "report.h"
 #include "templatestore.h"
@@ -74,6 +75,18 @@ struct Fixture {
         return r;
     }
 
+    // A new note's fill, from what a save reads of the entry tab.
+    bool fillNew(Report &report, const QString &format, const NotePrintJob &job)
+    {
+        const Result<NotePrintData> data = NotePrintData::newNote(t.ctx(), job);
+        if (!data.ok()) {
+            qWarning() << "not read" << data.error();
+            return false;
+        }
+        NoteFormatFiller(t.ctx()).fill(report, format, data.value());
+        return true;
+    }
+
     std::unique_ptr<Report> load(const QString &format)
     {
         auto report = NoteReportFactory::create();
@@ -104,16 +117,15 @@ QString textOf(const RenderedPage &page, const QString &name)
     return texts.isEmpty() ? QStringLiteral("<absent>") : texts.first();
 }
 
-// Prints the new note inside the save, as the entry tab's printer does, and keeps the page.
+// Prints the new note once it is saved, as the entry tab's printer does, and keeps the page.
 class CapturingPrinter : public NotePrinter
 {
 public:
     CapturingPrinter(Fixture &f, QString format) : m_f(f), m_format(std::move(format)) {}
-    Reply print(const NotePrintJob &job) override
+    Reply print(const NotePrintJob &, const NotePrintData &data) override
     {
         auto report = m_f.load(m_format);
-        if (Status s = NoteFormatFiller(m_f.t.ctx()).fillNew(*report, m_format, job); !s)
-            return {Outcome::Failed, s.error()};
+        NoteFormatFiller(m_f.t.ctx()).fill(*report, m_format, data);
         page = printed(*report);
         return {Outcome::Printed, QString()};
     }
@@ -210,7 +222,7 @@ void TestNoteFormatFiller::ordinaryTemplateObjects()
     Fixture f;
     auto report = f.load(format);
     const NotePrintJob job = f.job(direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview);
-    QVERIFY(NoteFormatFiller(f.t.ctx()).fillNew(*report, format, job).ok());
+    QVERIFY(f.fillNew(*report, format, job));
     QCOMPARE(report->findObject(QStringLiteral("memo22"))
                  ? report->findObject(QStringLiteral("memo22"))->format
                  : QStringLiteral("%2.3n"),
@@ -271,7 +283,7 @@ void TestNoteFormatFiller::fixedLayoutRows()
         QVERIFY(filler.fillStored(*report, format, saved.value().number).ok());
     } else {
         const auto job = f.job(kind == 1 ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview);
-        QVERIFY(filler.fillNew(*report, format, job).ok());
+        QVERIFY(f.fillNew(*report, format, job));
     }
     const RenderedPage page = printed(*report);
     QStringList printed;
@@ -286,7 +298,7 @@ void TestNoteFormatFiller::korvexAmounts()
     Fixture f;
     const QString format = QStringLiteral("Korvex格式(套打)");
     auto report = f.load(format);
-    QVERIFY(NoteFormatFiller(f.t.ctx()).fillNew(*report, format, f.job()).ok());
+    QVERIFY(f.fillNew(*report, format, f.job()));
     const RenderedPage page = printed(*report);
     QCOMPARE(textOf(page, QStringLiteral("je1")), QStringLiteral("5670"));
     QCOMPARE(textOf(page, QStringLiteral("je3")), QString());
@@ -310,7 +322,7 @@ void TestNoteFormatFiller::tessilNameAndSpecification()
     Fixture f;
     const QString format = QStringLiteral("Tessil送货格式");
     auto report = f.load(format);
-    QVERIFY(NoteFormatFiller(f.t.ctx()).fillNew(*report, format, f.job()).ok());
+    QVERIFY(f.fillNew(*report, format, f.job()));
     const RenderedPage page = printed(*report);
     QCOMPARE(textOf(page, QStringLiteral("p1")), QStringLiteral("品名1 / 规格1"));
     QCOMPARE(textOf(page, QStringLiteral("p3")), QStringLiteral("品名3"));
@@ -328,7 +340,7 @@ void TestNoteFormatFiller::pavrinBarcodeCarriesTheNumber()
     auto report = f.load(format);
     QCOMPARE(report->findObject(QStringLiteral("shdbc"))->kind, ReportObject::Kind::Barcode);
     QCOMPARE(report->findObject(QStringLiteral("shdbc"))->barcodeType, BarcodeType::Code128);
-    QVERIFY(NoteFormatFiller(f.t.ctx()).fillNew(*report, format, f.job()).ok());
+    QVERIFY(f.fillNew(*report, format, f.job()));
     const RenderedPage page = printed(*report);
     const QList<const PageItem *> codes = page.find(QStringLiteral("shdbc"));
     QCOMPARE(codes.size(), 1);

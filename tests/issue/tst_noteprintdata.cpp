@@ -92,11 +92,23 @@ void TestNotePrintData::newNoteTakesTheEntryTab()
     QCOMPARE(data.value().objects.value(QStringLiteral("dxje")), job.capitals);
     QCOMPARE(data.value().objects.value(QStringLiteral("m4")), QStringLiteral("貳"));
     QVERIFY(data.value().objects.contains(QStringLiteral("gslxr")));
+    QCOMPARE(data.value().note.number, job.number);
+    QCOMPARE(data.value().note.address, QStringLiteral("宝安"));
+    QCOMPARE(data.value().note.total, job.total);
+    // The fixed layouts of the format dialog print the loose-pieces line, not the returned one.
+    auto codesOf = [](const QList<QVariantMap> &rows) {
+        QStringList out;
+        for (const QVariantMap &row : rows)
+            out << row.value(QStringLiteral("商品编号")).toString();
+        return out;
+    };
+    QCOMPARE(codesOf(data.value().layoutRows), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 
     job.kind = NotePrintJob::Kind::Direct;
     data = NotePrintData::newNote(t.ctx(), job);
     QVERIFY(!data.value().objects.contains(QStringLiteral("m1")));
     QVERIFY(!data.value().objects.contains(QStringLiteral("gslxr")));
+    QCOMPARE(codesOf(data.value().layoutRows), codes);
 }
 
 void TestNotePrintData::storedNoteTakesItsOwnValues()

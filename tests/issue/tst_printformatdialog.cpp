@@ -1,3 +1,4 @@
+#include "faults.h"
 #include "printformatdialog.h"
 #include "settingsrecord.h"
 #include "testdb.h"
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void importingAPackageTwiceListsItTwice();
     void unusableFilesAddNothing_data();
     void unusableFilesAddNothing();
+    void failureMidwayAddsNothing();
     void defaultFormatIsStoredAndCleared();
     void deleteAsksFirst();
 };
@@ -186,6 +188,31 @@ void TestSprn::unusableFilesAddNothing()
              qPrintable(t.messages().lastText()));
     QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
     QVERIFY(!QSqlDatabase::connectionNames().join(QLatin1Char(',')).contains(QStringLiteral("prl")));
+}
+
+void TestSprn::failureMidwayAddsNothing()
+{
+    TestDb t;
+    const QString package = t.dir() + QStringLiteral("/三个格式.prl");
+    QVERIFY(writePackage(package,
+                         {QStringLiteral("甲格式"), QStringLiteral("乙格式"), QStringLiteral("丙格式")}));
+    // The store refuses the second template, after the first went in.
+    t.exec(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON bbmc WHEN NEW.报表名称 = '乙格式'"
+                          " BEGIN SELECT RAISE(ABORT, '%1'); END")
+               .arg(fault::DiskFull));
+    const QString before = fault::snapshot(t.db(), {QStringLiteral("bbmc")});
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
+    form.setFileChooser([&] { return package; });
+    form.show();
+    const QStringList shown = listed(form);
+    QTest::mouseClick(button(form, "jr"), Qt::LeftButton);
+    QCOMPARE(fault::snapshot(t.db(), {QStringLiteral("bbmc")}), before);
+    QCOMPARE(listed(form), shown);
+    QCOMPARE(t.messages().shown().size(), 1);
+    QVERIFY2(t.messages().lastText().contains(fault::DiskFull), qPrintable(t.messages().lastText()));
+    QVERIFY(t.messages().lastText().contains(QStringLiteral("没有加入任何报表")));
+    QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
 }
 
 void TestSprn::defaultFormatIsStoredAndCleared()

@@ -1,8 +1,10 @@
 #include "builders.h"
 #include "issueservice.h"
 #include "notepdfexport.h"
+#include "otherprogram.h"
 #include "printformatdialog.h"
 #include "reportnoteprinter.h"
+#include "settingsrecord.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -18,20 +20,24 @@ namespace
 const QString Customer = QStringLiteral("华联超市");
 
 // The real printer with the dialog, preview and printer replaced by a script: the dialog gets the
-// listed formats typed and printed one after the other, then it is closed.
+// listed formats typed and printed one after the other, then it is closed. Whenever a window would
+// be up, another program tries to write to the same file.
 class ScriptedPrinter : public ReportNotePrinter
 {
 public:
-    using ReportNotePrinter::ReportNotePrinter;
+    explicit ScriptedPrinter(TestDb &t) : ReportNotePrinter(t.ctx()), m_path(t.path()) {}
 
     QStringList formats;
     bool printFromPreview = true;
     Status printerAnswer = Status::success();
+    QString defaultToSet; // typed and stored with "设为默认打印" first, when not empty
 
     QList<PrintFormatDialog::Mode> modes;
     QStringList sources;
     QList<RenderedDocument> previews;
     QList<RenderedDocument> printed;
+    QStringList blocked;          // what kept the other program from writing, one entry per window
+    QVariant defaultSeenByOthers; // 默认格式 as the other program read it right after the click
 
 protected:
     void runDialog(PrintFormatDialog &dialog) override
@@ -39,6 +45,12 @@ protected:
         modes << dialog.mode();
         sources << dialog.source();
         dialog.show();
+        blocked << otherprogram::write(m_path);
+        if (!defaultToSet.isEmpty()) {
+            dialog.findChild<QLineEdit *>(QStringLiteral("bbmc"))->setText(defaultToSet);
+            QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("szmr")), Qt::LeftButton);
+            defaultSeenByOthers = otherprogram::read(m_path, QStringLiteral("SELECT 默认格式 FROM 销货单位"));
+        }
         for (const QString &format : formats) {
             dialog.findChild<QLineEdit *>(QStringLiteral("bbmc"))->setText(format);
             QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("dy")), Qt::LeftButton);
@@ -48,14 +60,30 @@ protected:
     bool showPreview(const RenderedDocument &doc) override
     {
         previews << doc;
+        blocked << otherprogram::write(m_path);
         return printFromPreview;
     }
     Status sendToPrinter(const RenderedDocument &doc) override
     {
         printed << doc;
+        blocked << otherprogram::write(m_path);
         return printerAnswer;
     }
+
+private:
+    QString m_path;
 };
+
+// Every window came up with the database free for other programs.
+bool neverBlocked(const ScriptedPrinter &printer)
+{
+    for (const QString &why : printer.blocked)
+        if (!why.isEmpty()) {
+            qWarning() << why;
+            return false;
+        }
+    return true;
+}
 
 QString textOf(const RenderedDocument &doc, const QString &name)
 {
@@ -105,6 +133,7 @@ private Q_SLOTS:
     void previewPrintOutcome();
     void directPrint_data();
     void directPrint();
+    void defaultFormatSetWhilePrintingStands();
     void storedNoteFromTheRecords();
     void exportStoredNote_data();
     void exportStoredNote();
@@ -131,7 +160,7 @@ void TestReportNotePrinter::previewPrintOutcome()
     QFETCH(QStringList, formats);
     QFETCH(bool, printFromPreview);
     Fixture f;
-    ScriptedPrinter printer(f.t.ctx());
+    ScriptedPrinter printer(f.t);
     printer.formats = formats;
     printer.printFromPreview = printFromPreview;
     const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).previewPrint(f.request());
@@ -141,6 +170,8 @@ void TestReportNotePrinter::previewPrintOutcome()
     QTEST(int(printer.previews.size()), "previews");
     QTEST(int(saved.value().printed), "outcome");
     QVERIFY(f.t.messages().shown().isEmpty());
+    QCOMPARE(printer.blocked.size(), 1 + printer.previews.size());
+    QVERIFY(neverBlocked(printer));
     // Stored as printed whether or not anything came out, with its stock taken.
     QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd")).toString(), QStringLiteral("已打印"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 90.0);
@@ -157,32 +188,34 @@ void TestReportNotePrinter::directPrint_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("printerWorks");
-    QTest::addColumn<bool>("stored");
-    QTest::newRow("default note") << "送货单" << true << true;
-    QTest::newRow("fixed layout") << "Korvex格式(套打)" << true << true;
-    QTest::newRow("printer refuses") << "送货单" << false << false;
+    QTest::newRow("default note") << "送货单" << true;
+    QTest::newRow("fixed layout") << "Korvex格式(套打)" << true;
+    QTest::newRow("printer refuses") << "送货单" << false;
 }
 
 void TestReportNotePrinter::directPrint()
 {
     QFETCH(QString, format);
     QFETCH(bool, printerWorks);
-    QFETCH(bool, stored);
     Fixture f;
     f.t.exec(QStringLiteral("UPDATE 销货单位 SET 默认格式 = :f"), {{QStringLiteral(":f"), format}});
-    ScriptedPrinter printer(f.t.ctx());
+    ScriptedPrinter printer(f.t);
     if (!printerWorks)
         printer.printerAnswer = Status::failure(QStringLiteral("没有可用的打印机。"));
     const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).directPrint(f.request());
-    QCOMPARE(saved.ok(), stored);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QVERIFY(printer.modes.isEmpty()); // no dialog
     QCOMPARE(printer.printed.size(), 1);
-    QCOMPARE(f.t.count(QStringLiteral("shd")), stored ? 1 : 0);
-    if (!stored) {
-        QVERIFY2(saved.error().contains(QStringLiteral("没有可用的打印机。")), qPrintable(saved.error()));
-        QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 100.0);
+    QVERIFY(neverBlocked(printer));
+    // Stored with its stock taken whether or not the printer worked.
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 状态 FROM shd")).toString(), QStringLiteral("已打印"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(), 90.0);
+    if (!printerWorks) {
+        QCOMPARE(saved.value().message, QStringLiteral("送货单已保存为 2024030001 号，但打印失败："
+                                                       "没有可用的打印机；请在送货单记录中重新打印。"));
         return;
     }
+    QVERIFY(saved.value().message.isEmpty());
     const RenderedDocument &doc = printer.printed.first();
     if (format == QStringLiteral("送货单")) {
         QCOMPARE(textOf(doc, QStringLiteral("shdno")), saved.value().number);
@@ -194,6 +227,19 @@ void TestReportNotePrinter::directPrint()
     }
 }
 
+void TestReportNotePrinter::defaultFormatSetWhilePrintingStands()
+{
+    Fixture f;
+    ScriptedPrinter printer(f.t);
+    printer.defaultToSet = QStringLiteral("Tessil送货格式");
+    const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).previewPrint(f.request());
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    // Committed at the click, for everyone, not held back with the note's save.
+    QCOMPARE(printer.defaultSeenByOthers.toString(), QStringLiteral("Tessil送货格式"));
+    QCOMPARE(SettingsRecord::load(f.t.db()).defaultFormat(), QStringLiteral("Tessil送货格式"));
+    QVERIFY(f.t.messages().shown().isEmpty());
+}
+
 void TestReportNotePrinter::storedNoteFromTheRecords()
 {
     Fixture f;
@@ -203,10 +249,11 @@ void TestReportNotePrinter::storedNoteFromTheRecords()
                  {QStringLiteral("总金额"), 12.5}});
     build::noteLine(f.t.db(), QStringLiteral("2024020003"), 1,
                     {{QStringLiteral("名称"), QStringLiteral("隔板")}});
-    ScriptedPrinter printer(f.t.ctx());
+    ScriptedPrinter printer(f.t);
     printer.formats = {QStringLiteral("客户对账单"), QStringLiteral("Tessil收据格式")};
     QVERIFY(printer.printStoredNote(QStringLiteral("2024020003")));
     QCOMPARE(printer.sources, QStringList{QStringLiteral("s")});
+    QVERIFY(neverBlocked(printer));
     QCOMPARE(f.t.messages().lastText(), QStringLiteral("客户对账单在统计报表打印！"));
     QCOMPARE(printer.previews.size(), 1);
     QCOMPARE(textOf(printer.previews.first(), QStringLiteral("p1")), QStringLiteral("隔板"));

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// Another program on the same database file, on a connection of its own that never waits for a
+// lock: what it can do shows whether this program holds the file in an open transaction.
+namespace otherprogram
+{
+
+inline void onConnection(const QString &path, const std::function<void(QSqlDatabase &)> &work)
+{
+    const QString name = QStringLiteral("other-program");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        db.open();
+        work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Writes a row in a transaction of its own: empty when it could, else what stopped it.
+inline QString write(const QString &path)
+{
+    QString error;
+    onConnection(path, [&](QSqlDatabase &db) {
+        if (!db.isOpen()) {
+            error = db.lastError().text();
+            return;
+        }
+        QSqlQuery q(db);
+        for (const QString &statement :
+             {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE djno SET 送货单号 = 送货单号"),
+              QStringLiteral("COMMIT")})
+            if (error.isEmpty() && !q.exec(statement))
+                error = statement + QStringLiteral(": ") + q.lastError().text();
+    });
+    return error;
+}
+
+// The first column of the first row of `query`, as committed in the file now.
+inline QVariant read(const QString &path, const QString &query)
+{
+    QVariant out;
+    onConnection(path, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(query) && q.next())
+            out = q.value(0);
+    });
+    return out;
+}
+
+} // namespace otherprogram
