@@ -102,7 +102,8 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
 
     connect(m_bar, &RecordsFilterBar::changed, this, &BatchStatusDialog::runFilter);
     connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &BatchStatusDialog::dateBoxLeft);
-    connect(m_list, &NoteListModel::writeFailed, this, &BatchStatusDialog::warn);
+    connect(m_list, &NoteListModel::writeFailed, this,
+            [this](const QString &text) { m_ctx.messenger().warn(text); });
     connect(m_markAllButton, &QPushButton::clicked, this, &BatchStatusDialog::toggleMarkAll);
     connect(ok, &QPushButton::clicked, this, &BatchStatusDialog::runBatch);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -110,21 +111,16 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
 
 BatchStatusDialog::~BatchStatusDialog() = default;
 
-void BatchStatusDialog::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
-}
-
 void BatchStatusDialog::showEvent(QShowEvent *event)
 {
     // The list is read the first time the form shows and keeps its last search afterwards.
     if (!m_opened) {
         m_opened = true;
         if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
         const BoundSql start = RecordsQuery::forDatabase(m_ctx.db()).batchStart();
         if (Status s = m_list->setQuery(start.text, start.binds); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     }
     QDialog::showEvent(event);
 }
@@ -141,7 +137,7 @@ void BatchStatusDialog::runFilter()
     m_opened = true;
     m_grid->clearSort();
     if (Status s = m_list->setQuery(list.value().text, list.value().binds); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void BatchStatusDialog::dateBoxLeft()
@@ -149,13 +145,13 @@ void BatchStatusDialog::dateBoxLeft()
     if (m_dateError.isEmpty() || m_dateError == m_dateErrorShown)
         return;
     m_dateErrorShown = m_dateError;
-    warn(m_dateError);
+    m_ctx.messenger().warn(m_dateError);
 }
 
 void BatchStatusDialog::reload()
 {
     if (Status s = m_list->reload(); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void BatchStatusDialog::toggleMarkAll()
@@ -163,7 +159,7 @@ void BatchStatusDialog::toggleMarkAll()
     const bool marking = m_markAllButton->text() == QStringLiteral("全选");
     m_markAllButton->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
     if (Status s = NoteStatusService(m_ctx).batchMark(m_bar->filter(), marking); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     reload();
 }
 
@@ -171,7 +167,7 @@ void BatchStatusDialog::runBatch()
 {
     auto done = NoteStatusService(m_ctx).runBatch(m_statusGroup->checkedId());
     if (!done)
-        warn(done.error());
+        m_ctx.messenger().warn(done.error());
     else if (!done.value().isEmpty())
         m_ctx.messenger().inform(done.value());
     reload();

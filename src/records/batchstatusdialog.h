@@ -35,7 +35,6 @@ private:
     void runFilter();
     void dateBoxLeft();
     void reload();
-    void warn(const QString &text);
 
     AppContext &m_ctx;
     bool m_opened = false;

@@ -1,11 +1,12 @@
 #include "noteeditservice.h"
-#include "numbertext.h"
 
 #include "appcontext.h"
+#include "capitals.h"
 #include "datetext.h"
 #include "linecalculator.h"
-#include "messenger.h"
 #include "notecounter.h"
+#include "numbertext.h"
+#include "rolledback.h"
 #include "rounding.h"
 #include "sqlutil.h"
 #include "transaction.h"
@@ -14,27 +15,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#if __has_include("capitals.h")
-#include "capitals.h"
-#define TRFP_HAVE_CAPITALS 1
-#endif
-
 namespace
 {
 
 const QString Unprinted = QStringLiteral("未打印");
-
-QString capitalsOf(double amount)
-{
-#ifdef TRFP_HAVE_CAPITALS
-    return AmountToCapitals(amount);
-#else
-    // HOOK(entry): AmountToCapitals (src/entry/capitals.h) is written on the entry branch; this
-    // file picks it up by itself once it is on the include path. Until then only "人民币" is stored.
-    Q_UNUSED(amount);
-    return {};
-#endif
-}
+const QString DeleteLineRefusal = QStringLiteral("送货单记录不是未打印状态，不能删除资料!");
 
 std::optional<double> number(const QString &text)
 {
@@ -140,12 +125,17 @@ Status NoteEditService::canEditLine(const QString &noteNo) const
     return requireUnprinted(noteNo, QStringLiteral("送货单不是未打印状态，不能再修改!"));
 }
 
+Result<Question> NoteEditService::confirmationForDeleteLine(const QString &noteNo) const
+{
+    if (Status s = requireUnprinted(noteNo, DeleteLineRefusal); !s)
+        return s;
+    return Question{QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")};
+}
+
 Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
 {
-    if (Status s = requireUnprinted(noteNo, QStringLiteral("送货单记录不是未打印状态，不能删除资料!")); !s)
+    if (Status s = requireUnprinted(noteNo, DeleteLineRefusal); !s)
         return s;
-    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")))
-        return Status::success();
     return sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
 }
@@ -247,15 +237,19 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     for (auto it = edit.fields.cbegin(); it != edit.fields.cend(); ++it)
         if (!editable.contains(it.key()))
             return Status::failure(QStringLiteral("送货单的“%1”不能在这里修改。").arg(it.key()));
+    // A received text that is no number is refused before the transaction begins.
+    if (Result<double> typed = owed(0, edit.received); !typed)
+        return typed.status();
 
     const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("保存送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(QStringLiteral("保存送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
 
     auto sum = linesSum(noteNo);
     if (!sum)
-        return sum.status();
+        return rolledBack(what, sum.status());
     auto owedAmount = owed(sum.value(), edit.received);
     if (!owedAmount)
         return owedAmount.status();
@@ -263,7 +257,7 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     Totals totals;
     totals.linesSum = sum.value();
     totals.total = rounding::roundCents(sum.value());
-    totals.capitals = QStringLiteral("人民币") + capitalsOf(sum.value());
+    totals.capitals = QStringLiteral("人民币") + AmountToCapitals(sum.value());
     totals.owed = owedAmount.value();
 
     QVariantMap columns = edit.fields;
@@ -288,33 +282,37 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
             q, QStringLiteral("UPDATE shd SET %1 WHERE 送货单号 = :sno").arg(sets.join(QStringLiteral(", "))),
             binds);
         !s)
-        return s;
+        return rolledBack(what, s);
     if (q.numRowsAffected() != 1)
         return Status::failure(QStringLiteral("送货单“%1”已不存在，没有保存。").arg(noteNo));
     if (!t.commit())
-        return Status::failure(sql::failure(QStringLiteral("保存送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
     return totals;
+}
+
+Question NoteEditService::confirmationForCopy()
+{
+    return {QStringLiteral("信息"), QStringLiteral("您是否确定要复制当前送货单记录吗?")};
 }
 
 Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &newNo)
 {
     if (sourceNo.isEmpty())
         return QString();
-    if (!m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您是否确定要复制当前送货单记录吗?")))
-        return QString();
     const QString number = newNo.trimmed();
     if (number.isEmpty())
         return Status::failure(QStringLiteral("没有新的送货单号，不能复制送货单。"));
 
     const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("复制送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(QStringLiteral("复制送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
 
     auto taken = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :n"),
                              {{QStringLiteral(":n"), number}});
     if (!taken)
-        return taken.status();
+        return rolledBack(what, taken.status());
     if (taken.value().toInt() > 0)
         return Status::failure(
             QStringLiteral("送货单号“%1”已经被使用，不能复制。请检查送货单号设置。").arg(number));
@@ -330,7 +328,7 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
                           .arg(HeaderCopyColumns.join(QStringLiteral(", "))),
                       binds);
         !s)
-        return s;
+        return rolledBack(what, s);
     if (header.numRowsAffected() != 1)
         return Status::failure(QStringLiteral("送货单“%1”已不存在，不能复制。").arg(sourceNo));
     if (Status s = sql::run(db,
@@ -339,10 +337,10 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
                                 .arg(LineCopyColumns.join(QStringLiteral(", "))),
                             {{QStringLiteral(":n"), number}, {QStringLiteral(":sno"), sourceNo}});
         !s)
-        return s;
+        return rolledBack(what, s);
     if (Status s = notecounter::advance(db); !s)
-        return s;
+        return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(QStringLiteral("复制送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
     return QStringLiteral("送货单记录已复制");
 }

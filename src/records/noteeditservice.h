@@ -1,5 +1,6 @@
 #pragma once
 
+#include "question.h"
 #include "status.h"
 
 #include <QDate>
@@ -52,7 +53,10 @@ public:
     Status beginModify(const QString &noteNo) const;
     Status canAddLine(const QString &noteNo) const;
     Status canEditLine(const QString &noteNo) const;
-    // Asks "您真的要删除这个记录吗?"; on Yes the line goes at once. Refused unless "未打印".
+    // The line menu's "删除": the question the window asks first, or, when the note is no longer
+    // "未打印", the refusal in its place.
+    Result<Question> confirmationForDeleteLine(const QString &noteNo) const;
+    // Deletes the line at once, without asking; refused unless the note is "未打印".
     Status deleteLine(const QString &noteNo, int lineId);
 
     // The note's stored header row, column → value; fails when the note is gone.
@@ -65,12 +69,14 @@ public:
     Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line);
 
     // "保存 &S": header changes plus 总金额, 大写金额, 已收金额 and 欠款金额, in one transaction. A
-    // received text that is no number is refused before anything is written.
+    // received text that is no number is refused before the transaction begins.
     Result<Totals> save(const QString &noteNo, const HeaderEdit &edit);
 
-    // "复制送货单&F": asks first (No gives an empty text and changes nothing), then stores the note
-    // under `newNo` as "未打印" with its lines and advances the note counter, in one transaction.
-    // Returns the text to show.
+    // "复制送货单&F": the question the window asks before copy().
+    static Question confirmationForCopy();
+    // Stores the note under `newNo` as "未打印" with its lines and advances the note counter, in
+    // one transaction, without asking. Returns the text to show; an empty source number (an empty
+    // list) does nothing and gives an empty text.
     Result<QString> copy(const QString &sourceNo, const QString &newNo);
 
     static QString savedText() { return QStringLiteral("资料已保存！"); }

@@ -208,11 +208,6 @@ void NoteModifyDialog::buildLayout()
     connect(m_lines, &SqlRowModel::rowWritten, this, [this] { showOwed(); });
 }
 
-void NoteModifyDialog::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
-}
-
 Status NoteModifyDialog::openNote(const QString &noteNo)
 {
     auto row = m_service.header(noteNo);
@@ -284,7 +279,7 @@ void NoteModifyDialog::datePicked(const QDate &date)
 void NoteModifyDialog::beginModify()
 {
     if (Status s = m_service.beginModify(m_noteNo); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     setEditing(true);
@@ -304,7 +299,7 @@ void NoteModifyDialog::recomputeLine(int row)
         line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
     const QVariantMap before = line;
     if (Status s = m_service.recomputeLine(line); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     for (auto it = line.cbegin(); it != line.cend(); ++it)
@@ -330,7 +325,7 @@ void NoteModifyDialog::save()
     edit.received = m_receivedEdit->text();
     auto totals = m_service.save(m_noteNo, edit);
     if (!totals) {
-        warn(totals.error());
+        m_ctx.messenger().warn(totals.error());
         return;
     }
     if (auto row = m_service.header(m_noteNo))
@@ -345,7 +340,7 @@ void NoteModifyDialog::save()
 void NoteModifyDialog::addLine()
 {
     if (Status s = m_service.canAddLine(m_noteNo); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     setEditing(true);
@@ -359,7 +354,7 @@ void NoteModifyDialog::addLine()
 void NoteModifyDialog::editLine()
 {
     if (Status s = m_service.canEditLine(m_noteNo); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     setEditing(true);
@@ -375,19 +370,26 @@ void NoteModifyDialog::deleteLine()
     if (m_lines->isNew(row)) {
         // A line added but never stored.
         if (Status s = m_service.canAddLine(m_noteNo); !s) {
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
             return;
         }
         m_lines->revertRow();
         return;
     }
+    auto question = m_service.confirmationForDeleteLine(m_noteNo);
+    if (!question) {
+        m_ctx.messenger().warn(question.error());
+        return;
+    }
+    if (!m_ctx.messenger().ask(question.value().caption, question.value().text))
+        return;
     if (Status s = m_service.deleteLine(m_noteNo, m_lines->key(row).toInt()); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     const QString field = m_grid->currentField();
     if (Status s = m_lines->reload(); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     if (m_lines->rowCount() > 0)
         m_grid->setCurrentCell(std::min(row, m_lines->rowCount() - 1), field);
     m_grid->refreshFooter();

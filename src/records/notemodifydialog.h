@@ -57,7 +57,6 @@ private:
     bool commitLine();
     // Shows the line's carton values as recomputed, without storing them yet.
     void recomputeLine(int row);
-    void warn(const QString &text);
 
     AppContext &m_ctx;
     NoteEditService m_service;

@@ -1,8 +1,8 @@
 #include "notestatusservice.h"
 
 #include "appcontext.h"
-#include "messenger.h"
 #include "rights.h"
+#include "rolledback.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -10,6 +10,7 @@ namespace
 {
 
 const QString Unprinted = QStringLiteral("未打印");
+const QString NotUnprintedRefusal = QStringLiteral("送货单不是未打印状态，不能删除送货单!");
 
 QString timestamp(const AppContext &ctx)
 {
@@ -72,13 +73,69 @@ bool allowed(BatchRule::Right right, const Account &account)
 
 NoteStatusService::NoteStatusService(const AppContext &ctx) : m_ctx(ctx) {}
 
+Status NoteStatusService::requireRight(Command command) const
+{
+    const Account &account = m_ctx.account;
+    switch (command) {
+    case Command::Unprinted:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限才能将送货单改为未打印状态,!"));
+        break;
+    case Command::Printed:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限才能将送货单改为已打印状态,!"));
+        break;
+    case Command::Paid:
+        if (!rights::isManagerOrFinance(account))
+            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已收款状态,!"));
+        break;
+    case Command::Posted:
+        if (!rights::isManagerOrFinance(account))
+            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已过账状态,!"));
+        break;
+    case Command::Void:
+        if (!rights::isManager(account))
+            return Status::failure(QStringLiteral("管理权限用户才能将送货单改为已作废状态,!"));
+        break;
+    case Command::SignedBack:
+    case Command::Outsourced:
+    case Command::Delete:
+        break;
+    }
+    return Status::success();
+}
+
+Result<QVariant> NoteStatusService::storedStatus(const QString &noteNo) const
+{
+    return sql::scalar(m_ctx.db(), QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :sno"),
+                       {{QStringLiteral(":sno"), noteNo}});
+}
+
+Result<Question> NoteStatusService::confirmationFor(const QString &noteNo, Command command) const
+{
+    if (noteNo.isEmpty())
+        return Question();
+    if (Status s = requireRight(command); !s)
+        return s;
+    if (command != Command::Delete)
+        return Question();
+    auto status = storedStatus(noteNo);
+    if (!status)
+        return status.status();
+    if (!status.value().isValid())
+        return Question(); // gone already: apply() finds nothing to delete
+    if (status.value().toString() != Unprinted)
+        return Status::failure(NotUnprintedRefusal);
+    return Question{QStringLiteral("提示信息"), QStringLiteral("您是否真的要删除这笔送货单记录吗?")};
+}
+
 Status NoteStatusService::apply(const QString &noteNo, Command command)
 {
     if (noteNo.isEmpty())
         return Status::success();
+    if (Status s = requireRight(command); !s)
+        return s;
     const QSqlDatabase db = m_ctx.db();
-    const Account &account = m_ctx.account;
-    const QVariantMap no{{QStringLiteral(":sno"), noteNo}};
 
     auto setStatus = [&](const QString &status) {
         return sql::run(db, QStringLiteral("UPDATE shd SET 状态 = :zt WHERE 送货单号 = :sno"),
@@ -87,60 +144,58 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
 
     switch (command) {
     case Command::Unprinted:
-        if (!rights::isManager(account))
-            return Status::failure(QStringLiteral("管理权限才能将送货单改为未打印状态,!"));
         return setStatus(QStringLiteral("未打印"));
     case Command::Printed:
-        if (!rights::isManager(account))
-            return Status::failure(QStringLiteral("管理权限才能将送货单改为已打印状态,!"));
         return setStatus(QStringLiteral("已打印"));
     case Command::SignedBack:
         return sql::run(db,
                         QStringLiteral("UPDATE shd SET 签回人员 = :qhry, 签回时间 = :qhsj, 状态 = :zt "
                                        "WHERE 送货单号 = :sno"),
-                        {{QStringLiteral(":qhry"), account.name},
+                        {{QStringLiteral(":qhry"), m_ctx.account.name},
                          {QStringLiteral(":qhsj"), timestamp(m_ctx)},
                          {QStringLiteral(":zt"), QStringLiteral("已签回")},
                          {QStringLiteral(":sno"), noteNo}});
     case Command::Paid:
-        if (!rights::isManagerOrFinance(account))
-            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已收款状态,!"));
         return sql::run(
             db,
             QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL "
                            "WHERE 送货单号 = :sno"),
             {{QStringLiteral(":zt"), QStringLiteral("已收款")}, {QStringLiteral(":sno"), noteNo}});
     case Command::Posted:
-        if (!rights::isManagerOrFinance(account))
-            return Status::failure(QStringLiteral("管理或财务权限才能将送货单改为已过账状态,!"));
         return setStatus(QStringLiteral("已过账"));
     case Command::Void:
-        if (!rights::isManager(account))
-            return Status::failure(QStringLiteral("管理权限用户才能将送货单改为已作废状态,!"));
         return setStatus(QStringLiteral("已作废"));
     case Command::Outsourced:
         return setStatus(QStringLiteral("外发单"));
-    case Command::Delete: {
-        auto status = sql::scalar(db, QStringLiteral("SELECT 状态 FROM shd WHERE 送货单号 = :sno"), no);
-        if (!status)
-            return status.status();
-        if (!status.value().isValid())
-            return Status::success();
-        if (status.value().toString() != Unprinted)
-            return Status::failure(QStringLiteral("送货单不是未打印状态，不能删除送货单!"));
-        if (!m_ctx.messenger().ask(QStringLiteral("提示信息"),
-                                   QStringLiteral("您是否真的要删除这笔送货单记录吗?")))
-            return Status::success();
-        Transaction t(db);
-        if (Status s = sql::run(db, QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno"), no); !s)
-            return s;
-        if (Status s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 送货单号 = :sno"), no); !s)
-            return s;
-        if (!t.commit())
-            return Status::failure(sql::failure(QStringLiteral("删除送货单"), t.error()));
+    case Command::Delete:
+        return deleteNote(noteNo);
+    }
+    return Status::success();
+}
+
+Status NoteStatusService::deleteNote(const QString &noteNo)
+{
+    const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("删除送货单");
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(what, t.error()));
+    // The status is read again inside the transaction: the note may have been printed since the
+    // question was asked.
+    auto status = storedStatus(noteNo);
+    if (!status)
+        return rolledBack(what, status.status());
+    if (!status.value().isValid())
         return Status::success();
-    }
-    }
+    if (status.value().toString() != Unprinted)
+        return Status::failure(NotUnprintedRefusal);
+    const QVariantMap no{{QStringLiteral(":sno"), noteNo}};
+    if (Status s = sql::run(db, QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno"), no); !s)
+        return rolledBack(what, s);
+    if (Status s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 送货单号 = :sno"), no); !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return Status::failure(sql::failure(what, t.error()));
     return Status::success();
 }
 
@@ -202,9 +257,10 @@ Result<QString> NoteStatusService::runBatch(int item)
     }
 
     const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("批量处理送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(QStringLiteral("批量处理送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
     Status s = Status::success();
     switch (item) {
     case BatchSignedBack:
@@ -239,8 +295,8 @@ Result<QString> NoteStatusService::runBatch(int item)
     if (s)
         s = clearMarks();
     if (!s)
-        return s;
+        return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(QStringLiteral("批量处理送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
     return rule.success;
 }

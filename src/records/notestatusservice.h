@@ -1,5 +1,6 @@
 #pragma once
 
+#include "question.h"
 #include "recordsquery.h"
 #include "status.h"
 
@@ -29,10 +30,15 @@ public:
 
     explicit NoteStatusService(const AppContext &ctx);
 
-    // Applies a menu command to one note. A refusal (missing right, deleting a note that is not
-    // "未打印") comes back as the failure text for a warning; nothing is changed then. Delete asks
-    // its question through the context's messenger; No changes nothing. An empty note number (an
-    // empty list) does nothing.
+    // What the window does before apply(): the question to ask first (empty when none), or the
+    // refusal that comes before any question (a missing right, deleting a note that is not
+    // "未打印"), so nobody is asked about something that will be refused.
+    Result<Question> confirmationFor(const QString &noteNo, Command command) const;
+
+    // Applies a menu command to one note; it never asks, the window has asked already. The
+    // refusals of confirmationFor() hold here too, checked again, and change nothing. Delete takes
+    // the note with its lines in one transaction. An empty note number (an empty list) or a note
+    // that is gone already does nothing.
     Status apply(const QString &noteNo, Command command);
 
     // The tab's "全选": marks every note the twelve-column smart search, the date range and the
@@ -54,6 +60,9 @@ public:
     Status setMark(const QString &noteNo, bool mark);
 
 private:
+    Status requireRight(Command command) const;
+    Result<QVariant> storedStatus(const QString &noteNo) const;
+    Status deleteNote(const QString &noteNo);
     Status setMarks(const Result<BoundSql> &where, bool mark);
 
     const AppContext &m_ctx;

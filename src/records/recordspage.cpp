@@ -235,7 +235,8 @@ void RecordsPage::buildLayout()
             m_resetKeep = currentNoteNo();
     });
     connect(m_notes, &QAbstractItemModel::modelReset, this, &RecordsPage::afterReset);
-    connect(m_notes, &NoteListModel::writeFailed, this, &RecordsPage::warn);
+    connect(m_notes, &NoteListModel::writeFailed, this,
+            [this](const QString &text) { m_ctx.messenger().warn(text); });
     connect(m_notesGrid, &DataGrid::currentRowChanged, this, &RecordsPage::showLines);
     connect(m_notesGrid, &DataGrid::cellDoubleClicked, this, [this](int, const QString &field) {
         if (field != QStringLiteral("选择"))
@@ -248,15 +249,10 @@ void RecordsPage::buildLayout()
     connect(reprint, &QPushButton::clicked, this, &RecordsPage::reprintCurrent);
 }
 
-void RecordsPage::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
-}
-
 void RecordsPage::showStartup()
 {
     if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     showList(RecordsQuery::forDatabase(m_ctx.db()).startup());
 }
 
@@ -300,7 +296,7 @@ void RecordsPage::dateBoxLeft()
     if (m_dateError.isEmpty() || m_dateError == m_dateErrorShown)
         return;
     m_dateErrorShown = m_dateError;
-    warn(m_dateError);
+    m_ctx.messenger().warn(m_dateError);
 }
 
 void RecordsPage::showList(const RecordsList &list)
@@ -310,7 +306,7 @@ void RecordsPage::showList(const RecordsList &list)
     m_notesGrid->clearSort();
     m_newList = true;
     if (Status s = m_notes->setQuery(list.rows.text, list.rows.binds); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     m_newList = false;
 }
 
@@ -318,7 +314,7 @@ void RecordsPage::refresh()
 {
     m_footerSums.reset();
     if (Status s = m_notes->reload(); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void RecordsPage::afterReset()
@@ -353,7 +349,7 @@ void RecordsPage::showLines()
 {
     const BoundSql lines = RecordsQuery::lines(currentNoteNo());
     if (Status s = m_lines->setQuery(lines.text, lines.binds); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void RecordsPage::runStatusCommand(NoteStatusService::Command command)
@@ -361,8 +357,17 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
     const QString no = currentNoteNo();
     if (no.isEmpty())
         return;
-    if (Status s = NoteStatusService(m_ctx).apply(no, command); !s) {
-        warn(s.error());
+    NoteStatusService service(m_ctx);
+    auto question = service.confirmationFor(no, command);
+    if (!question) {
+        m_ctx.messenger().warn(question.error());
+        return;
+    }
+    if (!question.value().isEmpty() &&
+        !m_ctx.messenger().ask(question.value().caption, question.value().text))
+        return;
+    if (Status s = service.apply(no, command); !s) {
+        m_ctx.messenger().warn(s.error());
         return;
     }
     m_footerSums.reset();
@@ -371,7 +376,7 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
         const int row = m_notesGrid->currentRow();
         m_keepNote = m_notes->noteNo(row + 1 < m_notes->rowCount() ? row + 1 : row - 1);
         if (Status s = m_notes->reload(); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
         m_keepNote.clear();
         return;
     }
@@ -386,7 +391,7 @@ void RecordsPage::toggleMarkAll()
     m_markAllButton->setText(marking ? QStringLiteral("反选") : QStringLiteral("全选"));
     const Status s = marking ? service.markAll(m_bar->filter()) : service.unmarkAll(m_bar->filter().smart);
     if (!s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     refresh();
 }
 
@@ -422,7 +427,7 @@ void RecordsPage::modifyCurrent()
         return;
     NoteModifyDialog *form = modifyForm();
     if (Status s = form->openNote(no); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     form->open();
@@ -433,14 +438,15 @@ void RecordsPage::copyCurrent()
     const QString no = currentNoteNo();
     if (no.isEmpty())
         return;
+    const Question question = NoteEditService::confirmationForCopy();
+    if (!m_ctx.messenger().ask(question.caption, question.text))
+        return;
     const QString number = m_nextNumber ? m_nextNumber().trimmed() : QString();
     auto copied = NoteEditService(m_ctx).copy(no, number);
     if (!copied) {
-        warn(copied.error());
+        m_ctx.messenger().warn(copied.error());
         return;
     }
-    if (copied.value().isEmpty())
-        return; // answered No
     Q_EMIT noteCopied(number);
     refresh();
     m_ctx.messenger().inform(copied.value());
@@ -451,7 +457,7 @@ void RecordsPage::reprintCurrent()
     const QString no = currentNoteNo();
     auto moved = ReprintService(m_ctx).prepare(no);
     if (!moved) {
-        warn(moved.error());
+        m_ctx.messenger().warn(moved.error());
         return;
     }
     if (moved.value()) {

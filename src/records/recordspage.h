@@ -76,7 +76,6 @@ private:
     void showList(const RecordsList &list);
     void afterReset();
     void showLines();
-    void warn(const QString &text);
 
     AppContext &m_ctx;
     RecordsList m_list;

@@ -1,6 +1,7 @@
 #include "reprintservice.h"
 
 #include "appcontext.h"
+#include "rolledback.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -13,9 +14,10 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
     if (noteNo.isEmpty())
         return false;
     const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("打印送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(QStringLiteral("打印送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
 
     // The status moves first and only from "未打印": a second reprint finds nothing to change and
     // so cannot take the stock twice.
@@ -26,7 +28,7 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
              {QStringLiteral(":wdy"), QStringLiteral("未打印")},
              {QStringLiteral(":sno"), noteNo}});
         !s)
-        return s;
+        return rolledBack(what, s);
     if (mark.numRowsAffected() != 1)
         return false;
 
@@ -38,8 +40,8 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
                                     "WHERE 商品编号 IN (SELECT 商品编号 FROM shdsp WHERE 送货单号 = :sno2)"),
                      {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":sno2"), noteNo}});
         !s)
-        return s;
+        return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(QStringLiteral("打印送货单"), t.error()));
+        return Status::failure(sql::failure(what, t.error()));
     return true;
 }

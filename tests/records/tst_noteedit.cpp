@@ -42,9 +42,18 @@ void TestNoteEdit::modifyOnlyUnprinted()
     QCOMPARE(modify.ok(), allowed);
     QCOMPARE(service.canAddLine("N1").ok(), allowed);
     QCOMPARE(service.canEditLine("N1").ok(), allowed);
+    const Result<Question> question = service.confirmationForDeleteLine("N1");
+    QCOMPARE(question.ok(), allowed);
+    QCOMPARE(t.count("shdsp"), 1);
     const Status del = service.deleteLine("N1", 1);
+    QCOMPARE(del.ok(), allowed);
     QCOMPARE(t.count("shdsp"), allowed ? 0 : 1);
-    if (!allowed) {
+    QVERIFY(t.messages().shown().isEmpty());
+    if (allowed) {
+        QCOMPARE(question.value().caption, QString("信息"));
+        QCOMPARE(question.value().text, QString("您真的要删除这个记录吗?"));
+    } else {
+        QCOMPARE(question.error(), QString("送货单记录不是未打印状态，不能删除资料!"));
         QCOMPARE(modify.error(), QString("送货单记录不是未打印状态，不能修改资料!"));
         QCOMPARE(service.canAddLine("N1").error(), QString("送货单记录不是未打印状态，不能增加资料!"));
         QCOMPARE(service.canEditLine("N1").error(), QString("送货单不是未打印状态，不能再修改!"));
@@ -200,11 +209,11 @@ void TestNoteEdit::copyCarriesAmountsAndAdvances()
         t.value("SELECT group_concat(id || ':' || 金额) FROM shdsp WHERE 送货单号 = '2024030002'").toString(),
         QString("11:100.0,12:200.0"));
 
-    // A number already in use is refused whole; No to the question changes nothing.
-    auto clash = service.copy("2024030001", "2024030002");
-    QVERIFY(!clash.ok());
-    t.messages().answer(false);
-    QCOMPARE(service.copy("2024030001", next()).value(), QString());
+    // A number already in use, or none at all, is refused whole.
+    QCOMPARE(service.copy("2024030001", "2024030002").error(),
+             QString("送货单号“2024030002”已经被使用，不能复制。请检查送货单号设置。"));
+    QCOMPARE(service.copy("2024030001", " ").error(), QString("没有新的送货单号，不能复制送货单。"));
+    QVERIFY(t.messages().shown().isEmpty());
     QCOMPARE(t.count("shd"), 3);
     QCOMPARE(t.count("shdsp"), 6);
     QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4);

@@ -160,6 +160,7 @@ void TestModifyForm::lineMenuFollowsTheStatus()
     QCOMPARE(f.t.messages().lastText(), QString("送货单记录不是未打印状态，不能增加资料!"));
     f.form.deleteLine();
     QCOMPARE(f.t.messages().lastText(), QString("送货单记录不是未打印状态，不能删除资料!"));
+    QCOMPARE(f.t.messages().shown().size(), 2); // refused without a question first
     QCOMPARE(f.t.count("shdsp"), 3);
 
     QVERIFY(f.form.openNote("N1").ok());
@@ -171,12 +172,17 @@ void TestModifyForm::lineMenuFollowsTheStatus()
         f.t.value("SELECT id || '|' || 金额 FROM shdsp WHERE 送货单号 = 'N1' AND 金额 = 12.5").toString(),
         QString("3|12.5"));
 
-    // Delete asks; No keeps the line.
+    // Delete asks; No keeps the line and shows nothing more.
+    f.t.messages().clear();
     f.t.messages().answer(false);
     f.grid()->setCurrentCell(1, "数量");
     f.form.deleteLine();
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().last().caption, QString("信息"));
     QCOMPARE(f.t.messages().lastText(), QString("您真的要删除这个记录吗?"));
     QCOMPARE(f.t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = 'N1'").toInt(), 3);
+    QCOMPARE(f.grid()->model()->rowCount(), 3);
+    QCOMPARE(f.grid()->currentRow(), 1);
     f.form.deleteLine();
     QCOMPARE(f.t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = 'N1'").toInt(), 2);
     QCOMPARE(f.grid()->model()->rowCount(), 2);

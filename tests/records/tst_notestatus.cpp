@@ -14,7 +14,7 @@ private Q_SLOTS:
     void menuRights_data();
     void menuRights();
     void signedBackTwiceKeepsSecond();
-    void deleteOnlyUnprinted();
+    void deleteTakesTheLinesWithoutAsking();
     void batchDeleteSkipsPrinted();
     void batchPaidTakesOwnTotals();
     void batchRights_data();
@@ -71,6 +71,12 @@ void TestNoteStatus::menuRights()
     build::note(t.db(), "N1", {{"状态", "已打印"}, {"总金额", 88.5}, {"已收金额", 10.0}, {"欠款金额", 78.5}});
 
     NoteStatusService service(t.ctx());
+    // The window learns of a refusal before it would ask anything.
+    const Result<Question> question = service.confirmationFor("N1", command);
+    QCOMPARE(question.ok(), refusal.isEmpty());
+    QCOMPARE(question.error(), refusal);
+    if (question)
+        QVERIFY(question.value().isEmpty());
     const Status s = service.apply("N1", command);
     QCOMPARE(s.ok(), refusal.isEmpty());
     QCOMPARE(s.error(), refusal);
@@ -82,8 +88,10 @@ void TestNoteStatus::menuRights()
         QCOMPARE(t.value("SELECT 已收金额 FROM shd").toDouble(), 10.0);
     }
     // An empty list has no current note: nothing happens, nothing is created.
+    QVERIFY(service.confirmationFor(QString(), command).value().isEmpty());
     QVERIFY(service.apply(QString(), command).ok());
     QCOMPARE(t.count("shd"), 1);
+    QVERIFY(t.messages().shown().isEmpty());
 }
 
 void TestNoteStatus::signedBackTwiceKeepsSecond()
@@ -99,7 +107,7 @@ void TestNoteStatus::signedBackTwiceKeepsSecond()
     QCOMPARE(t.value("SELECT 签回时间 FROM shd").toString(), QString("2024-03-06 08:30:15"));
 }
 
-void TestNoteStatus::deleteOnlyUnprinted()
+void TestNoteStatus::deleteTakesTheLinesWithoutAsking()
 {
     TestDb t;
     build::note(t.db(), "N1");
@@ -108,16 +116,27 @@ void TestNoteStatus::deleteOnlyUnprinted()
     build::noteLine(t.db(), "N2", 1);
     NoteStatusService service(t.ctx());
 
-    t.messages().answer(false);
-    QVERIFY(service.apply("N1", Command::Delete).ok());
+    const Result<Question> question = service.confirmationFor("N1", Command::Delete);
+    QVERIFY(question.ok());
+    QCOMPARE(question.value().caption, QString("提示信息"));
+    QCOMPARE(question.value().text, QString("您是否真的要删除这笔送货单记录吗?"));
     QCOMPARE(t.count("shd"), 1);
-    QCOMPARE(t.messages().shown().size(), 1);
-    QCOMPARE(t.messages().shown().first().caption, QString("提示信息"));
-    QCOMPARE(t.messages().lastText(), QString("您是否真的要删除这笔送货单记录吗?"));
 
-    QVERIFY(service.apply("N1", Command::Delete).ok()); // answered Yes
+    QVERIFY(service.apply("N1", Command::Delete).ok());
     QCOMPARE(t.count("shd"), 0);
     QCOMPARE(t.count("shdsp"), 1); // the other note's line stays
+    QVERIFY(t.messages().shown().isEmpty());
+
+    // Gone already (another workstation): nothing to ask, nothing to do.
+    QVERIFY(service.confirmationFor("N1", Command::Delete).value().isEmpty());
+    QVERIFY(service.apply("N1", Command::Delete).ok());
+
+    // Printed between the question and the answer: the delete is still refused.
+    build::note(t.db(), "N3");
+    QVERIFY(!service.confirmationFor("N3", Command::Delete).value().isEmpty());
+    t.exec("UPDATE shd SET 状态 = '已打印' WHERE 送货单号 = 'N3'");
+    QCOMPARE(service.apply("N3", Command::Delete).error(), QString("送货单不是未打印状态，不能删除送货单!"));
+    QCOMPARE(t.count("shd"), 1);
 }
 
 void TestNoteStatus::batchDeleteSkipsPrinted()

@@ -275,12 +275,33 @@ void TestRecordsPage::statusCommandRepaintsRowAndRefusalChangesNothing()
     QCOMPARE(f.t.messages().lastText(), QString("管理权限用户才能将送货单改为已作废状态,!"));
     QCOMPARE(f.t.value("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'").toString(), QString("已收款"));
 
-    // Delete of an unprinted note: gone from the list, the next note becomes current.
+    // Delete asks first; No leaves the note, the list and the current note as they were.
     f.notes()->setCurrentCell(0, "客户名称");
+    f.t.messages().clear();
+    f.t.messages().answer(false);
+    f.page.runStatusCommand(NoteStatusService::Command::Delete);
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().last().icon, Messenger::Icon::Question);
+    QCOMPARE(f.t.messages().shown().last().caption, QString("提示信息"));
+    QCOMPARE(f.t.messages().lastText(), QString("您是否真的要删除这笔送货单记录吗?"));
+    QCOMPARE(f.rows(), 4);
+    QCOMPARE(f.t.count("shd"), 4);
+    QCOMPARE(f.page.currentNoteNo(), QString("2024040001"));
+
+    // Yes: gone from the list, the next note becomes current.
     f.page.runStatusCommand(NoteStatusService::Command::Delete);
     QCOMPARE(f.rows(), 3);
     QVERIFY(!f.listed().contains("2024040001"));
     QCOMPARE(f.page.currentNoteNo(), QString("2024030003"));
+
+    // A printed note is refused before anyone is asked.
+    f.t.messages().clear();
+    f.notes()->setCurrentCell(f.listed().indexOf("2024030002"), "客户名称");
+    f.page.runStatusCommand(NoteStatusService::Command::Delete);
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().last().icon, Messenger::Icon::Warning);
+    QCOMPARE(f.t.messages().lastText(), QString("送货单不是未打印状态，不能删除送货单!"));
+    QCOMPARE(f.rows(), 3);
 }
 
 void TestRecordsPage::markAllAndBackToggle()
@@ -315,6 +336,8 @@ void TestRecordsPage::copyTakesTheEntryNumber()
 
     f.notes()->setCurrentCell(f.listed().indexOf("2024030003"), "客户名称");
     QTest::mouseClick(f.child<QPushButton>("BitBtn12"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().shown().size(), 2); // the question, then the result
+    QCOMPARE(f.t.messages().shown().first().text, QString("您是否确定要复制当前送货单记录吗?"));
     QCOMPARE(copied.size(), 1);
     QCOMPARE(copied.at(0).at(0).toString(), QString("2024030005"));
     QCOMPARE(f.t.messages().lastText(), QString("送货单记录已复制"));
@@ -322,12 +345,18 @@ void TestRecordsPage::copyTakesTheEntryNumber()
              QString("未打印80.5"));
     QCOMPARE(f.rows(), 5); // the list was read again
     QCOMPARE(f.page.currentNoteNo(), QString("2024030003"));
+    const int counter = f.t.value("SELECT 送货单号 FROM djno").toInt();
 
-    // No: nothing stored, nothing signalled.
+    // No: nothing stored, nothing signalled, nothing shown as done.
+    f.t.messages().clear();
     f.t.messages().answer(false);
     QTest::mouseClick(f.child<QPushButton>("BitBtn12"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().last().caption, QString("信息"));
+    QCOMPARE(f.t.messages().lastText(), QString("您是否确定要复制当前送货单记录吗?"));
     QCOMPARE(copied.size(), 1);
     QCOMPARE(f.t.count("shd"), 5);
+    QCOMPARE(f.t.value("SELECT 送货单号 FROM djno").toInt(), counter);
 }
 
 void TestRecordsPage::reprintMovesFirstPrintOnly()
