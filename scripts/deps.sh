@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
-  qt6-base-dev libqt6sql6-sqlite qt6-charts-dev libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libgl-dev
   libsodium-dev libzxing-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth poppler-utils sqlite3
 )

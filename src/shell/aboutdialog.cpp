@@ -8,7 +8,6 @@
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("AboutForm"));
     setObjectName(QStringLiteral("TAboutForm"));
     setWindowTitle(QStringLiteral("关于"));
     auto *text = new QLabel(QStringLiteral("<h3>%1</h3><p>版本 %2</p><p>送货单的开单、编号、打印与保存，"

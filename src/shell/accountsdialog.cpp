@@ -28,7 +28,6 @@ QPushButton *button(const QString &caption, const QString &name, QWidget *parent
 AccountsDialog::AccountsDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
 {
-    setObjectName(QStringLiteral("epassForm"));
     setObjectName(QStringLiteral("TepassForm"));
     setWindowTitle(QStringLiteral("增加用户、设置权限、密码"));
 
@@ -106,7 +105,11 @@ void AccountsDialog::refresh()
         w->setVisible(manager);
 
     const int keepId = m_currentId;
-    m_rows = m_service.visibleAccounts(m_ctx.account);
+    auto rows = m_service.visibleAccounts(m_ctx.account);
+    // An unreadable list is shown empty, so no account is edited from rows read before.
+    m_rows = rows ? rows.value() : QList<UserRow>();
+    if (!rows)
+        m_ctx.messenger().warn(rows.error());
     m_grid->blockSignals(true);
     m_grid->setRowCount(int(m_rows.size()));
     int select = 0;

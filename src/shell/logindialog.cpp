@@ -82,7 +82,11 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
 
 void LoginDialog::reload()
 {
-    m_accounts = m_service.accounts();
+    auto accounts = m_service.accounts();
+    // An unreadable list is shown empty, never as the accounts read before.
+    m_accounts = accounts ? accounts.value() : QList<UserRow>();
+    if (!accounts)
+        m_ctx.messenger().warn(accounts.error());
     m_list->clear();
     for (const UserRow &row : m_accounts)
         m_list->addItem(row.name);
@@ -112,7 +116,12 @@ void LoginDialog::tryLogin()
         return;
     }
     const int id = m_current >= 0 ? m_accounts.at(m_current).id : -1;
-    if (m_service.check(id, m_name->text(), m_password->text()) != LoginService::Outcome::Success) {
+    const auto outcome = m_service.check(id, m_name->text(), m_password->text());
+    if (!outcome) {
+        m_ctx.messenger().warn(outcome.error());
+        return;
+    }
+    if (outcome.value() != LoginService::Outcome::Success) {
         m_password->setFocus();
         m_ctx.messenger().warn(LoginService::refusedMessage());
         return;

@@ -430,6 +430,8 @@ void MainWindow::prepareBackupFolder()
 void MainWindow::applySettings()
 {
     const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
+    if (!settings.isValid())
+        m_ctx.messenger().warn(QStringLiteral("读取系统设置失败，界面暂按默认设置显示。"));
     // The plain look when 标准主题 is set; otherwise the program's own skin.
     if (settings.flag(QStringLiteral("标准主题"))) {
         setStyleSheet(QString());

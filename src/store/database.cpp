@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "sqlitescript.h"
 #include "transaction.h"
 
 #include <QDir>
@@ -17,35 +18,6 @@ namespace
 const QString MigrationDir = QStringLiteral(":/sql/sqlite");
 const QString TemplateDir = QStringLiteral(":/templates");
 
-QString readResource(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-// Splits a script into statements at semicolons that end a line; comment lines are dropped.
-QStringList statements(const QString &script)
-{
-    QStringList out;
-    QString current;
-    const QStringList lines = script.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1String("--")))
-            continue;
-        current += line + QLatin1Char('\n');
-        if (trimmed.endsWith(QLatin1Char(';'))) {
-            out << current.trimmed();
-            current.clear();
-        }
-    }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
-    return out;
-}
-
 // Numbered migration scripts: "001_initial.sql" is version 1.
 QMap<int, QString> migrations()
 {
@@ -60,18 +32,17 @@ QMap<int, QString> migrations()
     return out;
 }
 
+QString fileName(const QString &resource)
+{
+    return QFileInfo(resource).fileName();
+}
+
 Status runScript(QSqlDatabase &db, const QString &resource)
 {
-    const QString script = readResource(resource);
-    if (script.isEmpty())
-        return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(resource));
-    for (const QString &stmt : statements(script)) {
-        QSqlQuery q(db);
-        if (!q.exec(stmt))
-            return Status::failure(QStringLiteral("建立数据库结构失败（%1）：%2")
-                                       .arg(QFileInfo(resource).fileName(), q.lastError().text()));
-    }
-    return Status::success();
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(fileName(resource)));
+    return sqlitescript::run(db, QString::fromUtf8(f.readAll()));
 }
 
 // Shipped report templates: ":/templates/NN_名称.ext" becomes the format 名称 with sort key NN.
@@ -85,7 +56,7 @@ Status seedTemplates(QSqlDatabase &db)
         const QString name = sep > 0 ? base.mid(sep + 1) : base;
         QFile f(TemplateDir + QLatin1Char('/') + file);
         if (!f.open(QIODevice::ReadOnly))
-            continue;
+            return Status::failure(QStringLiteral("程序内部的打印格式“%1”缺失。").arg(file));
         QSqlQuery q(db);
         q.prepare(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES (:name, :ord, :bc)"));
         q.bindValue(QStringLiteral(":name"), name);
@@ -125,48 +96,97 @@ Status setVersion(QSqlDatabase &db, int version)
     return Status::success();
 }
 
-Status migrate(QSqlDatabase &db, int from, bool fresh)
+// A new file is created whole or not at all: every step, the seed, the shipped templates and the
+// version in one transaction.
+Status create(QSqlDatabase &db)
 {
     const auto steps = migrations();
-    if (fresh) {
-        // A new file is created whole or not at all.
-        Transaction t(db);
-        for (auto it = steps.cbegin(); it != steps.cend(); ++it)
-            if (Status s = runScript(db, it.value()); !s)
-                return s;
-        if (Status s = runScript(db, MigrationDir + QStringLiteral("/seed.sql")); !s)
-            return s;
-        if (Status s = seedTemplates(db); !s)
-            return s;
-        if (Status s = setVersion(db, Database::knownVersion()); !s)
-            return s;
-        if (!t.commit())
-            return Status::failure(QStringLiteral("保存新建的数据库失败：%1").arg(t.error()));
-        return Status::success();
-    }
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(QStringLiteral("建立新的数据库时无法开始事务：%1").arg(t.error()));
+    for (const QString &resource : steps)
+        if (Status s = runScript(db, resource); !s)
+            return Status::failure(
+                QStringLiteral("建立数据库结构失败（%1）：%2").arg(fileName(resource), s.error()));
+    const QString seed = MigrationDir + QStringLiteral("/seed.sql");
+    if (Status s = runScript(db, seed); !s)
+        return Status::failure(QStringLiteral("写入初始数据失败（%1）：%2").arg(fileName(seed), s.error()));
+    if (Status s = seedTemplates(db); !s)
+        return s;
+    if (Status s = setVersion(db, Database::knownVersion()); !s)
+        return s;
+    if (!t.commit())
+        return Status::failure(QStringLiteral("保存新建的数据库失败：%1").arg(t.error()));
+    return Status::success();
+}
+
+// Each step and its version record are one transaction, so a failing step leaves the file at the
+// version before it, and a step that is run again (its objects already there) does no harm.
+Status upgrade(QSqlDatabase &db, int from)
+{
+    const auto steps = migrations();
+    int current = from;
     for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
-        if (it.key() <= from)
+        if (it.key() <= current)
             continue;
+        const auto failed = [&](const QString &why) {
+            return Status::failure(
+                QStringLiteral("升级到版本 %1（%2）失败：%3。文件保持在版本 %4，其中的数据没有改动。")
+                    .arg(it.key())
+                    .arg(fileName(it.value()), why)
+                    .arg(current));
+        };
         Transaction t(db);
+        if (!t.active())
+            return failed(QStringLiteral("无法开始事务：") + t.error());
         if (Status s = runScript(db, it.value()); !s)
-            return s;
+            return failed(s.error());
         if (Status s = setVersion(db, it.key()); !s)
-            return s;
+            return failed(s.error());
         if (!t.commit())
-            return Status::failure(QStringLiteral("升级数据库失败：%1").arg(t.error()));
+            return failed(QStringLiteral("无法保存：") + t.error());
+        current = it.key();
     }
     return Status::success();
 }
 
-Status fail(const QString &connectionName, const QString &message)
+// Adds connection `connectionName` for `path`, checks that the file is ours and usable, and creates
+// or upgrades it. The caller removes the connection when this fails.
+Status openConnection(const QString &path, const QString &connectionName, const QString &shown)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (db.isValid())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-    return Status::failure(message);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    if (!db.open())
+        return Status::failure(
+            QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
+
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return Status::failure(
+            QStringLiteral("数据库文件“%1”已损坏，无法读取：%2").arg(shown, probe.lastError().text()));
+    const bool empty = probe.next() && probe.value(0).toInt() == 0;
+    probe.finish();
+    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Status::failure(QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试：%2")
+                                   .arg(shown, probe.lastError().text()));
+    if (!probe.exec(QStringLiteral("ROLLBACK")))
+        return Status::failure(
+            QStringLiteral("数据库文件“%1”无法使用：%2").arg(shown, probe.lastError().text()));
+
+    const int version = recordedVersion(db);
+    if (version == 0 && !empty)
+        return Status::failure(QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
+    if (version > Database::knownVersion())
+        return Status::failure(
+            QStringLiteral("数据库文件“%1”由较新版本的程序建立（数据库版本 %2，本程序只支持到版本 %3），"
+                           "请使用新版本的程序打开。")
+                .arg(shown)
+                .arg(version)
+                .arg(Database::knownVersion()));
+    if (Status s = empty ? create(db) : upgrade(db, version); !s)
+        return Status::failure(QStringLiteral("数据库文件“%1”：%2").arg(shown, s.error()));
+    return Status::success();
 }
 
 } // namespace
@@ -181,6 +201,10 @@ Status Database::open(const QString &path, const QString &connectionName)
 {
     const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(info.absoluteFilePath());
+    // Replacing a connection of that name would pull the database from under whoever uses it.
+    if (QSqlDatabase::contains(connectionName))
+        return Status::failure(QStringLiteral("不能打开数据库文件“%1”：连接“%2”已经打开，请先关闭它。")
+                                   .arg(shown, connectionName));
     const bool existed = info.exists() && info.size() > 0;
     if (existed) {
         QFile f(path);
@@ -196,41 +220,12 @@ Status Database::open(const QString &path, const QString &connectionName)
         return Status::failure(QStringLiteral("不能在文件夹“%1”中建立数据库文件。").arg(info.absolutePath()));
     }
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
-    if (!db.open())
-        return fail(connectionName,
-                    QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
-
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return fail(
-            connectionName,
-            QStringLiteral("数据库文件“%1”已损坏，无法读取：%2").arg(shown, probe.lastError().text()));
-    probe.next();
-    const bool empty = probe.value(0).toInt() == 0;
-    probe.finish();
-    if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return fail(connectionName, QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试：%2")
-                                        .arg(shown, probe.lastError().text()));
-    probe.exec(QStringLiteral("ROLLBACK"));
-
-    const int version = recordedVersion(db);
-    if (version == 0 && !empty)
-        return fail(connectionName,
-                    QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
-    if (version > knownVersion())
-        return fail(
-            connectionName,
-            QStringLiteral("数据库文件“%1”由较新版本的程序建立（数据库版本 %2，本程序只支持到版本 %3），"
-                           "请使用新版本的程序打开。")
-                .arg(shown)
-                .arg(version)
-                .arg(knownVersion()));
-    if (Status s = migrate(db, version, empty); !s)
-        return fail(connectionName, QStringLiteral("数据库文件“%1”：%2").arg(shown, s.error()));
-    return Status::success();
+    Status s = openConnection(path, connectionName, shown);
+    // Every handle on the connection is gone by now, so it is removed cleanly; the name was free
+    // when this call began, so the connection removed is the one it added.
+    if (!s)
+        close(connectionName);
+    return s;
 }
 
 void Database::close(const QString &connectionName)

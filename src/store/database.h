@@ -14,8 +14,9 @@ public:
     // Highest schema version this program knows.
     static int knownVersion();
 
-    // Opens (and creates or upgrades) `path` as connection `connectionName`. On failure the
-    // connection is removed again and the message names the file.
+    // Opens (and creates or upgrades) `path` as connection `connectionName`. Refused when a
+    // connection of that name is already open. On failure the connection this call added is
+    // removed again and the message names the file.
     static Status open(const QString &path, const QString &connectionName);
     static void close(const QString &connectionName);
 

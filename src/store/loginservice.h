@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account.h"
+#include "status.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -24,9 +25,10 @@ public:
     explicit LoginService(QSqlDatabase db) : m_db(std::move(db)) {}
 
     // All accounts in table order (the login window's list).
-    QList<UserRow> accounts() const;
-    // Checks the typed name and password against the chosen account `accountId`.
-    Outcome check(int accountId, const QString &typedName, const QString &typedPassword) const;
+    Result<QList<UserRow>> accounts() const;
+    // Checks the typed name and password against the chosen account `accountId`. A failure is a
+    // database that could not be read, not a wrong password.
+    Result<Outcome> check(int accountId, const QString &typedName, const QString &typedPassword) const;
 
     static QString emptyNameMessage() { return QStringLiteral("请先选择或者输入用户ID!"); }
     static QString refusedMessage() { return QStringLiteral("密码不正确,请重新输入!"); }

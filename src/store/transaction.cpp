@@ -17,8 +17,11 @@ Transaction::~Transaction()
 
 bool Transaction::commit()
 {
-    if (!m_active)
+    if (!m_active) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("事务没有开始或已经结束。");
         return false;
+    }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
         m_db.rollback();

@@ -4,9 +4,8 @@
 #include "rights.h"
 #include "sqlutil.h"
 
-QList<UserRow> UserService::visibleAccounts(const Account &who) const
+Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
 {
-    QList<UserRow> out;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     Status s = rights::isManager(who)
@@ -17,7 +16,8 @@ QList<UserRow> UserService::visibleAccounts(const Account &who) const
                                               "WHERE upper(trim(用户)) = upper(:u) ORDER BY 用户, 权限"),
                                {{QStringLiteral(":u"), who.name.trimmed()}});
     if (!s)
-        return out;
+        return Status::failure(QStringLiteral("读取用户列表失败：") + s.error());
+    QList<UserRow> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                     !q.value(4).toString().trimmed().isEmpty()});

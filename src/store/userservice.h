@@ -13,7 +13,7 @@ class UserService
 public:
     explicit UserService(QSqlDatabase db) : m_db(std::move(db)) {}
 
-    QList<UserRow> visibleAccounts(const Account &who) const;
+    Result<QList<UserRow>> visibleAccounts(const Account &who) const;
     // Appends an empty account and returns its id.
     Result<int> addEmpty();
     // Saves name, job title and right; `newPassword` set means the password was changed

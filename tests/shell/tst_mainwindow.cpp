@@ -12,7 +12,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -23,14 +25,18 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void loginWindowRules();
     void loginThenRefusedOpener();
+    void loginOnFirstShowing_data();
+    void loginOnFirstShowing();
     void openerRights_data();
     void openerRights();
     void layoutAsDescribed();
     void nonManagerUserWindow();
+    void unreadableAccountsShowNoOldRows();
     void printLaterFromTheEntryTab();
 };
 
-// Drives the modal login window once it is shown: types the name and password, presses 登录.
+// Drives the modal login window once it is shown: types the name and password, presses 登录,
+// and leaves with 退出 when the window is still open after that.
 static void answerLogin(const QString &name, const QString &password)
 {
     QTimer::singleShot(0, [=] {
@@ -39,6 +45,8 @@ static void answerLogin(const QString &name, const QString &password)
         form->findChild<QLineEdit *>("UID")->setText(name);
         form->findChild<QLineEdit *>("upass")->setText(password);
         form->findChild<QPushButton *>("loginbtn")->click();
+        if (form->isVisible())
+            form->findChild<QPushButton *>("exitbtn")->click();
     });
 }
 
@@ -97,6 +105,38 @@ void TestMainWindow::loginThenRefusedOpener()
     QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限用户才能打开系统设置!"));
     QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
     QVERIFY(t.messages().shown().last().icon == Messenger::Icon::Warning);
+}
+
+void TestMainWindow::loginOnFirstShowing_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("right password") << "Secret" << true;
+    QTest::newRow("wrong password, then 退出") << "secret" << false;
+}
+
+void TestMainWindow::loginOnFirstShowing()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, loggedIn);
+    TestDb t;
+    const int manager = t.value("SELECT id FROM usertable WHERE 用户 = '管理员'").toInt();
+    QVERIFY(UserService(t.db()).save(manager, "管理员", "经理", "管理", QStringLiteral("Secret")).ok());
+    t.loginAs(QString(), QString());
+    MainWindow w(t.ctx());
+    w.show();
+    answerLogin(" 管理员 ", password);
+    if (loggedIn) {
+        QTRY_COMPARE(t.ctx().account.name, QStringLiteral("管理员"));
+        QCOMPARE(t.ctx().account.right, QStringLiteral("管理"));
+        QVERIFY(w.isVisible());
+        QVERIFY2(w.statusBar()->currentMessage().contains("当前用户：管理员（管理）"),
+                 qPrintable(w.statusBar()->currentMessage()));
+    } else {
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(t.messages().lastText(), QStringLiteral("密码不正确,请重新输入!"));
+        QVERIFY(t.ctx().account.name.isEmpty());
+    }
 }
 
 void TestMainWindow::openerRights_data()
@@ -195,6 +235,19 @@ void TestMainWindow::nonManagerUserWindow()
     QVERIFY(!form.findChild<QWidget *>("addbtn")->isVisible());
     QVERIFY(!form.findChild<QWidget *>("delbtn")->isVisible());
     QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QStringLiteral("Clerk"));
+}
+
+void TestMainWindow::unreadableAccountsShowNoOldRows()
+{
+    TestDb t;
+    AccountsDialog form(t.ctx());
+    form.show();
+    QCOMPARE(form.findChild<QTableWidget *>("usergrid")->rowCount(), 1);
+    QVERIFY(t.exec("ALTER TABLE usertable RENAME TO usertable_moved"));
+    form.refresh();
+    QVERIFY2(t.messages().lastText().startsWith("读取用户列表失败"), qPrintable(t.messages().lastText()));
+    QCOMPARE(form.findChild<QTableWidget *>("usergrid")->rowCount(), 0);
+    QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QString());
 }
 
 void TestMainWindow::printLaterFromTheEntryTab()

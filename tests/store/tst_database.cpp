@@ -1,9 +1,11 @@
 #include "database.h"
 #include "optionlists.h"
 #include "settingsrecord.h"
+#include "sqlitescript.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -21,8 +23,64 @@ private Q_SLOTS:
     void reopenKeepsData();
     void refusesUnusableFiles_data();
     void refusesUnusableFiles();
-    void olderFileIsUpgraded();
+    void connectionInUseIsKept_data();
+    void connectionInUseIsKept();
+    void scriptsRunWhole();
+    void versionOneFileIsUpgraded();
+    void failedStepLeavesFileAsItWas_data();
+    void failedStepLeavesFileAsItWas();
+    void stepRunAgainDoesNoHarm();
 };
+
+namespace
+{
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A writable copy of the version-1 file kept with the tests.
+QString copyVersionOneFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("trfp.db"));
+    if (!QFile::copy(QStringLiteral(":/fixtures/trfp_v1.db"), path))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// Runs statements on a file through a bare connection, as another program would.
+void runBare(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const QString &s : statements)
+            QVERIFY2(q.exec(s), qPrintable(s));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+}
+
+// Notes that the trigram index over shd finds for `text`.
+QStringList indexed(const QSqlDatabase &db, const QString &text)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 送货单号 FROM shd WHERE rowid IN "
+                             "(SELECT rowid FROM shd_fts WHERE shd_fts MATCH :t) ORDER BY 送货单号"));
+    q.bindValue(QStringLiteral(":t"), QString(QLatin1Char('"') + text + QLatin1Char('"')));
+    QStringList out;
+    if (!q.exec())
+        QTest::qFail(qPrintable(q.lastError().text()), __FILE__, __LINE__);
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
 
 void TestDatabase::schemaHasColumns_data()
 {
@@ -262,26 +320,140 @@ void TestDatabase::refusesUnusableFiles()
     QCOMPARE(f.readAll(), before);
 }
 
-void TestDatabase::olderFileIsUpgraded()
+void TestDatabase::connectionInUseIsKept_data()
 {
-    // A file recorded at version 0 of our schema table but holding version-1 tables is brought
-    // to the current version in place, keeping its rows.
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("another database") << QByteArray();
+    QTest::newRow("not a database") << QByteArray("this is not a database");
+}
+
+void TestDatabase::connectionInUseIsKept()
+{
+    QFETCH(QByteArray, content);
+    TestDb t;
+    QVERIFY(t.exec("INSERT INTO cust (客户名称) VALUES ('在用客户')"));
+    QTemporaryDir dir;
+    const QString other = dir.filePath("trfp.db");
+    if (!content.isEmpty()) {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const Status s = Database::open(other, t.ctx().connectionName);
+    QVERIFY(!s.ok());
+    QVERIFY2(s.error().contains("已经打开"), qPrintable(s.error()));
+    QVERIFY2(s.error().contains(QDir::toNativeSeparators(other)), qPrintable(s.error()));
+    // The connection in use still reads its own file.
+    QVERIFY(t.db().isOpen());
+    QCOMPARE(t.db().databaseName(), t.path());
+    QCOMPARE(t.value("SELECT COUNT(*) FROM cust WHERE 客户名称 = '在用客户'").toInt(), 1);
+    QCOMPARE(fileBytes(other), content);
+}
+
+void TestDatabase::scriptsRunWhole()
+{
+    TestDb t;
+    // Semicolons at line ends inside a trigger body, inside a text and inside comments.
+    const QString script = QStringLiteral("-- a comment; with a semicolon\n"
+                                          "CREATE TABLE t1 (v TEXT);\n"
+                                          "CREATE TABLE t2 (v TEXT);\n"
+                                          "CREATE TRIGGER t1_copy AFTER INSERT ON t1 BEGIN\n"
+                                          "    INSERT INTO t2 (v) VALUES (new.v);\n"
+                                          "    INSERT INTO t2 (v) VALUES (new.v || '!');\n"
+                                          "END;\n"
+                                          "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n");
+    const Status s = sqlitescript::run(t.db(), script);
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QCOMPARE(t.value("SELECT group_concat(v, '|') FROM (SELECT v FROM t2 ORDER BY rowid)").toString(),
+             QStringLiteral("a;\nb;|a;\nb;!"));
+
+    const Status bad = sqlitescript::run(t.db(), QStringLiteral("INSERT INTO t1 (v) VALUES ('x');\n"
+                                                                "INSERT INTO missing_table VALUES (1);"));
+    QVERIFY(!bad.ok());
+    QVERIFY2(bad.error().contains("missing_table"), qPrintable(bad.error()));
+}
+
+void TestDatabase::versionOneFileIsUpgraded()
+{
+    QTemporaryDir dir;
+    const QString path = copyVersionOneFile(dir);
+    QVERIFY(!path.isEmpty());
+    const Status s = Database::open(path, "v1");
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QCOMPARE(Database::version("v1"), Database::knownVersion());
+    {
+        QSqlDatabase db = QSqlDatabase::database("v1");
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM cust WHERE 客户名称 = '宏达纸品'), "
+                       "(SELECT 总金额 FROM shd WHERE 送货单号 = '2024030001'), "
+                       "(SELECT 数量 FROM shdsp WHERE 送货单号 = '2024030001'), "
+                       "(SELECT COUNT(*) FROM bbmc WHERE length(bc) > 0), "
+                       "(SELECT COUNT(*) FROM usertable)") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toDouble(), 25.0);
+        QCOMPARE(q.value(2).toDouble(), 10.0);
+        QCOMPARE(q.value(3).toInt(), 8);
+        QCOMPARE(q.value(4).toInt(), 1); // the seed is not run again
+        q.finish();
+
+        // The trigram index holds the note that was already there, and follows new and changed notes.
+        QCOMPARE(indexed(db, "加急样品"), QStringList{"2024030001"});
+        QVERIFY(q.exec(
+            "INSERT INTO shd (送货单号, 客户名称, 备注) VALUES ('2024030002', '宏达纸品', '加急样品补发')"));
+        QCOMPARE(indexed(db, "加急样品"), (QStringList{"2024030001", "2024030002"}));
+        QVERIFY(q.exec("UPDATE shd SET 备注 = '常规' WHERE 送货单号 = '2024030001'"));
+        QCOMPARE(indexed(db, "加急样品"), QStringList{"2024030002"});
+        QVERIFY(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name = 'shd_date_text'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+    Database::close("v1");
+}
+
+void TestDatabase::failedStepLeavesFileAsItWas_data()
+{
+    // What the copy holds beforehand, in the way of step 2: the first statement or the last one
+    // fails, after the statements before it have run.
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("first statement") << "CREATE TABLE shd_date_text (x)";
+    QTest::newRow("last statement") << "CREATE TABLE shd_fts (x)";
+}
+
+void TestDatabase::failedStepLeavesFileAsItWas()
+{
+    QFETCH(QString, obstacle);
+    QTemporaryDir dir;
+    const QString path = copyVersionOneFile(dir);
+    QVERIFY(!path.isEmpty());
+    runBare(path, {obstacle});
+    const QByteArray before = fileBytes(path);
+
+    const Status s = Database::open(path, "v1");
+    QVERIFY(!s.ok());
+    for (const QString &part :
+         {QDir::toNativeSeparators(path), QStringLiteral("002_records_search.sql"), QStringLiteral("版本 1")})
+        QVERIFY2(s.error().contains(part), qPrintable(s.error()));
+    QVERIFY(!QSqlDatabase::contains("v1"));
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(!QFile::exists(path + "-journal"));
+}
+
+void TestDatabase::stepRunAgainDoesNoHarm()
+{
+    // A file whose version record was left behind its objects runs the later steps again.
     QTemporaryDir dir;
     const QString path = dir.filePath("trfp.db");
     QVERIFY(Database::open(path, "o").ok());
     {
         QSqlQuery q(QSqlDatabase::database("o"));
-        QVERIFY(q.exec("INSERT INTO cust (客户名称) VALUES ('老客户')"));
+        QVERIFY(q.exec("INSERT INTO shd (送货单号, 备注) VALUES ('2024030001', '加急样品')"));
         QVERIFY(q.exec("UPDATE schema_version SET version = 1"));
     }
     Database::close("o");
-    QVERIFY(Database::open(path, "p").ok());
+    const Status s = Database::open(path, "p");
+    QVERIFY2(s.ok(), qPrintable(s.error()));
     QCOMPARE(Database::version("p"), Database::knownVersion());
-    {
-        QSqlQuery q(QSqlDatabase::database("p"));
-        QVERIFY(q.exec("SELECT COUNT(*) FROM cust") && q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
-    }
+    QCOMPARE(indexed(QSqlDatabase::database("p"), "加急样品"), QStringList{"2024030001"});
     Database::close("p");
 }
 

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void loginRules();
     void passwordsAreNotStoredInClear();
     void nonManagerSeesOnlyOwnAccount();
+    void unreadableAccountsAreFailuresNotRefusals();
     void rightsChecks_data();
     void rightsChecks();
 };
@@ -70,7 +71,9 @@ void TestLogin::loginRules()
     const int id = users.addEmpty().value();
     QVERIFY(users.save(id, "Zhang", "", "操作", stored.isEmpty() ? std::optional<QString>() : stored).ok());
     LoginService login(t.db());
-    QCOMPARE(int(login.check(id, name, password)), outcome);
+    const auto checked = login.check(id, name, password);
+    QVERIFY2(checked.ok(), qPrintable(checked.error()));
+    QCOMPARE(int(checked.value()), outcome);
 }
 
 void TestLogin::passwordsAreNotStoredInClear()
@@ -88,7 +91,8 @@ void TestLogin::passwordsAreNotStoredInClear()
     // Saving without touching the password keeps it.
     QVERIFY(users.save(id, "Wang", "", "财务", QStringLiteral("x")).ok());
     QVERIFY(users.save(id, "Wang2", "会计", "财务", std::nullopt).ok());
-    QVERIFY(LoginService(t.db()).check(id, "wang2", "x") == LoginService::Outcome::Success);
+    const auto checked = LoginService(t.db()).check(id, "wang2", "x");
+    QVERIFY(checked.ok() && checked.value() == LoginService::Outcome::Success);
 }
 
 void TestLogin::nonManagerSeesOnlyOwnAccount()
@@ -98,9 +102,24 @@ void TestLogin::nonManagerSeesOnlyOwnAccount()
     const int id = users.addEmpty().value();
     QVERIFY(users.save(id, "Clerk", "", "操作", std::nullopt).ok());
     const auto own = users.visibleAccounts({" clerk ", "操作"});
-    QCOMPARE(own.size(), 1);
-    QCOMPARE(own.first().name, QStringLiteral("Clerk"));
-    QCOMPARE(users.visibleAccounts({"管理员", "管理"}).size(), 2);
+    QVERIFY(own.ok());
+    QCOMPARE(own.value().size(), 1);
+    QCOMPARE(own.value().first().name, QStringLiteral("Clerk"));
+    const auto all = users.visibleAccounts({"管理员", "管理"});
+    QVERIFY(all.ok());
+    QCOMPARE(all.value().size(), 2);
+}
+
+void TestLogin::unreadableAccountsAreFailuresNotRefusals()
+{
+    TestDb t;
+    QVERIFY(t.exec("ALTER TABLE usertable RENAME TO usertable_moved"));
+    const LoginService login(t.db());
+    const auto checked = login.check(1, "管理员", "");
+    QVERIFY(!checked.ok());
+    QVERIFY2(checked.error().contains("usertable"), qPrintable(checked.error()));
+    QVERIFY(!login.accounts().ok());
+    QVERIFY(!UserService(t.db()).visibleAccounts({"管理员", "管理"}).ok());
 }
 
 void TestLogin::rightsChecks_data()
