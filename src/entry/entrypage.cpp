@@ -217,23 +217,23 @@ void EntryPage::buildLayout()
     layout->addWidget(m_grid, 1);
     layout->addLayout(amountRow);
 
-    // Header fields go to the customer row as soon as they are left.
-    const QList<QPair<QLineEdit *, QString>> boxes{
-        {m_customerCodeEdit, QStringLiteral("客户编号")}, {m_addressEdit, QStringLiteral("送货地址")},
-        {m_phoneEdit, QStringLiteral("联系电话")},        {m_mobileEdit, QStringLiteral("手机")},
-        {m_contactEdit, QStringLiteral("联系人")},        {m_remarkEdit, QStringLiteral("备注")},
-        {m_orderNumberEdit, QStringLiteral("订单号码")}};
-    for (const auto &[box, column] : boxes)
-        connect(box, &QLineEdit::editingFinished, this,
-                [this, box, column] { writeHeaderField(column, box->text()); });
-    const QList<QPair<QComboBox *, QString>> combos{{m_vehicleBox, QStringLiteral("送货车牌")},
-                                                    {m_invoicingBox, QStringLiteral("开票方式")},
-                                                    {m_shippingBox, QStringLiteral("发货方式")},
-                                                    {m_paymentBox, QStringLiteral("收款方式")},
-                                                    {m_salesmanBox, QStringLiteral("业务员")}};
-    for (const auto &[box, column] : combos)
-        connect(box, &QComboBox::currentTextChanged, this,
-                [this, column](const QString &t) { writeHeaderField(column, t); });
+    // A header field is written when it is left or a drop-down choice is made, not per keystroke.
+    m_headerFields = {{m_customerCodeEdit, QStringLiteral("客户编号")},
+                      {m_addressEdit, QStringLiteral("送货地址")},
+                      {m_phoneEdit, QStringLiteral("联系电话")},
+                      {m_mobileEdit, QStringLiteral("手机")},
+                      {m_contactEdit, QStringLiteral("联系人")},
+                      {m_remarkEdit, QStringLiteral("备注")},
+                      {m_orderNumberEdit, QStringLiteral("订单号码")},
+                      {m_vehicleBox->lineEdit(), QStringLiteral("送货车牌")},
+                      {m_invoicingBox->lineEdit(), QStringLiteral("开票方式")},
+                      {m_shippingBox->lineEdit(), QStringLiteral("发货方式")},
+                      {m_paymentBox->lineEdit(), QStringLiteral("收款方式")},
+                      {m_salesmanBox->lineEdit(), QStringLiteral("业务员")}};
+    for (const HeaderField &field : std::as_const(m_headerFields))
+        connect(field.box, &QLineEdit::editingFinished, this, &EntryPage::headerFieldLeft);
+    for (QComboBox *box : {m_vehicleBox, m_invoicingBox, m_shippingBox, m_paymentBox, m_salesmanBox})
+        connect(box, &QComboBox::activated, this, &EntryPage::headerFieldLeft);
     connect(m_customerNameEdit, &QLineEdit::editingFinished, this, &EntryPage::renameFromField);
     connect(m_receivedEdit, &QLineEdit::textEdited, this, [this] { receivedEdited(false); });
     connect(m_receivedEdit, &QLineEdit::editingFinished, this, [this] { receivedEdited(true); });
@@ -242,14 +242,16 @@ void EntryPage::buildLayout()
     connect(formulas, &QPushButton::clicked, this, &EntryPage::showFormulaWindow);
 
     connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &field) {
-        applyTaxRule(row, field);
-        if (Status s = recomputeRow(row); !s) {
-            warn(s.error());
+        Status s = applyTaxRule(row, field);
+        if (s)
+            s = recomputeRow(row);
+        if (!s) {
+            m_ctx.messenger().warn(s.error());
             return;
         }
         // The line is written as each cell is left, so the total, its capitals and the owed
-        // amount follow what the clerk has just typed (a refused write is shown by the grid).
-        // A refused write is shown by the grid, which keeps the row for correction.
+        // amount follow what the clerk has just typed. A refused write is shown by the grid,
+        // which keeps the row for correction.
         if (m_lines->isDirty(row))
             static_cast<void>(m_lines->submitRow());
     });
@@ -286,6 +288,8 @@ bool EntryPage::eventFilter(QObject *watched, QEvent *event)
             if (i >= 0) {
                 if (auto *e = qobject_cast<QLineEdit *>(w))
                     Q_EMIT e->editingFinished();
+                else if (qobject_cast<QComboBox *>(w))
+                    headerFieldLeft();
                 m_enterOrder[(i + 1) % m_enterOrder.size()]->setFocus(Qt::TabFocusReason);
                 return true;
             }
@@ -341,16 +345,11 @@ Status EntryPage::commitPendingEdit()
     return m_lines->submitRow();
 }
 
-void EntryPage::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
-}
-
 void EntryPage::reloadLines()
 {
     // A failed read leaves the old rows on screen, so the clerk must hear of it.
     if (Status s = m_lines->reload(); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 Status EntryPage::setCustomer(int psid)
@@ -358,6 +357,8 @@ Status EntryPage::setCustomer(int psid)
     if (m_lines->dirtyRow() >= 0)
         if (Status s = m_lines->submitRow(); !s)
             return s;
+    if (Status s = flushHeader(); !s)
+        return s;
     if (psid == 0) {
         m_psid = 0;
         m_name.clear();
@@ -394,15 +395,35 @@ void EntryPage::fillCustomer(const QSqlRecord &row)
     m_orderNumberEdit->setText(text(QStringLiteral("订单号码")));
     const QVariant received = row.value(QStringLiteral("已收金额"));
     m_receivedEdit->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'g', 15));
+    m_headerStored.clear();
+    for (const HeaderField &field : std::as_const(m_headerFields))
+        m_headerStored.insert(field.column, field.box->text());
     m_filling = false;
 }
 
-void EntryPage::writeHeaderField(const QString &column, const QString &text)
+Status EntryPage::flushHeader()
 {
-    if (m_filling || m_psid == 0)
+    if (m_psid == 0)
+        return Status::success();
+    QVariantMap changed;
+    for (const HeaderField &field : std::as_const(m_headerFields))
+        if (field.box->text() != m_headerStored.value(field.column))
+            changed.insert(field.column, field.box->text());
+    if (changed.isEmpty())
+        return Status::success();
+    if (Status s = m_service.writeHeader(m_psid, changed); !s)
+        return s;
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        m_headerStored.insert(it.key(), it.value().toString());
+    return Status::success();
+}
+
+void EntryPage::headerFieldLeft()
+{
+    if (m_filling)
         return;
-    if (Status s = m_service.writeHeader(m_psid, {{column, text}}); !s)
-        warn(s.error());
+    if (Status s = flushHeader(); !s)
+        m_ctx.messenger().warn(s.error());
 }
 
 void EntryPage::renameFromField()
@@ -417,13 +438,13 @@ void EntryPage::renameFromField()
                                    : CustomerTreeService(m_ctx.db()).rename(m_psid, typed);
     if (!renamed) {
         m_customerNameEdit->setText(m_name);
-        warn(renamed.error());
+        m_ctx.messenger().warn(renamed.error());
         return;
     }
     m_name = renamed.value();
     m_customerNameEdit->setText(m_name);
     if (Status s = m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}}); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     Q_EMIT customerRenamed(m_psid, m_name);
 }
 
@@ -435,7 +456,7 @@ void EntryPage::receivedEdited(bool finished)
     if (owed) {
         m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
     } else if (finished) {
-        warn(owed.error());
+        m_ctx.messenger().warn(owed.error());
     }
 }
 
@@ -452,36 +473,21 @@ void EntryPage::refreshTotals()
         m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
 }
 
-void EntryPage::applyTaxRule(int row, const QString &field)
+Status EntryPage::applyTaxRule(int row, const QString &field)
 {
-    if (row < 0 || row >= m_lines->rowCount())
-        return;
-    QVariantMap line;
-    for (const char *column : {"税率", "含税单价", "售价", "税额"})
-        line.insert(QString::fromUtf8(column), m_lines->value(row, QString::fromUtf8(column)));
-    const QVariantMap before = line;
-    taxrule::apply(line, field);
-    for (auto it = line.cbegin(); it != line.cend(); ++it)
-        if (it.value() != before.value(it.key()))
-            m_lines->setValue(row, it.key(), it.value());
+    return m_lines->recomputeRow(row, [&field](QVariantMap &line) {
+        taxrule::apply(line, field);
+        return Status::success();
+    });
 }
 
 Status EntryPage::recomputeRow(int row)
 {
-    if (row < 0 || row >= m_lines->rowCount())
-        return Status::success();
-    QVariantMap line;
-    for (int c = 0; c < m_lines->columnCount(); ++c)
-        line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
-    const QVariantMap before = line;
     const CustomerAllowances allowances{sql::num(m_allowance1Edit->text()),
                                         sql::num(m_allowance2Edit->text())};
-    if (Status s = m_calculator.recompute(line, m_name, allowances); !s)
-        return s;
-    for (auto it = line.cbegin(); it != line.cend(); ++it)
-        if (it.value() != before.value(it.key()))
-            m_lines->setValue(row, it.key(), it.value());
-    return Status::success();
+    return m_lines->recomputeRow(row, [this, &allowances](QVariantMap &line) {
+        return m_calculator.recompute(line, m_name, allowances);
+    });
 }
 
 void EntryPage::pickByCode()
@@ -493,7 +499,7 @@ void EntryPage::pickByCode()
         return;
     auto picked = m_service.pickByCode(m_psid, m_name, code);
     if (!picked) {
-        warn(picked.error());
+        m_ctx.messenger().warn(picked.error());
         return;
     }
     switch (picked.value().kind) {
@@ -518,7 +524,7 @@ void EntryPage::addLine()
         return;
     auto id = m_service.addEmptyLine(m_psid, m_name);
     if (!id) {
-        warn(id.error());
+        m_ctx.messenger().warn(id.error());
         return;
     }
     reloadLines();
@@ -533,7 +539,7 @@ void EntryPage::deleteCurrentLine()
     if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔记录吗?")))
         return;
     if (Status s = m_lines->removeRow(row); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void EntryPage::deleteAllLines()
@@ -545,7 +551,7 @@ void EntryPage::deleteAllLines()
         return;
     m_lines->revertRow();
     if (Status s = m_service.deleteAll(m_name); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     reloadLines();
 }
 
@@ -563,7 +569,7 @@ void EntryPage::showProductPicker()
     if (m_psid == 0)
         return;
     if (Status s = productPicker()->open(m_psid, m_name); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }
 
 void EntryPage::showOrderPicker()
@@ -574,7 +580,7 @@ void EntryPage::showOrderPicker()
         return;
     OrderPickerDialog form(m_ctx, this);
     if (Status s = form.load(m_psid, m_name); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     form.exec();
@@ -587,7 +593,7 @@ void EntryPage::showFormulaWindow()
         return;
     FormulaDialog form(m_ctx, this);
     if (Status s = form.load(); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
         return;
     }
     form.exec();

@@ -5,6 +5,7 @@
 #include "workinglinesservice.h"
 
 #include <QDate>
+#include <QHash>
 #include <QWidget>
 
 class AppContext;
@@ -40,6 +41,9 @@ public:
     QString owedText() const;
     // Writes a pending line edit; the refusal comes back when the line cannot be written.
     Status commitPendingEdit();
+    // Writes header fields whose text differs from the customer row (one still being typed in);
+    // whatever reads the customer row for the note calls this first.
+    Status flushHeader();
 
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *lines() const { return m_lines; }
@@ -68,12 +72,11 @@ protected:
 private:
     void buildLayout();
     void fillCustomer(const QSqlRecord &row);
-    void writeHeaderField(const QString &column, const QString &text);
+    void headerFieldLeft();
     void renameFromField();
     void receivedEdited(bool finished);
     Status recomputeRow(int row);
-    void applyTaxRule(int row, const QString &field);
-    void warn(const QString &text);
+    Status applyTaxRule(int row, const QString &field);
     void reloadLines();
 
     AppContext &m_ctx;
@@ -93,5 +96,11 @@ private:
     SqlRowModel *m_lines;
     QMenu *m_menu;
     QList<QWidget *> m_enterOrder;
+    struct HeaderField {
+        QLineEdit *box; // a combo's own line edit for the drop-downs
+        QString column;
+    };
+    QList<HeaderField> m_headerFields;
+    QHash<QString, QString> m_headerStored; // header texts as the customer row holds them
     ProductPickerDialog *m_picker = nullptr;
 };

@@ -68,28 +68,23 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (Status s = search(t); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     });
     // Moving to another order, or sorting the orders, shows that order's lines.
     const auto showOrderLines = [this] {
         if (Status s = showLines(); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     };
     connect(m_orderGrid, &DataGrid::currentRowChanged, this, showOrderLines);
     connect(m_orderGrid, &DataGrid::sortChanged, this, showOrderLines);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (Status s = confirm(); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
         else
             m_ctx.messenger().inform(QStringLiteral("商品已加入"));
     });
     connect(remove, &QPushButton::clicked, this, &OrderPickerDialog::deleteTicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void OrderPickerDialog::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
 }
 
 Status OrderPickerDialog::load(int psid, const QString &customerName)
@@ -144,15 +139,15 @@ Status OrderPickerDialog::confirm()
 void OrderPickerDialog::deleteTicked()
 {
     if (Status s = m_picker.checkDeletable(m_shownOrder); !s) {
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
     } else if (m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("您确定要删除所选订单产品吗?"))) {
         Status done = writeTicks();
         if (done)
             done = m_picker.deleteTicked(m_shownOrder);
         if (!done)
-            warn(done.error());
+            m_ctx.messenger().warn(done.error());
     }
     m_lines->revertRow();
     if (Status s = m_lines->reload(); !s)
-        warn(s.error());
+        m_ctx.messenger().warn(s.error());
 }

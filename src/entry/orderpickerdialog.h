@@ -34,7 +34,6 @@ public:
 private:
     Status showLines();
     Status writeTicks();
-    void warn(const QString &text);
 
     AppContext &m_ctx;
     OrderPicker m_picker;

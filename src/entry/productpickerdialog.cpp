@@ -61,22 +61,17 @@ ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (Status s = search(t); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     });
     connect(m_all, &QPushButton::clicked, this, [this] {
         if (Status s = toggleAll(); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     });
     connect(ok, &QPushButton::clicked, this, [this] {
         if (Status s = confirm(); !s)
-            warn(s.error());
+            m_ctx.messenger().warn(s.error());
     });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void ProductPickerDialog::warn(const QString &text)
-{
-    m_ctx.messenger().warn(text);
 }
 
 Status ProductPickerDialog::open(int psid, const QString &customerName)

@@ -34,7 +34,6 @@ Q_SIGNALS:
 
 private:
     Status writeTicks();
-    void warn(const QString &text);
 
     AppContext &m_ctx;
     ProductPicker m_picker;

@@ -294,17 +294,15 @@ void NoteModifyDialog::recomputeLine(int row)
 {
     if (!m_editing || row < 0 || row >= m_lines->rowCount())
         return;
-    QVariantMap line;
-    for (int c = 0; c < m_lines->columnCount(); ++c)
-        line.insert(m_lines->fieldName(c), m_lines->value(row, m_lines->fieldName(c)));
-    const QVariantMap before = line;
-    if (Status s = m_service.recomputeLine(line); !s) {
+    const Status s = m_lines->recomputeRow(row, [this](QVariantMap &line) {
+        // 客户名称 stays as stored: the calculator hands it back as text, turning a null into "".
+        const QVariant customer = line.value(QStringLiteral("客户名称"));
+        const Status computed = m_service.recomputeLine(line);
+        line.insert(QStringLiteral("客户名称"), customer);
+        return computed;
+    });
+    if (!s)
         m_ctx.messenger().warn(s.error());
-        return;
-    }
-    for (auto it = line.cbegin(); it != line.cend(); ++it)
-        if (it.key() != QStringLiteral("客户名称") && it.value() != before.value(it.key()))
-            m_lines->setValue(row, it.key(), it.value());
 }
 
 void NoteModifyDialog::save()

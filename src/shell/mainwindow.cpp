@@ -389,6 +389,10 @@ void MainWindow::issueNote(IssueMode mode)
         return;
     if (Status s = m_entry->commitPendingEdit(); !s)
         return; // the grid has shown why the line cannot be written
+    if (Status s = m_entry->flushHeader(); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
     IssueRequest request;
     request.customerId = m_entry->customerPsid();
     request.customerName = m_entry->customerName();

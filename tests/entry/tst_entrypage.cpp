@@ -75,6 +75,9 @@ private Q_SLOTS:
     void codeField();
     void receivedAndOwed();
     void headerFieldsAndName();
+    void headerFieldWrittenWhenLeft_data();
+    void headerFieldWrittenWhenLeft();
+    void headerChoiceAndPendingText();
     void productPicker();
     void orderPicker();
     void formulaButtonNeedsManager();
@@ -207,9 +210,6 @@ void TestEntryPage::headerFieldsAndName()
     QCOMPARE(QApplication::focusWidget(), f.page.findChild<QWidget *>(QStringLiteral("lxdh")));
     QCOMPARE(f.db(QStringLiteral("SELECT 送货地址 FROM cust")).toString(), QStringLiteral("广州"));
 
-    f.child<QComboBox>("shcp")->setCurrentText(QStringLiteral("自提"));
-    QCOMPARE(f.db(QStringLiteral("SELECT 送货车牌 FROM cust")).toString(), QStringLiteral("自提"));
-
     // The name box renames the customer with its working lines.
     auto *name = f.child<QLineEdit>("custname");
     name->setFocus();
@@ -218,6 +218,77 @@ void TestEntryPage::headerFieldsAndName()
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(f.db(QStringLiteral("SELECT 客户名称 FROM cust_sp")).toString(), QStringLiteral("甲公司"));
     QCOMPARE(f.page.lines()->rowCount(), 1);
+}
+
+void TestEntryPage::headerFieldWrittenWhenLeft_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("address, Enter") << "shdz" << col(u"送货地址") << true;
+    QTest::newRow("remark, focus elsewhere") << "bz" << col(u"备注") << false;
+    QTest::newRow("order number, Enter") << "ddno" << col(u"订单号码") << true;
+    QTest::newRow("salesman box, Enter") << "ywy" << col(u"业务员") << true;
+    QTest::newRow("vehicle box, focus elsewhere") << "shcp" << col(u"送货车牌") << false;
+}
+
+void TestEntryPage::headerFieldWrittenWhenLeft()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, column);
+    QFETCH(bool, byEnter);
+    Fixture f;
+    QVERIFY(f.t.exec(QStringLiteral("CREATE TABLE test_updates (n INTEGER)")));
+    QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
+                                    "BEGIN INSERT INTO test_updates VALUES (1); END")));
+    const QString stored = QStringLiteral("SELECT COALESCE(%1, '') FROM cust").arg(column);
+    const QString before = f.db(stored).toString();
+
+    auto *w = f.page.findChild<QWidget *>(box);
+    QVERIFY(w);
+    w->setFocus();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        c->clearEditText();
+    else
+        static_cast<QLineEdit *>(w)->clear();
+    QTest::keyClicks(w, QStringLiteral("Tianhe7"));
+    QCOMPARE(f.db(stored).toString(), before);
+    QCOMPARE(f.t.count(QStringLiteral("test_updates")), 0);
+
+    if (byEnter)
+        QTest::keyClick(w, Qt::Key_Return);
+    else
+        f.page.grid()->setFocus();
+    QVERIFY(!w->hasFocus());
+    QCOMPARE(f.db(stored).toString(), QStringLiteral("Tianhe7"));
+    QCOMPARE(f.t.count(QStringLiteral("test_updates")), 1);
+}
+
+void TestEntryPage::headerChoiceAndPendingText()
+{
+    Fixture f;
+    // A choice from the drop-down list is written at once.
+    auto *shcp = f.child<QComboBox>("shcp");
+    shcp->setFocus();
+    QTest::keyClick(shcp, Qt::Key_Down);
+    QVERIFY(!shcp->currentText().isEmpty());
+    QCOMPARE(f.db(QStringLiteral("SELECT 送货车牌 FROM cust")).toString(), shcp->currentText());
+
+    // Text still being typed reaches the row before anything reads it: the issue path and a switch
+    // to another customer.
+    auto *lxr = f.child<QLineEdit>("lxr");
+    lxr->setFocus();
+    QTest::keyClicks(lxr, QStringLiteral("Wang"));
+    QVERIFY(f.page.flushHeader().ok());
+    QCOMPARE(f.db(QStringLiteral("SELECT 联系人 FROM cust")).toString(), QStringLiteral("Wang"));
+
+    const int other = build::customer(f.t.db(), QStringLiteral("乙"));
+    QTest::keyClicks(lxr, QStringLiteral("Wu"));
+    QVERIFY(f.page.setCustomer(other).ok());
+    QCOMPARE(f.db(QStringLiteral("SELECT 联系人 FROM cust WHERE psid = %1").arg(f.psid)).toString(),
+             QStringLiteral("WangWu"));
+    QVERIFY(f.db(QStringLiteral("SELECT 联系人 FROM cust WHERE psid = %1").arg(other)).isNull());
+    QVERIFY(lxr->text().isEmpty());
 }
 
 void TestEntryPage::productPicker()

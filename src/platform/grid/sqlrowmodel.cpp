@@ -138,15 +138,55 @@ bool SqlRowModel::setValue(int row, const QString &field, const QVariant &value)
 {
     if (row < 0 || row >= m_rows.size())
         return false;
-    const int c = fieldIndex(field);
-    if (c < 0 && !m_tableRecord.contains(field))
+    if (fieldIndex(field) < 0 && !m_tableRecord.contains(field))
         return false;
     if (m_dirtyRow >= 0 && m_dirtyRow != row) {
         // Inside the hook only the row being written may change.
         if (m_inHook || !submitRow().ok())
             return false;
     }
+    QString rejection;
+    if (storeValue(row, field, value, &rejection))
+        return true;
+    Q_EMIT inputRejected(row, field, rejection);
+    return false;
+}
 
+Status SqlRowModel::recomputeRow(int row, const Recompute &recompute)
+{
+    if (row < 0 || row >= m_rows.size())
+        return Status::success();
+    if (m_dirtyRow >= 0 && m_dirtyRow != row) {
+        if (m_inHook)
+            return Status::failure(QStringLiteral("正在保存另一行，这一行现在不能重算。"));
+        if (Status s = submitRow(); !s)
+            return s;
+    }
+
+    QVariantMap values = m_rows[row].extra;
+    for (int c = 0; c < m_record.count(); ++c)
+        values.insert(fieldName(c), m_rows[row].values[c]);
+    const QVariantMap before = values;
+    if (Status s = recompute(values); !s)
+        return s;
+
+    // Values for fields the table does not have are the recompute's own business and stay out.
+    QString rejection;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.value() == before.value(it.key()))
+            continue;
+        if (fieldIndex(it.key()) < 0 && !m_tableRecord.contains(it.key()))
+            continue;
+        QString why;
+        if (!storeValue(row, it.key(), it.value(), &why) && rejection.isEmpty())
+            rejection = why;
+    }
+    return rejection.isEmpty() ? Status::success() : Status::failure(rejection);
+}
+
+bool SqlRowModel::storeValue(int row, const QString &field, const QVariant &value, QString *rejection)
+{
+    const int c = fieldIndex(field);
     QVariant v = value;
     const int typeId = value.typeId();
     if (c >= 0 && isNumeric(c) && (typeId == QMetaType::QString || typeId == QMetaType::QByteArray)) {
@@ -156,8 +196,7 @@ bool SqlRowModel::setValue(int row, const QString &field, const QVariant &value)
         } else {
             const std::optional<double> d = numbertext::parse(text);
             if (!d) {
-                Q_EMIT inputRejected(row, field,
-                                     QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text));
+                *rejection = QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text);
                 return false;
             }
             v = *d;

@@ -28,6 +28,8 @@ public:
     // not identify or that a service must check: it gets the changed fields (every filled field of
     // a new row) with the key of an existing row, and returns the row as stored.
     using Writer = std::function<Result<QVariantMap>(const QVariantMap &fields, bool isNew)>;
+    // Recomputes a row given as values by field name, in place.
+    using Recompute = std::function<Status(QVariantMap &values)>;
 
     SqlRowModel(QSqlDatabase db, QString table, QString keyField, QObject *parent = nullptr);
 
@@ -54,6 +56,11 @@ public:
     // that is not a number (inputRejected tells why). Editing another row first writes the
     // pending one; if that write is refused the edit is refused too.
     bool setValue(int row, const QString &field, const QVariant &value);
+    // Hands the row's values (shown fields and the unshown ones set on it) to `recompute` and puts
+    // back the values it changed, as setValue() would: nothing is written. The before-write hook
+    // does not run, so the hook itself may use this. When `recompute` fails, the row stays as it
+    // was. Another row with unwritten edits is written first, as for setValue().
+    Status recomputeRow(int row, const Recompute &recompute);
 
     // Row with unwritten edits, or -1.
     int dirtyRow() const { return m_dirtyRow; }
@@ -98,6 +105,9 @@ private:
 
     bool isWritable(int column) const;
     bool isNumeric(int column) const;
+    // Puts a value of a known field into the row's buffer, the row being free to take edits; false
+    // with the reason when a number field gets text that is not a number.
+    bool storeValue(int row, const QString &field, const QVariant &value, QString *rejection);
     Status writeRow(int row);
     // What every successful write ends with: the row is clean again and the views hear of it.
     Status finishWrite(int row);

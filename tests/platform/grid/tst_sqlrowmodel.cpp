@@ -15,6 +15,9 @@ private Q_SLOTS:
     void editsWaitForSubmit();
     void editingAnotherRowWritesThePendingOneFirst();
     void hookChangesValuesBeforeTheWrite();
+    void recomputePutsBackOnlyWhatChanged();
+    void recomputeReachesUnshownFields();
+    void recomputeFromTheHookAndBesideAPendingRow();
     void refusedWriteKeepsEditsAndWritesNothing();
     void writerStoresRowsInsteadOfTheModel();
     void numberInput_data();
@@ -73,6 +76,101 @@ void TestSqlRowModel::hookChangesValuesBeforeTheWrite()
     QVERIFY(m.submitRow().ok());
     QCOMPARE(t.value("SELECT 金额 FROM lines WHERE id = 2").toDouble(), 5.0);
     QCOMPARE(m.value(1, "金额").toDouble(), 5.0);
+}
+
+void TestSqlRowModel::recomputePutsBackOnlyWhatChanged()
+{
+    GridTestDb t;
+    SqlRowModel m(t.db, "lines", "id");
+    QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+
+    // Nothing changed: the row stays clean.
+    QVERIFY(m.recomputeRow(1, [](QVariantMap &line) {
+                 line.insert("名称", line.value("名称"));
+                 return Status::success();
+             }).ok());
+    QVERIFY(!m.isDirty(1));
+    QCOMPARE(changed.count(), 0);
+
+    const auto amount = [](QVariantMap &line) {
+        line.insert("金额", line.value("数量").toDouble() * line.value("单价").toDouble());
+        return Status::success();
+    };
+    QVERIFY(m.recomputeRow(1, amount).ok());
+    QVERIFY(m.isDirty(1));
+    QCOMPARE(m.value(1, "金额").toDouble(), 3.75);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().column(), m.fieldIndex("金额"));
+    QVERIFY(t.value("SELECT 金额 FROM lines WHERE id = 2").isNull()); // written with the row only
+
+    // A failing recompute leaves the row as it was, whatever it did to the values.
+    const Status failed = m.recomputeRow(1, [](QVariantMap &line) {
+        line.insert("数量", 99);
+        return Status::failure("公式错误");
+    });
+    QCOMPARE(failed.error(), QStringLiteral("公式错误"));
+    QCOMPARE(m.value(1, "数量").toDouble(), 3.0);
+
+    // Text that is no number is refused as typed text would be.
+    const Status refused = m.recomputeRow(1, [](QVariantMap &line) {
+        line.insert("数量", "abc");
+        return Status::success();
+    });
+    QVERIFY(refused.error().contains("数量"));
+    QCOMPARE(m.value(1, "数量").toDouble(), 3.0);
+
+    QVERIFY(m.submitRow().ok());
+    QCOMPARE(t.value("SELECT 金额 FROM lines WHERE id = 2").toDouble(), 3.75);
+}
+
+void TestSqlRowModel::recomputeReachesUnshownFields()
+{
+    GridTestDb t;
+    SqlRowModel m(t.db, "lines", "id");
+    QVERIFY(m.select("SELECT id, 名称, 数量, 单价 FROM lines ORDER BY id").ok());
+    QVERIFY(m.setValue(0, "类别", "普通箱")); // not shown
+    QVariantMap seen;
+    QVERIFY(m.recomputeRow(0, [&seen](QVariantMap &line) {
+                 seen = line;
+                 line.insert("金额", 2.5);   // a table field the SELECT does not show
+                 line.insert("无此列", 1.0); // no field of the table: kept out
+                 return Status::success();
+             }).ok());
+    QCOMPARE(seen.value("类别").toString(), QStringLiteral("普通箱"));
+    QCOMPARE(seen.value("单价").toDouble(), 2.5);
+    QVERIFY(m.submitRow().ok());
+    QCOMPARE(t.value("SELECT 类别 || '/' || 金额 FROM lines WHERE id = 1").toString(),
+             QStringLiteral("普通箱/2.5"));
+}
+
+void TestSqlRowModel::recomputeFromTheHookAndBesideAPendingRow()
+{
+    GridTestDb t;
+    SqlRowModel m(t.db, "lines", "id");
+    QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
+    int hookRuns = 0;
+    m.setBeforeWrite([&hookRuns](SqlRowModel &model, int row) {
+        ++hookRuns;
+        return model.recomputeRow(row, [](QVariantMap &line) {
+            line.insert("金额", line.value("数量").toDouble() * line.value("单价").toDouble());
+            return Status::success();
+        });
+    });
+    QVERIFY(m.setValue(0, "数量", 4));
+    QVERIFY(m.submitRow().ok());
+    QCOMPARE(hookRuns, 1);
+    QCOMPARE(t.value("SELECT 金额 FROM lines WHERE id = 1").toDouble(), 10.0);
+
+    // Recomputing another row first writes the pending one, as editing it would.
+    QVERIFY(m.setValue(0, "数量", 2));
+    QVERIFY(m.recomputeRow(2, [](QVariantMap &line) {
+                 line.insert("名称", "丙丙");
+                 return Status::success();
+             }).ok());
+    QCOMPARE(hookRuns, 2);
+    QCOMPARE(t.value("SELECT 金额 FROM lines WHERE id = 1").toDouble(), 5.0);
+    QCOMPARE(m.dirtyRow(), 2);
 }
 
 void TestSqlRowModel::refusedWriteKeepsEditsAndWritesNothing()
