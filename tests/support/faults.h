@@ -12,8 +12,8 @@ namespace fault
 // The message every injected failure carries.
 inline const QString DiskFull = QStringLiteral("磁盘已满");
 
-// Makes every `operation` ("INSERT", "UPDATE" or "DELETE") on `table` fail with DiskFull from now
-// on. Fails the running test when the trigger cannot be made.
+// Makes every `operation` ("INSERT", "UPDATE", "UPDATE OF column" or "DELETE") on `table` fail with DiskFull
+// from now on. Fails the running test when the trigger cannot be made.
 void refuse(const QSqlDatabase &db, const QString &table, const QString &operation);
 // Removes every trigger refuse() made.
 void allow(const QSqlDatabase &db);
