@@ -1,9 +1,17 @@
+#include "aboutdialog.h"
 #include "accountsdialog.h"
+#include "batchstatusdialog.h"
 #include "builders.h"
 #include "datagrid.h"
 #include "entrypage.h"
+#include "formuladialog.h"
 #include "logindialog.h"
 #include "mainwindow.h"
+#include "newcustomerdialog.h"
+#include "notemodifydialog.h"
+#include "orderpickerdialog.h"
+#include "printformatdialog.h"
+#include "productpickerdialog.h"
 #include "recordspage.h"
 #include "testdb.h"
 #include "userservice.h"
@@ -33,6 +41,8 @@ private Q_SLOTS:
     void nonManagerUserWindow();
     void unreadableAccountsShowNoOldRows();
     void printLaterFromTheEntryTab();
+    void windowsKeepTheirOriginalNames_data();
+    void windowsKeepTheirOriginalNames();
 };
 
 // Drives the modal login window once it is shown: types the name and password, presses 登录,
@@ -283,6 +293,56 @@ void TestMainWindow::printLaterFromTheEntryTab()
     w.findChild<QPushButton *>("BitBtn19")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("送货数量不能为零!"));
     QCOMPARE(t.count("shd"), 2);
+}
+
+void TestMainWindow::windowsKeepTheirOriginalNames_data()
+{
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("main window") << "TForm1"
+                                 << "MainWindow";
+    QTest::newRow("login") << "TloginForm"
+                           << "LoginDialog";
+    QTest::newRow("accounts") << "TepassForm"
+                              << "AccountsDialog";
+    QTest::newRow("about") << "TAboutForm"
+                           << "AboutDialog";
+    QTest::newRow("new customer") << "TAcustform"
+                                  << "NewCustomerDialog";
+    QTest::newRow("product picker") << "TxzcpForm"
+                                    << "ProductPickerDialog";
+    QTest::newRow("order picker") << "Txzspform"
+                                  << "OrderPickerDialog";
+    QTest::newRow("formulas") << "TszgsForm"
+                              << "FormulaDialog";
+    QTest::newRow("print formats") << "TSprnForm"
+                                   << "PrintFormatDialog";
+    QTest::newRow("batch") << "TplclForm"
+                           << "BatchStatusDialog";
+    QTest::newRow("modify note") << "TShdxgForm"
+                                 << "NoteModifyDialog";
+}
+
+// Anyone comparing with the original program finds each window under the original's name.
+void TestMainWindow::windowsKeepTheirOriginalNames()
+{
+    QFETCH(QString, original);
+    QFETCH(QString, className);
+    TestDb t;
+    MainWindow main(t.ctx());
+    new LoginDialog(t.ctx(), &main);
+    new AccountsDialog(t.ctx(), &main);
+    new AboutDialog(&main);
+    new NewCustomerDialog(&main);
+    new ProductPickerDialog(t.ctx(), &main);
+    new OrderPickerDialog(t.ctx(), &main);
+    new FormulaDialog(t.ctx(), &main);
+    new PrintFormatDialog(t.ctx(), &main);
+    new BatchStatusDialog(t.ctx(), &main);
+    new NoteModifyDialog(t.ctx(), &main);
+    QWidget *window = main.objectName() == original ? &main : main.findChild<QWidget *>(original);
+    QVERIFY2(window, qPrintable(original));
+    QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
 }
 
 QTEST_MAIN(TestMainWindow)
