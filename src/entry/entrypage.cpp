@@ -94,7 +94,16 @@ EntryPage::EntryPage(AppContext &ctx, QWidget *parent)
     buildLayout();
 }
 
-EntryPage::~EntryPage() = default;
+EntryPage::~EntryPage()
+{
+    // A header field typed into but not left yet is kept, as leaving it would.
+    if (Status s = flushHeader(); !s)
+        m_ctx.messenger().warn(s.error());
+    // Closing takes the focus from the boxes after this page's members are gone: their signals
+    // must not reach it any more.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
 
 void EntryPage::buildLayout()
 {
@@ -235,8 +244,8 @@ void EntryPage::buildLayout()
     for (QComboBox *box : {m_vehicleBox, m_invoicingBox, m_shippingBox, m_paymentBox, m_salesmanBox})
         connect(box, &QComboBox::activated, this, &EntryPage::headerFieldLeft);
     connect(m_customerNameEdit, &QLineEdit::editingFinished, this, &EntryPage::renameFromField);
-    connect(m_receivedEdit, &QLineEdit::textEdited, this, [this] { receivedEdited(false); });
-    connect(m_receivedEdit, &QLineEdit::editingFinished, this, [this] { receivedEdited(true); });
+    connect(m_receivedEdit, &QLineEdit::textEdited, this, &EntryPage::receivedTyped);
+    connect(m_receivedEdit, &QLineEdit::editingFinished, this, &EntryPage::receivedLeft);
     connect(m_productCodeEdit, &QLineEdit::editingFinished, this, &EntryPage::pickByCode);
     connect(orders, &QPushButton::clicked, this, &EntryPage::showOrderPicker);
     connect(formulas, &QPushButton::clicked, this, &EntryPage::showFormulaWindow);
@@ -395,6 +404,7 @@ void EntryPage::fillCustomer(const QSqlRecord &row)
     m_orderNumberEdit->setText(text(QStringLiteral("订单号码")));
     const QVariant received = row.value(QStringLiteral("已收金额"));
     m_receivedEdit->setText(received.isNull() ? QString() : QString::number(received.toDouble(), 'g', 15));
+    m_receivedPending = false;
     m_headerStored.clear();
     for (const HeaderField &field : std::as_const(m_headerFields))
         m_headerStored.insert(field.column, field.box->text());
@@ -409,13 +419,13 @@ Status EntryPage::flushHeader()
     for (const HeaderField &field : std::as_const(m_headerFields))
         if (field.box->text() != m_headerStored.value(field.column))
             changed.insert(field.column, field.box->text());
-    if (changed.isEmpty())
-        return Status::success();
-    if (Status s = m_service.writeHeader(m_psid, changed); !s)
-        return s;
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        m_headerStored.insert(it.key(), it.value().toString());
-    return Status::success();
+    if (!changed.isEmpty()) {
+        if (Status s = m_service.writeHeader(m_psid, changed); !s)
+            return s;
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+            m_headerStored.insert(it.key(), it.value().toString());
+    }
+    return storeReceived();
 }
 
 void EntryPage::headerFieldLeft()
@@ -448,29 +458,60 @@ void EntryPage::renameFromField()
     Q_EMIT customerRenamed(m_psid, m_name);
 }
 
-void EntryPage::receivedEdited(bool finished)
+void EntryPage::receivedTyped()
 {
     if (m_filling || m_psid == 0)
         return;
-    auto owed = m_service.setReceived(m_psid, m_receivedEdit->text());
-    if (owed) {
+    m_receivedPending = true;
+    // Text that is not a number yet keeps the last owed amount; leaving the box says why.
+    if (auto owed = WorkingLinesService::owedFor(m_total, m_receivedEdit->text()))
         m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
-    } else if (finished) {
-        m_ctx.messenger().warn(owed.error());
-    }
+}
+
+void EntryPage::receivedLeft()
+{
+    if (m_filling)
+        return;
+    if (Status s = storeReceived(); !s)
+        m_ctx.messenger().warn(s.error());
+}
+
+Status EntryPage::storeReceived()
+{
+    if (!m_receivedPending || m_psid == 0)
+        return Status::success();
+    // Tried once: text that is not a number is said once and stores nothing, as the save refuses
+    // it on its own; it must not keep the clerk from moving to another customer.
+    m_receivedPending = false;
+    auto owed = m_service.setReceived(m_psid, m_receivedEdit->text());
+    if (!owed)
+        return owed.status();
+    m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
+    return Status::success();
 }
 
 void EntryPage::refreshTotals()
 {
     if (m_psid == 0) {
+        m_total = 0;
         m_capitalsEdit->setText(WorkingLinesService::capitalsText(0));
         m_owedEdit->clear();
         return;
     }
     auto total = m_service.workingTotal(m_name);
-    m_capitalsEdit->setText(WorkingLinesService::capitalsText(total ? total.value() : 0));
-    if (auto owed = m_service.refreshOwed(m_psid))
+    if (!total) {
+        m_ctx.messenger().warn(total.error());
+        return;
+    }
+    m_total = total.value();
+    m_capitalsEdit->setText(WorkingLinesService::capitalsText(m_total));
+    // While 本单已收款 is being typed the stored received amount is out of date: show, do not store.
+    auto owed = m_receivedPending ? WorkingLinesService::owedFor(m_total, m_receivedEdit->text())
+                                  : m_service.refreshOwed(m_psid);
+    if (owed)
         m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
+    else if (!m_receivedPending)
+        m_ctx.messenger().warn(owed.error());
 }
 
 Status EntryPage::applyTaxRule(int row, const QString &field)

@@ -74,7 +74,10 @@ private:
     void fillCustomer(const QSqlRecord &row);
     void headerFieldLeft();
     void renameFromField();
-    void receivedEdited(bool finished);
+    // 本单已收款: each key shows the owed amount; the amounts are stored when the box is left.
+    void receivedTyped();
+    void receivedLeft();
+    Status storeReceived();
     Status recomputeRow(int row);
     Status applyTaxRule(int row, const QString &field);
     void reloadLines();
@@ -85,6 +88,8 @@ private:
     int m_psid = 0;
     QString m_name;
     bool m_filling = false;
+    bool m_receivedPending = false; // 本单已收款 typed but not stored yet
+    double m_total = 0;             // the working total, as the footer shows it
 
     QLineEdit *m_customerCodeEdit, *m_customerNameEdit, *m_addressEdit, *m_phoneEdit, *m_mobileEdit,
         *m_contactEdit, *m_remarkEdit, *m_allowance1Edit, *m_allowance2Edit;

@@ -210,22 +210,44 @@ Status WorkingLinesService::writeAmounts(int psid, const QVariant &received, dou
     return s ? s : Status::failure(QStringLiteral("已收款和欠款没有保存：") + s.error());
 }
 
-Result<double> WorkingLinesService::setReceived(int psid, const QString &receivedText)
+namespace
+{
+// The typed received amount: null for an empty box, no value for text that is not a number.
+std::optional<QVariant> receivedValue(const QString &receivedText)
 {
     const QString text = receivedText.trimmed();
-    QVariant received;
-    if (!text.isEmpty()) {
-        const std::optional<double> value = numbertext::parse(text);
-        if (!value)
-            return Status::failure(
-                QStringLiteral("本单已收款“%1”不是有效的金额，请输入数字。").arg(receivedText));
-        received = *value;
-    }
+    if (text.isEmpty())
+        return QVariant();
+    const std::optional<double> value = numbertext::parse(text);
+    if (!value)
+        return std::nullopt;
+    return QVariant(*value);
+}
+
+Status notAnAmount(const QString &receivedText)
+{
+    return Status::failure(QStringLiteral("本单已收款“%1”不是有效的金额，请输入数字。").arg(receivedText));
+}
+} // namespace
+
+Result<double> WorkingLinesService::owedFor(double total, const QString &receivedText)
+{
+    const std::optional<QVariant> received = receivedValue(receivedText);
+    if (!received)
+        return notAnAmount(receivedText);
+    return generalFormat(total - sql::num(*received));
+}
+
+Result<double> WorkingLinesService::setReceived(int psid, const QString &receivedText)
+{
+    const std::optional<QVariant> received = receivedValue(receivedText);
+    if (!received)
+        return notAnAmount(receivedText);
     auto total = totalOf(psid, nullptr);
     if (!total)
         return total.status();
-    const double owed = generalFormat(total.value() - (received.isNull() ? 0.0 : received.toDouble()));
-    if (Status s = writeAmounts(psid, received, owed); !s)
+    const double owed = generalFormat(total.value() - sql::num(*received));
+    if (Status s = writeAmounts(psid, *received, owed); !s)
         return s;
     return owed;
 }

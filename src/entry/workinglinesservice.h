@@ -45,8 +45,11 @@ public:
     // "人民币" followed by the total in capitals.
     static QString capitalsText(double total);
 
-    // The received amount as typed in 本单已收款: stored with the owed amount (total − received, or
-    // the total when the box is empty). Text that is not a number changes nothing.
+    // The owed amount for a received amount as typed in 本单已收款: total − received, or the total
+    // when the box is empty. Text that is not a number is refused. Writes nothing.
+    static Result<double> owedFor(double total, const QString &receivedText);
+    // The received amount as typed in 本单已收款: stored with the owed amount (see owedFor). Text
+    // that is not a number changes nothing.
     Result<double> setReceived(int psid, const QString &receivedText);
     // Owed amount again after the lines changed, from the stored received amount.
     Result<double> refreshOwed(int psid);

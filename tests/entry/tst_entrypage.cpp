@@ -188,15 +188,29 @@ void TestEntryPage::receivedAndOwed()
     QCOMPARE(qkje->text(), QStringLiteral("300"));
     ysje->setFocus();
     QTest::keyClicks(ysje, QStringLiteral("120.5"));
+    // The owed amount follows each key; the amounts are stored once, when the box is left.
     QCOMPARE(qkje->text(), QStringLiteral("179.5"));
+    QVERIFY(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).isNull());
+    QTest::keyClick(ysje, Qt::Key_Return);
     QCOMPARE(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).toDouble(), 120.5);
+    QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 179.5);
+
+    // Typed but not left: the save's flush stores it.
+    ysje->clear();
+    QTest::keyClicks(ysje, QStringLiteral("100"));
+    QCOMPARE(qkje->text(), QStringLiteral("200"));
+    QVERIFY(f.page.flushHeader().ok());
+    QCOMPARE(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).toDouble(), 100.0);
+    QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 200.0);
 
     ysje->clear();
     QTest::keyClicks(ysje, QStringLiteral("abc"));
     QTest::keyClick(ysje, Qt::Key_Return);
     QVERIFY2(f.t.messages().lastText().contains(QStringLiteral("abc")),
              qPrintable(f.t.messages().lastText()));
-    QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 179.5);
+    QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 200.0);
+    // Said once: moving on to another customer is not held up by it.
+    QVERIFY(f.page.setCustomer(f.psid).ok());
 }
 
 void TestEntryPage::headerFieldsAndName()
@@ -289,6 +303,19 @@ void TestEntryPage::headerChoiceAndPendingText()
              QStringLiteral("WangWu"));
     QVERIFY(f.db(QStringLiteral("SELECT 联系人 FROM cust WHERE psid = %1").arg(other)).isNull());
     QVERIFY(lxr->text().isEmpty());
+
+    // Closing the window with a box still being typed into keeps what was typed.
+    {
+        EntryPage page(f.t.ctx());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.setCustomer(other).ok());
+        auto *box = page.findChild<QLineEdit *>(QStringLiteral("lxr"));
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Li"));
+    }
+    QCOMPARE(f.db(QStringLiteral("SELECT 联系人 FROM cust WHERE psid = %1").arg(other)).toString(),
+             QStringLiteral("Li"));
 }
 
 void TestEntryPage::productPicker()
