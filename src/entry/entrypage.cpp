@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "customertreeservice.h"
 #include "datagrid.h"
+#include "detachchildren.h"
 #include "formuladialog.h"
 #include "messenger.h"
 #include "optionlists.h"
@@ -99,10 +100,7 @@ EntryPage::~EntryPage()
     // A header field typed into but not left yet is kept, as leaving it would.
     if (Status s = flushHeader(); !s)
         m_ctx.messenger().warn(s.error());
-    // Closing takes the focus from the boxes after this page's members are gone: their signals
-    // must not reach it any more.
-    for (QObject *child : findChildren<QObject *>())
-        child->disconnect(this);
+    ui::detachChildren(*this);
 }
 
 void EntryPage::buildLayout()

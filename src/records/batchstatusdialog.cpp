@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "datagrid.h"
+#include "detachchildren.h"
 #include "messenger.h"
 #include "notelistmodel.h"
 #include "notestatusservice.h"
@@ -109,7 +110,10 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-BatchStatusDialog::~BatchStatusDialog() = default;
+BatchStatusDialog::~BatchStatusDialog()
+{
+    ui::detachChildren(*this);
+}
 
 void BatchStatusDialog::showEvent(QShowEvent *event)
 {

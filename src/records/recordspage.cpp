@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "batchstatusdialog.h"
 #include "datagrid.h"
+#include "detachchildren.h"
 #include "messenger.h"
 #include "noteeditservice.h"
 #include "notelistmodel.h"
@@ -80,7 +81,10 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
     buildLayout();
 }
 
-RecordsPage::~RecordsPage() = default;
+RecordsPage::~RecordsPage()
+{
+    ui::detachChildren(*this);
+}
 
 QList<GridColumn> RecordsPage::noteColumns() const
 {
