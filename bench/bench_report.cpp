@@ -29,6 +29,7 @@ Report deliveryNote(int lines)
                             {QStringLiteral("单位"), QStringLiteral("个")},
                             {QStringLiteral("数量"), 100 + i},
                             {QStringLiteral("售价"), 3.125},
+                            {QStringLiteral("平方价"), 3.125},
                             {QStringLiteral("金额"), (100 + i) * 3.125},
                             {QStringLiteral("备注"), QString()}};
     report.bindRows(QStringLiteral("sdbst"), rows);
