@@ -6,7 +6,6 @@
 #include "linecalculator.h"
 #include "notecounter.h"
 #include "numbertext.h"
-#include "rolledback.h"
 #include "rounding.h"
 #include "sqlutil.h"
 #include "transaction.h"

@@ -379,7 +379,7 @@ void NoteModifyDialog::deleteLine()
         m_ctx.messenger().warn(question.error());
         return;
     }
-    if (!m_ctx.messenger().ask(question.value().caption, question.value().text))
+    if (!m_ctx.messenger().ask(question.value()))
         return;
     if (Status s = m_service.deleteLine(m_noteNo, m_lines->key(row).toInt()); !s) {
         m_ctx.messenger().warn(s.error());

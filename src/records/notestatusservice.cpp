@@ -2,7 +2,6 @@
 
 #include "appcontext.h"
 #include "rights.h"
-#include "rolledback.h"
 #include "sqlutil.h"
 #include "transaction.h"
 

@@ -367,8 +367,7 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
         m_ctx.messenger().warn(question.error());
         return;
     }
-    if (!question.value().isEmpty() &&
-        !m_ctx.messenger().ask(question.value().caption, question.value().text))
+    if (!question.value().isEmpty() && !m_ctx.messenger().ask(question.value()))
         return;
     if (Status s = service.apply(no, command); !s) {
         m_ctx.messenger().warn(s.error());
@@ -442,8 +441,7 @@ void RecordsPage::copyCurrent()
     const QString no = currentNoteNo();
     if (no.isEmpty())
         return;
-    const Question question = NoteEditService::confirmationForCopy();
-    if (!m_ctx.messenger().ask(question.caption, question.text))
+    if (!m_ctx.messenger().ask(NoteEditService::confirmationForCopy()))
         return;
     const QString number = m_nextNumber ? m_nextNumber().trimmed() : QString();
     auto copied = NoteEditService(m_ctx).copy(no, number);

@@ -1,7 +1,6 @@
 #include "reprintservice.h"
 
 #include "appcontext.h"
-#include "rolledback.h"
 #include "sqlutil.h"
 #include "transaction.h"
 

@@ -16,6 +16,7 @@ public:
     };
 
     void show(const QString &caption, const QString &text, Icon icon) override;
+    using Messenger::ask;
     bool ask(const QString &caption, const QString &text) override;
 
     void answer(bool yes) { m_answers.append(yes); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "question.h"
+
 #include <QString>
 
 // Every message box of the program goes through this interface, so that tests can read
@@ -14,6 +16,7 @@ public:
     virtual void show(const QString &caption, const QString &text, Icon icon) = 0;
     // Yes/No question; true for Yes.
     virtual bool ask(const QString &caption, const QString &text) = 0;
+    bool ask(const Question &question) { return ask(question.caption, question.text); }
 
     void inform(const QString &text, const QString &caption = QStringLiteral("信息"))
     {
@@ -35,6 +38,7 @@ class SilentMessenger : public Messenger
 {
 public:
     void show(const QString &, const QString &, Icon) override {}
+    using Messenger::ask;
     bool ask(const QString &, const QString &) override { return false; }
 
     // One shared instance: it holds no state, so sharing it is harmless.

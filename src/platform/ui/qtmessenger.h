@@ -11,6 +11,7 @@ public:
     explicit QtMessenger(QWidget *parent = nullptr) : m_parent(parent) {}
 
     void show(const QString &caption, const QString &text, Icon icon) override;
+    using Messenger::ask;
     bool ask(const QString &caption, const QString &text) override;
 
 private:

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// A Yes/No question a window asks before it lets a service act. An empty text: nothing to ask.
+// A Yes/No question a service hands to its window, which asks it before letting the service act.
+// An empty text: nothing to ask.
 struct Question {
     QString caption;
     QString text;
