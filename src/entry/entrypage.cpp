@@ -192,9 +192,8 @@ void EntryPage::buildLayout()
     m_grid->setColumns(lineColumns(db));
     m_grid->setToolTip(QStringLiteral("双击打开商品资料，可以选择输入送货商品。"));
     m_grid->setFooterSource([this] {
-        auto sums = sumByQuery(m_ctx.db(), LinesSelect, {{QStringLiteral(":kh"), m_name}},
-                               {QStringLiteral("数量"), QStringLiteral("金额")});
-        return sums ? sums.value() : QVariantMap();
+        return sumByQuery(m_ctx.db(), LinesSelect, {{QStringLiteral(":kh"), m_name}},
+                          {QStringLiteral("数量"), QStringLiteral("金额")});
     });
     m_lines->setBeforeWrite([this](SqlRowModel &, int row) { return recomputeRow(row); });
 

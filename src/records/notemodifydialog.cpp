@@ -177,13 +177,12 @@ void NoteModifyDialog::buildLayout()
         col(u"单位数量", u"版费").hidden(),
         col(u"散数", u"件数").hidden(),
     });
-    m_grid->setFooterSource([this]() -> QVariantMap {
+    m_grid->setFooterSource([this]() -> Result<QVariantMap> {
         if (m_noteNo.isEmpty())
-            return {};
+            return QVariantMap();
         const BoundSql lines = RecordsQuery::lines(m_noteNo);
-        auto sums =
-            sumByQuery(m_ctx.db(), lines.text, lines.binds, {QStringLiteral("数量"), QStringLiteral("金额")});
-        return sums ? sums.value() : QVariantMap();
+        return sumByQuery(m_ctx.db(), lines.text, lines.binds,
+                          {QStringLiteral("数量"), QStringLiteral("金额")});
     });
 
     m_menu = new QMenu(this);

@@ -164,14 +164,14 @@ void RecordsPage::buildLayout()
     m_notesGrid->setColumns(noteColumns());
     m_notesGrid->setRowTint(
         [this](int r) { return statusColour(m_notes->value(r, QStringLiteral("状态")).toString()); });
-    m_notesGrid->setFooterSource([this]() -> QVariantMap {
+    m_notesGrid->setFooterSource([this]() -> Result<QVariantMap> {
         if (m_footerSums)
             return *m_footerSums;
         if (m_list.footer.text.isEmpty())
-            return {};
+            return QVariantMap();
         auto sums = RecordsQuery::sums(m_ctx.db(), m_list);
         if (!sums)
-            return {};
+            return sums.status();
         m_footerSums = QVariantMap{{QStringLiteral("总金额"), sums.value().total},
                                    {QStringLiteral("已收金额"), sums.value().received},
                                    {QStringLiteral("欠款金额"), sums.value().owed}};
@@ -211,12 +211,11 @@ void RecordsPage::buildLayout()
     m_linesGrid->setPalette(moneyGreen);
     m_linesGrid->setModel(m_lines);
     m_linesGrid->setColumns(lineColumns());
-    m_linesGrid->setFooterSource([this]() -> QVariantMap {
+    m_linesGrid->setFooterSource([this]() -> Result<QVariantMap> {
         if (m_lines->selectText().isEmpty())
-            return {};
-        auto sums = sumByQuery(m_ctx.db(), m_lines->selectText(), m_lines->bindings(),
-                               {QStringLiteral("数量"), QStringLiteral("金额")});
-        return sums ? sums.value() : QVariantMap();
+            return QVariantMap();
+        return sumByQuery(m_ctx.db(), m_lines->selectText(), m_lines->bindings(),
+                          {QStringLiteral("数量"), QStringLiteral("金额")});
     });
 
     auto *layout = new QVBoxLayout(this);

@@ -239,12 +239,6 @@ QString DataGrid::displayText(int row, const QString &field) const
     return displayText(model()->index(row, c));
 }
 
-void DataGrid::setFooterValue(const QString &field, const QVariant &value)
-{
-    m_footerValues.insert(field, value);
-    m_footer->update();
-}
-
 void DataGrid::setFooterSource(FooterSource source)
 {
     m_footerSource = std::move(source);
@@ -254,9 +248,18 @@ void DataGrid::setFooterSource(FooterSource source)
 void DataGrid::refreshFooter()
 {
     if (m_footerSource) {
-        const QVariantMap values = m_footerSource();
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            m_footerValues.insert(it.key(), it.value());
+        const Result<QVariantMap> values = m_footerSource();
+        if (values) {
+            m_footerValues = values.value();
+            m_footerError.clear();
+        } else {
+            // Old sums under new rows would be wrong figures: show none, and say why once.
+            m_footerValues.clear();
+            if (values.error() != m_footerError) {
+                m_footerError = values.error();
+                showMessage(m_footerError);
+            }
+        }
     }
     m_footer->update();
 }

@@ -2,6 +2,7 @@
 
 #include "gridcolumn.h"
 #include "messenger.h"
+#include "status.h"
 
 #include <QList>
 #include <QMenu>
@@ -31,7 +32,7 @@ class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    using FooterSource = std::function<QVariantMap()>;
+    using FooterSource = std::function<Result<QVariantMap>()>;
     using RowTint = std::function<QColor(int row)>;
 
     explicit DataGrid(QWidget *parent = nullptr);
@@ -61,9 +62,9 @@ public:
     QString displayText(const QModelIndex &index) const;
     QString displayText(int row, const QString &field) const;
 
-    // Footer: a "sum" column shows the value the program gives it, either directly or from a
-    // source that the grid asks after every reload, row write and row removal.
-    void setFooterValue(const QString &field, const QVariant &value);
+    // Footer: a "sum" column shows the value a source gives it; the grid asks the source after
+    // every reload, row write and row removal. A source that fails empties the sums and says why
+    // through the messenger, once until it reads again.
     void setFooterSource(FooterSource source);
     void refreshFooter();
     QString footerText(const QString &field) const;
@@ -117,6 +118,7 @@ private:
     GridFooter *m_footer;
     QVariantMap m_footerValues;
     FooterSource m_footerSource;
+    QString m_footerError; // the failure last shown, so a failing source is not shown per refresh
     RowTint m_rowTint;
     Messenger *m_messenger = &SilentMessenger::instance();
     QPointer<QMenu> m_menu;

@@ -49,7 +49,7 @@ public:
     // A "…" button in the cell editor; DataGrid::ellipsisClicked tells the program.
     GridColumn &ellipsis(bool on = true);
     GridColumn &decimals(int d);
-    // The footer value comes from the program (DataGrid::setFooterValue or a footer source).
+    // The footer value comes from the program (the grid's footer source).
     GridColumn &footerSum();
     GridColumn &footerText(QString text);
 

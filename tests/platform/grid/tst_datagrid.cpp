@@ -75,6 +75,7 @@ private Q_SLOTS:
     void refusedRowShowsMessageAndTakesUserBack();
     void badNumberGetsAMessage();
     void footerShowsValuesUnderTheirColumns();
+    void failingFooterShowsNoSumsAndSaysWhyOnce();
     void titleClickSortsWithMarker();
     void rowTintWinsOverColumnTint();
 };
@@ -225,8 +226,7 @@ void TestDataGrid::footerShowsValuesUnderTheirColumns()
 {
     GridFixture f;
     f.grid.setFooterSource([&f] {
-        const auto sums = sumByQuery(f.t.db, f.model.selectText(), f.model.bindings(), {"数量", "金额"});
-        return sums.ok() ? sums.value() : QVariantMap();
+        return sumByQuery(f.t.db, f.model.selectText(), f.model.bindings(), {"数量", "金额"});
     });
     QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4")); // the empty 数量 of 丙 counts as 0
     QCOMPARE(f.grid.footerText("金额"), QStringLiteral("0.00"));
@@ -247,6 +247,29 @@ void TestDataGrid::footerShowsValuesUnderTheirColumns()
     QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4"));
     QVERIFY(f.model.submitRow().ok());
     QCOMPARE(f.grid.footerText("数量"), QStringLiteral("10"));
+}
+
+void TestDataGrid::failingFooterShowsNoSumsAndSaysWhyOnce()
+{
+    GridFixture f;
+    bool failing = false;
+    f.grid.setFooterSource([&]() -> Result<QVariantMap> {
+        if (failing)
+            return Status::failure(QStringLiteral("读取合计失败"));
+        return sumByQuery(f.t.db, f.model.selectText(), f.model.bindings(), {"数量"});
+    });
+    QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4"));
+
+    failing = true;
+    f.grid.refreshFooter();
+    f.grid.refreshFooter();
+    QCOMPARE(f.grid.footerText("数量"), QString()); // no stale sum under the rows
+    QCOMPARE(f.messenger.shown().size(), 1);
+    QCOMPARE(f.messenger.lastText(), QStringLiteral("读取合计失败"));
+
+    failing = false;
+    f.grid.refreshFooter();
+    QCOMPARE(f.grid.footerText("数量"), QStringLiteral("4"));
 }
 
 void TestDataGrid::titleClickSortsWithMarker()
