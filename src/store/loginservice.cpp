@@ -5,19 +5,24 @@
 
 #include <QSqlQuery>
 
-Result<QList<UserRow>> LoginService::accounts() const
+QList<UserRow> UserRow::fromQuery(QSqlQuery &q)
 {
-    QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    if (Status s =
-            sql::exec(q, QStringLiteral("SELECT id, 用户, 职务, 权限, 密码 FROM usertable ORDER BY id"));
-        !s)
-        return Status::failure(QStringLiteral("读取用户列表失败：") + s.error());
     QList<UserRow> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                     !q.value(4).toString().trimmed().isEmpty()});
     return out;
+}
+
+Result<QList<UserRow>> LoginService::accounts() const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s =
+            sql::exec(q, QStringLiteral("SELECT %1 FROM usertable ORDER BY id").arg(UserRow::columns()));
+        !s)
+        return Status::failure(QStringLiteral("读取用户列表失败：") + s.error());
+    return UserRow::fromQuery(q);
 }
 
 Result<LoginService::Outcome> LoginService::check(int accountId, const QString &typedName,

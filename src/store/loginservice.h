@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 
 // An account as the login and user windows list it.
 struct UserRow {
@@ -13,6 +14,11 @@ struct UserRow {
     QString title;
     QString right;
     bool hasPassword = false;
+
+    // The columns every account list selects, in the order fromQuery() reads them.
+    static QString columns() { return QStringLiteral("id, 用户, 职务, 权限, 密码"); }
+    // Every row of an executed query over columns().
+    static QList<UserRow> fromQuery(QSqlQuery &q);
 };
 
 // The login rules: names compared trimmed and without regard to case, passwords trimmed and

@@ -8,20 +8,15 @@ Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
 {
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
+    const QString select = QStringLiteral("SELECT %1 FROM usertable ").arg(UserRow::columns());
+    const QString order = QStringLiteral(" ORDER BY 用户, 权限");
     Status s = rights::isManager(who)
-                   ? sql::exec(q, QStringLiteral(
-                                      "SELECT id, 用户, 职务, 权限, 密码 FROM usertable ORDER BY 用户, 权限"))
-                   : sql::exec(q,
-                               QStringLiteral("SELECT id, 用户, 职务, 权限, 密码 FROM usertable "
-                                              "WHERE upper(trim(用户)) = upper(:u) ORDER BY 用户, 权限"),
+                   ? sql::exec(q, select + order)
+                   : sql::exec(q, select + QStringLiteral("WHERE upper(trim(用户)) = upper(:u)") + order,
                                {{QStringLiteral(":u"), who.name.trimmed()}});
     if (!s)
         return Status::failure(QStringLiteral("读取用户列表失败：") + s.error());
-    QList<UserRow> out;
-    while (q.next())
-        out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                    !q.value(4).toString().trimmed().isEmpty()});
-    return out;
+    return UserRow::fromQuery(q);
 }
 
 Result<int> UserService::addEmpty()
