@@ -246,8 +246,10 @@ Result<double> WorkingLinesService::setReceived(int psid, const QString &receive
     auto total = totalOf(psid, nullptr);
     if (!total)
         return total.status();
-    const double owed = generalFormat(total.value() - sql::num(*received));
-    if (Status s = writeAmounts(psid, *received, owed); !s)
+    const auto owed = owedFor(total.value(), receivedText);
+    if (!owed)
+        return owed;
+    if (Status s = writeAmounts(psid, *received, owed.value()); !s)
         return s;
     return owed;
 }
