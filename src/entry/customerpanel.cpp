@@ -122,6 +122,12 @@ QTreeWidgetItem *CustomerPanel::itemFor(int psid) const
     return nullptr;
 }
 
+void CustomerPanel::showRenamed(int psid, const QString &name)
+{
+    if (QTreeWidgetItem *item = itemFor(psid))
+        item->setText(0, name);
+}
+
 void CustomerPanel::showNewCustomer()
 {
     if (!m_newCustomer) {

@@ -30,6 +30,9 @@ public:
     Status reload();
     void selectFirstLeaf();
     QTreeWidgetItem *itemFor(int psid) const;
+    // A customer renamed elsewhere (the name box of the entry tab): its node takes the new name,
+    // which quick search then finds.
+    void showRenamed(int psid, const QString &name);
 
     // The commands, as the buttons and the tree run them.
     Status addCustomer(const NewCustomer &customer);

@@ -597,6 +597,7 @@ ProductPickerDialog *EntryPage::productPicker()
 {
     if (!m_picker) {
         m_picker = new ProductPickerDialog(m_ctx, this);
+        m_picker->setCustomerSource([this] { return ProductPickerDialog::Customer{m_psid, m_name}; });
         connect(m_picker, &ProductPickerDialog::linesAdded, this, [this] { reloadLines(); });
     }
     return m_picker;

@@ -41,6 +41,23 @@ Status ProductPicker::fillScratch(const QSqlDatabase &db, const QString &custome
             .arg(remark);
     if (Status s = sql::run(db, fill); !s)
         return s;
+    return applyCustomerPrices(db, customerName);
+}
+
+Status ProductPicker::repriceScratch(const QSqlDatabase &db, const QString &customerName)
+{
+    // With a code twice in sp the first product by 编号 gives the list price, as in the list.
+    if (Status s =
+            sql::run(db, QStringLiteral("UPDATE xzcp SET 客户名称 = NULL, 售价 = (SELECT sp.售价 FROM sp "
+                                        "WHERE sp.编号 = (SELECT MIN(s2.编号) FROM sp s2 WHERE "
+                                        "s2.商品编号 = xzcp.商品编号)) WHERE 客户名称 IS NOT NULL"));
+        !s)
+        return s;
+    return applyCustomerPrices(db, customerName);
+}
+
+Status ProductPicker::applyCustomerPrices(const QSqlDatabase &db, const QString &customerName)
+{
     // The customer's price replaces the list price; with several price rows the first one counts.
     return sql::run(
         db,
@@ -108,11 +125,14 @@ Status ProductPicker::tickAll(const QString &search, bool ticked)
     return sql::run(m_db, text, binds);
 }
 
-Result<int> ProductPicker::confirm(int psid, const QString &customerName)
+Result<int> ProductPicker::confirm(int psid, const QString &customerName, const QString &pricedFor)
 {
     Transaction tx(m_db);
     if (!tx.active())
         return Status::failure(sql::failure(QStringLiteral("加入所选产品"), tx.error()));
+    if (pricedFor != customerName)
+        if (Status s = repriceScratch(m_db, customerName); !s)
+            return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
     QSqlQuery q(m_db);
     if (Status s = sql::exec(
             q,

@@ -17,6 +17,9 @@ public:
     // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
     // show the customer's name. Runs inside the caller's transaction.
     static Status fillScratch(const QSqlDatabase &db, const QString &customerName);
+    // Puts the list prices back where a customer price stood and applies the customer's prices;
+    // ticks stay. Runs inside the caller's transaction.
+    static Status repriceScratch(const QSqlDatabase &db, const QString &customerName);
 
     // The SELECT of the list for a search text (all rows for an empty one), ordered by code.
     static QString listQuery(const QSqlDatabase &db, const QString &search, QVariantMap *binds);
@@ -28,9 +31,13 @@ public:
     // "全选" / "反选": ticks or unticks the rows the search text finds (all rows for an empty one).
     Status tickAll(const QString &search, bool ticked);
     // "确定&T": appends every ticked product, whatever the search shows, to the customer's working
-    // lines and unticks the list, in one transaction. Returns the number of lines added.
-    Result<int> confirm(int psid, const QString &customerName);
+    // lines and unticks the list, in one transaction. `pricedFor` names the customer whose prices
+    // the list holds; when it is another one, the list takes this customer's prices first, so the
+    // lines never carry a price agreed with somebody else. Returns the number of lines added.
+    Result<int> confirm(int psid, const QString &customerName, const QString &pricedFor);
 
 private:
+    static Status applyCustomerPrices(const QSqlDatabase &db, const QString &customerName);
+
     QSqlDatabase m_db;
 };

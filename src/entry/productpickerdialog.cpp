@@ -122,9 +122,14 @@ Status ProductPickerDialog::confirm()
 {
     if (Status s = writeTicks(); !s)
         return s;
-    auto added = m_picker.confirm(m_psid, m_customer);
+    const Customer target = m_customerSource ? m_customerSource() : Customer{m_psid, m_customer};
+    if (target.psid == 0 || target.name.isEmpty())
+        return Status::failure(QStringLiteral("请先选择客户。"));
+    auto added = m_picker.confirm(target.psid, target.name, m_customer);
     if (!added)
         return added.status();
+    m_psid = target.psid;
+    m_customer = target.name;
     m_all->setText(TickAll);
     Q_EMIT linesAdded(added.value());
     accept();

@@ -4,6 +4,7 @@
 #include "status.h"
 
 #include <QDialog>
+#include <functional>
 
 class AppContext;
 class DataGrid;
@@ -16,7 +17,18 @@ class ProductPickerDialog : public QDialog
 {
     Q_OBJECT
 public:
+    struct Customer {
+        int psid = 0;
+        QString name;
+    };
+    // The customer the entry tab shows at the moment it is asked.
+    using CustomerSource = std::function<Customer()>;
+
     explicit ProductPickerDialog(AppContext &ctx, QWidget *parent = nullptr);
+
+    // The window stays open while the tree selection may change: "确定&T" adds the products to
+    // the customer this source names then, not to the one the list was opened for.
+    void setCustomerSource(CustomerSource source) { m_customerSource = std::move(source); }
 
     // Refills the list for the customer and shows the window (not modal).
     Status open(int psid, const QString &customerName);
@@ -37,8 +49,9 @@ private:
 
     AppContext &m_ctx;
     ProductPicker m_picker;
+    CustomerSource m_customerSource;
     int m_psid = 0;
-    QString m_customer;
+    QString m_customer; // whose prices the list holds
     QLineEdit *m_search;
     QPushButton *m_all;
     DataGrid *m_grid;

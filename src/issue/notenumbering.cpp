@@ -110,30 +110,43 @@ Status NoteNumbering::setCounter(qint64 value) const
     return sql::run(m_db, QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral(":n"), value}});
 }
 
-Result<QString> NoteNumbering::todaysHighest() const
+Result<QString> NoteNumbering::todaysHighestSequence(const QString &prefix) const
 {
-    const QString text = QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :today"
-                                        " ORDER BY LENGTH(送货单号) DESC, 送货单号 DESC") +
-                         SqlDialect::of(m_db).limit(1);
-    auto r = sql::scalar(m_db, text, {{QStringLiteral(":today"), m_today.toString(Qt::ISODate)}});
-    if (!r)
-        return r.status();
-    return r.value().isNull() ? QString() : r.value().toString();
+    // Only numbers of the rule's own shape (the prefix, then at least four digits) can collide
+    // with the numbers it hands out; a number typed by hand or under another prefix is left out
+    // rather than stopping every save of the day. A day holds few notes, so they are read here.
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :today"),
+                             {{QStringLiteral(":today"), m_today.toString(Qt::ISODate)}});
+        !s)
+        return s;
+    QString highest;
+    while (q.next()) {
+        const QString number = q.value(0).toString();
+        if (!number.startsWith(prefix))
+            continue;
+        const QString rest = number.mid(prefix.size());
+        if (rest.size() < 4 || !allDigits(rest))
+            continue;
+        // The longest first, so that 10000 counts after 9999.
+        if (rest.size() > highest.size() || (rest.size() == highest.size() && rest > highest))
+            highest = rest;
+    }
+    return highest;
 }
 
 Status NoteNumbering::resetFromToday(const QString &prefix) const
 {
-    auto highest = todaysHighest();
+    auto highest = todaysHighestSequence(prefix);
     if (!highest)
         return highest.status();
-    if (highest.value().isNull())
+    if (highest.value().isEmpty())
         return Status::success();
-    const Split split = splitNumber(highest.value(), prefix);
-    const auto value = sequenceValue(split.sequence);
+    const auto value = sequenceValue(highest.value());
     if (!value)
         return Status::failure(
-            QStringLiteral("今天的送货单号“%1”最后四位“%2”不是数字，无法生成新的送货单号。")
-                .arg(highest.value(), split.sequence));
+            QStringLiteral("今天的送货单号序号“%1”太大，无法生成新的送货单号。").arg(highest.value()));
     return setCounter(*value + 1);
 }
 

@@ -52,9 +52,10 @@ private:
     Result<CounterRow> readRow() const;
     // The prefix the numbering step shows now (the stored one while it sorts after today's).
     Result<QString> shownPrefix() const;
-    // Today's highest note number: the longest, and among those the greatest as text, so that
-    // 20240310000 counts after 2024039999. A null string when no note is dated today.
-    Result<QString> todaysHighest() const;
+    // The sequence of today's highest note number made under `prefix` (the prefix followed by at
+    // least four digits): the longest, and among those the greatest as text, so that 20240310000
+    // counts after 2024039999. Empty when no such note is dated today.
+    Result<QString> todaysHighestSequence(const QString &prefix) const;
     // Sets the counter to one past the sequence of today's highest note, when there is one.
     Status resetFromToday(const QString &prefix) const;
 

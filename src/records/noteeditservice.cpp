@@ -65,9 +65,16 @@ NoteEditService::NoteEditService(const AppContext &ctx) : m_ctx(ctx)
 
 Status NoteEditService::recomputeLine(QVariantMap &line) const
 {
-    if (line.value(QStringLiteral("类别")).toString().isEmpty() || !m_recompute)
+    if (line.value(QStringLiteral("类别")).toString().isEmpty()) {
+        // Without a category the line still follows the amount rule of the entry screen: a
+        // changed quantity or price must not leave the old amount to be stored and printed.
+        if (auto amount = ComputeLineAmount(sql::num(line.value(QStringLiteral("平方价"))),
+                                            sql::num(line.value(QStringLiteral("数量"))),
+                                            sql::num(line.value(QStringLiteral("单位数量")))))
+            line.insert(QStringLiteral("金额"), *amount);
         return Status::success();
-    return m_recompute(line);
+    }
+    return m_recompute ? m_recompute(line) : Status::success();
 }
 
 QStringList NoteEditService::editableColumns()
@@ -186,9 +193,8 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
                     line.insert(r.fieldName(i), r.value(i));
         }
     }
-    if (!line.value(QStringLiteral("类别")).toString().isEmpty() && m_recompute)
-        if (Status s = m_recompute(line); !s)
-            return s;
+    if (Status s = recomputeLine(line); !s)
+        return s;
 
     // Column names come from the grid; only real columns of shdsp reach the statement.
     const QSqlRecord columns = db.record(QStringLiteral("shdsp"));

@@ -38,8 +38,8 @@ public:
     // The line recomputation for a line with a 类别 (by default the entry screen's formula).
     void setCartonRecompute(CartonRecompute recompute) { m_recompute = std::move(recompute); }
 
-    // The recomputation alone, for a line shown in the grid (the user left one of its cells);
-    // a line without 类别 is left as it is.
+    // The recomputation alone, for a line shown in the grid (the user left one of its cells); a
+    // line without 类别 gets the plain amount rule (ComputeLineAmount).
     Status recomputeLine(QVariantMap &line) const;
 
     static QStringList editableColumns();
@@ -64,8 +64,8 @@ public:
     // The 金额 footer of the note's stored lines.
     Result<double> linesSum(const QString &noteNo) const;
     // Writes one line when the user leaves it: `line` holds the changed cells and "id"; a line
-    // without "id" is appended after the note's last line. A line with a 类别 is recomputed first
-    // and not written when that fails. Returns the line as stored.
+    // without "id" is appended after the note's last line. The line is recomputed first
+    // (recomputeLine) and not written when that fails. Returns the line as stored.
     Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line);
 
     // "保存 &S": header changes plus 总金额, 大写金额, 已收金额 and 欠款金额, in one transaction. A

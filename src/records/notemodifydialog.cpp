@@ -202,7 +202,13 @@ void NoteModifyDialog::buildLayout()
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_datePicker, &QDateEdit::userDateChanged, this, &NoteModifyDialog::datePicked);
     connect(m_receivedEdit, &QLineEdit::textChanged, this, &NoteModifyDialog::showOwed);
-    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) { recomputeLine(row); });
+    connect(m_grid, &DataGrid::columnLeft, this, [this](int row, const QString &) {
+        recomputeLine(row);
+        // As on the entry tab the line is stored as each cell is left, so the 金额 footer and
+        // the owed amount follow what was just typed. A refused write is shown by the grid.
+        if (m_editing && m_lines->isDirty(row))
+            static_cast<void>(m_lines->submitRow());
+    });
     // The grid stores a line when it is left and shows why a line could not be stored.
     connect(m_lines, &SqlRowModel::rowWritten, this, [this] { showOwed(); });
 }

@@ -3,6 +3,7 @@
 #include "datetext.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -35,8 +36,8 @@ RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("
     m_dropDowns.insert(RecordsQuery::Lookup::Salesman, addDropDown("syw", m_salesmanEdit));
     m_dropDowns.insert(RecordsQuery::Lookup::Payment, addDropDown("skloc", m_paymentEdit));
     m_dropDowns.insert(RecordsQuery::Lookup::Signer, addDropDown("sqh", m_signerEdit));
-    QDateEdit *sfd = addPicker("sfd", m_dateFromEdit);
-    QDateEdit *std = addPicker("std", m_dateToEdit);
+    m_fromPicker = addPicker("sfd", m_dateFromEdit);
+    m_toPicker = addPicker("std", m_dateToEdit);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -54,10 +55,10 @@ RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("
     cell(0, 0, QStringLiteral("智能查询"), m_searchEdit, nullptr);
     cell(0, 1, QStringLiteral("客户名称"), m_customerEdit, m_dropDowns.value(RecordsQuery::Lookup::Customer));
     cell(0, 2, QStringLiteral("状态"), m_statusEdit, m_dropDowns.value(RecordsQuery::Lookup::Status));
-    cell(1, 0, QStringLiteral("日期从"), m_dateFromEdit, sfd);
+    cell(1, 0, QStringLiteral("日期从"), m_dateFromEdit, m_fromPicker);
     cell(1, 1, QStringLiteral("车牌"), m_vehicleEdit, m_dropDowns.value(RecordsQuery::Lookup::Plate));
     cell(1, 2, QStringLiteral("开单人"), m_clerkEdit, m_dropDowns.value(RecordsQuery::Lookup::Issuer));
-    cell(2, 0, QStringLiteral("日期到"), m_dateToEdit, std);
+    cell(2, 0, QStringLiteral("日期到"), m_dateToEdit, m_toPicker);
     cell(2, 1, QStringLiteral("业务员"), m_salesmanEdit, m_dropDowns.value(RecordsQuery::Lookup::Salesman));
     cell(2, 2, QStringLiteral("收款方式"), m_paymentEdit, m_dropDowns.value(RecordsQuery::Lookup::Payment));
     cell(0, 3, QStringLiteral("签回人"), m_signerEdit, m_dropDowns.value(RecordsQuery::Lookup::Signer));
@@ -103,6 +104,10 @@ QDateEdit *RecordsFilterBar::addPicker(const char *name, QLineEdit *target)
     d->setFocusPolicy(Qt::NoFocus);
     connect(d, &QDateEdit::userDateChanged, target,
             [target](const QDate &date) { target->setText(pickerText(date)); });
+    // Clicking the date the picker already shows changes nothing, yet is a choice all the same.
+    if (QCalendarWidget *calendar = d->calendarWidget())
+        connect(calendar, &QCalendarWidget::clicked, target,
+                [target](const QDate &date) { target->setText(pickerText(date)); });
     return d;
 }
 
@@ -129,12 +134,14 @@ RecordsFilter RecordsFilterBar::filter() const
     return f;
 }
 
-void RecordsFilterBar::setDates(const QString &from, const QString &to)
+void RecordsFilterBar::setPickerDates(const QDate &from, const QDate &to)
 {
-    m_quiet = true;
-    m_dateFromEdit->setText(from);
-    m_dateToEdit->setText(to);
-    m_quiet = false;
+    // The pickers report every change of their date; this one is not the user's and leaves the
+    // boxes empty.
+    const QSignalBlocker quietFrom(m_fromPicker);
+    const QSignalBlocker quietTo(m_toPicker);
+    m_fromPicker->setDate(from);
+    m_toPicker->setDate(to);
 }
 
 Status RecordsFilterBar::loadLookups(const QSqlDatabase &db)

@@ -3,6 +3,7 @@
 #include "recordsquery.h"
 #include "status.h"
 
+#include <QDate>
 #include <QGroupBox>
 #include <QHash>
 
@@ -20,8 +21,9 @@ public:
     explicit RecordsFilterBar(QWidget *parent = nullptr);
 
     RecordsFilter filter() const;
-    // Puts texts into the date boxes without reporting a change.
-    void setDates(const QString &from, const QString &to);
+    // Where the date pickers open; the date boxes stay as they are (empty at start, so that a
+    // search covers every date until the user fills both).
+    void setPickerDates(const QDate &from, const QDate &to);
     // Refills the drop-downs from the distinct values stored in shd.
     Status loadLookups(const QSqlDatabase &db);
 
@@ -41,6 +43,7 @@ private:
 
     QLineEdit *m_searchEdit, *m_customerEdit, *m_statusEdit, *m_dateFromEdit, *m_vehicleEdit, *m_clerkEdit,
         *m_dateToEdit, *m_salesmanEdit, *m_paymentEdit, *m_signerEdit;
+    QDateEdit *m_fromPicker, *m_toPicker;
     QHash<RecordsQuery::Lookup, QComboBox *> m_dropDowns;
     bool m_quiet = false;
 };

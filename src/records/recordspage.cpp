@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace
@@ -269,9 +270,9 @@ void RecordsPage::showCustomerSearchNotes(const QString &name)
     showList(RecordsQuery::forDatabase(m_ctx.db()).customerSearchNotes(name));
 }
 
-void RecordsPage::setFilterDates(const QString &from, const QString &to)
+void RecordsPage::setPickerDates(const QDate &from, const QDate &to)
 {
-    m_bar->setDates(from, to);
+    m_bar->setPickerDates(from, to);
 }
 
 void RecordsPage::setCustomerColumnsVisible(bool visible)
@@ -335,6 +336,10 @@ void RecordsPage::afterReset()
         m_notesGrid->setCurrentCell(row, QStringLiteral("送货单号"));
         m_notesGrid->scrollTo(m_notesGrid->currentIndex());
     }
+    // A new list opens at its first column (选择, 日期): scrolling to the current cell of a grid
+    // not yet laid out (at start) would otherwise leave it scrolled to the right.
+    if (m_newList)
+        m_notesGrid->horizontalScrollBar()->setValue(0);
     showLines();
     m_notesGrid->refreshFooter();
     if (--m_resetDepth <= 0) {
@@ -456,6 +461,10 @@ void RecordsPage::copyCurrent()
 void RecordsPage::reprintCurrent()
 {
     const QString no = currentNoteNo();
+    if (no.isEmpty()) {
+        m_ctx.messenger().warn(QStringLiteral("请先选择送货单。"));
+        return;
+    }
     auto moved = ReprintService(m_ctx).prepare(no);
     if (!moved) {
         m_ctx.messenger().warn(moved.error());

@@ -4,6 +4,7 @@
 #include "notestatusservice.h"
 #include "recordsquery.h"
 
+#include <QDate>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -37,8 +38,8 @@ public:
     // The notes of a customer clicked in the tree / found by the quick search.
     void showCustomerNotes(const QString &name);
     void showCustomerSearchNotes(const QString &name);
-    // Fills 日期从 and 日期到 without running a search.
-    void setFilterDates(const QString &from, const QString &to);
+    // Where the pickers of 日期从 and 日期到 open; the boxes themselves stay empty.
+    void setPickerDates(const QDate &from, const QDate &to);
     // 送货地址 and 联系电话 (the company setting that also shows the customer panel).
     void setCustomerColumnsVisible(bool visible);
     // Runs the current list again and stays on the current note.

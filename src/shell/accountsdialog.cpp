@@ -142,6 +142,7 @@ void AccountsDialog::showRow(int row)
     m_password->clear();
     m_password->setPlaceholderText(r.hasPassword ? QStringLiteral("（已设密码，不修改请留空）") : QString());
     m_passwordTouched = false;
+    m_adding = false;
     setEditing(false);
 }
 
@@ -154,13 +155,14 @@ void AccountsDialog::setEditing(bool on)
 
 void AccountsDialog::add()
 {
-    const Result<int> id = m_service.addEmpty();
-    if (!id) {
-        m_ctx.messenger().warn(id.error());
-        return;
-    }
-    m_currentId = id.value();
-    refresh();
+    // The new account is stored by "保存" once it has a name, never empty beforehand.
+    m_grid->blockSignals(true);
+    m_grid->clearSelection();
+    m_grid->setCurrentCell(-1, -1);
+    m_grid->blockSignals(false);
+    showRow(-1);
+    m_adding = true;
+    m_right->setCurrentText(rights::Operator);
     setEditing(true);
     m_name->setFocus();
 }
@@ -175,7 +177,19 @@ void AccountsDialog::edit()
 
 void AccountsDialog::save()
 {
-    if (m_currentId >= 0) {
+    if (m_adding) {
+        const std::optional<QString> password =
+            m_passwordTouched ? std::optional<QString>(m_password->text()) : std::nullopt;
+        const Result<int> id =
+            m_service.add(m_name->text(), m_title->text(), m_right->currentText(), password);
+        if (!id) {
+            m_ctx.messenger().warn(id.error());
+            m_name->setFocus();
+            return;
+        }
+        m_adding = false;
+        m_currentId = id.value();
+    } else if (m_currentId >= 0) {
         const std::optional<QString> password =
             m_passwordTouched ? std::optional<QString>(m_password->text()) : std::nullopt;
         // Only a manager changes job titles and rights; others keep theirs.

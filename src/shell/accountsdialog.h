@@ -37,6 +37,7 @@ private:
     QList<UserRow> m_rows;
     int m_currentId = -1;
     bool m_passwordTouched = false;
+    bool m_adding = false; // "增加" pressed: the fields hold an account not stored yet
 
     QTableWidget *m_grid;
     QLineEdit *m_name;

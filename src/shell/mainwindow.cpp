@@ -162,6 +162,7 @@ QWidget *MainWindow::buildEntryTab()
             if (Status s = m_entry->setCustomer(psid); !s)
                 m_ctx.messenger().warn(s.error());
     });
+    connect(m_entry, &EntryPage::customerRenamed, m_panel, &CustomerPanel::showRenamed);
 
     auto *bottom = panel(tab, QStringLiteral("bottompan"));
     auto *row = new QHBoxLayout(bottom);
@@ -355,8 +356,7 @@ void MainWindow::startSession()
     m_pages->setCurrentIndex(0);
     showNextNumber();
     const QDate today = m_ctx.today();
-    m_records->setFilterDates(today.addDays(-30).toString(QStringLiteral("yyyy-MM-dd")),
-                              today.toString(QStringLiteral("yyyy-MM-dd")));
+    m_records->setPickerDates(today.addDays(-30), today);
     m_records->showStartup();
     prepareBackupFolder();
     applySettings();

@@ -30,9 +30,10 @@ QString hash(const QString &password)
 bool matches(const QString &stored, const QString &typed)
 {
     const QString want = stored.trimmed();
-    const QString given = typed.trimmed();
+    // Only an empty box opens an account without a password: blanks are a typed password.
     if (want.isEmpty())
-        return given.isEmpty();
+        return typed.isEmpty();
+    const QString given = typed.trimmed();
     if (!want.startsWith(QLatin1String(HashPrefix))) {
         // An account copied in from an older file may still hold its password in clear.
         return want == given;

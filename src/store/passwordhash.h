@@ -8,7 +8,8 @@ namespace passwordhash
 
 // Hash of the trimmed password; the empty password gives the empty text.
 QString hash(const QString &password);
-// Whether `typed` (trimmed, case-sensitive) opens an account whose stored value is `stored`.
+// Whether `typed` (trimmed, case-sensitive) opens an account whose stored value is `stored`; an
+// account without a password opens only for an empty box.
 bool matches(const QString &stored, const QString &typed);
 
 } // namespace passwordhash

@@ -19,19 +19,49 @@ Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
     return UserRow::fromQuery(q);
 }
 
-Result<int> UserService::addEmpty()
+namespace
 {
-    QSqlQuery q(m_db);
-    if (Status s = sql::exec(q, QStringLiteral("INSERT INTO usertable (用户, 密码, 职务, 权限, 提示) "
-                                               "VALUES ('', '', '', '', 0)"));
-        !s)
+// No password is stored as an empty text, as the accounts of older files have it.
+QString storedPassword(const QString &password)
+{
+    const QString hashed = passwordhash::hash(password);
+    return hashed.isNull() ? QStringLiteral("") : hashed;
+}
+} // namespace
+
+Status UserService::checkFields(const QString &name, const std::optional<QString> &password)
+{
+    if (name.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("请输入用户名，没有用户名的用户不能保存。"));
+    // Blanks alone would be stored as "no password" and then not open the account.
+    if (password && !password->isEmpty() && password->trimmed().isEmpty())
+        return Status::failure(QStringLiteral("密码不能只有空格；不设密码请把密码留空。"));
+    return Status::success();
+}
+
+Result<int> UserService::add(const QString &name, const QString &title, const QString &right,
+                             const std::optional<QString> &password)
+{
+    if (Status s = checkFields(name, password); !s)
         return s;
+    QSqlQuery q(m_db);
+    if (Status s = sql::exec(q,
+                             QStringLiteral("INSERT INTO usertable (用户, 密码, 职务, 权限, 提示) "
+                                            "VALUES (:u, :p, :t, :r, 0)"),
+                             {{QStringLiteral(":u"), name.trimmed()},
+                              {QStringLiteral(":p"), storedPassword(password.value_or(QString()))},
+                              {QStringLiteral(":t"), title},
+                              {QStringLiteral(":r"), right}});
+        !s)
+        return Status::failure(QStringLiteral("用户没有保存：") + s.error());
     return q.lastInsertId().toInt();
 }
 
 Status UserService::save(int id, const QString &name, const QString &title, const QString &right,
                          const std::optional<QString> &newPassword)
 {
+    if (Status s = checkFields(name, newPassword); !s)
+        return s;
     sql::Binds binds{{QStringLiteral(":id"), id},
                      {QStringLiteral(":u"), name.trimmed()},
                      {QStringLiteral(":t"), title},
@@ -39,7 +69,7 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
     QString text = QStringLiteral("UPDATE usertable SET 用户 = :u, 职务 = :t, 权限 = :r");
     if (newPassword) {
         text += QStringLiteral(", 密码 = :p");
-        binds.insert(QStringLiteral(":p"), passwordhash::hash(*newPassword));
+        binds.insert(QStringLiteral(":p"), storedPassword(*newPassword));
     }
     text += QStringLiteral(" WHERE id = :id");
     return sql::run(m_db, text, binds);

@@ -14,14 +14,18 @@ public:
     explicit UserService(QSqlDatabase db) : m_db(std::move(db)) {}
 
     Result<QList<UserRow>> visibleAccounts(const Account &who) const;
-    // Appends an empty account and returns its id.
-    Result<int> addEmpty();
+    // Stores a new account and returns its id. Refused without a name: a nameless account would
+    // show in the login list. `password` unset or empty: no password.
+    Result<int> add(const QString &name, const QString &title, const QString &right,
+                    const std::optional<QString> &password);
     // Saves name, job title and right; `newPassword` set means the password was changed
-    // (an empty one removes it).
+    // (an empty one removes it). Refused without a name or with a password of blanks only.
     Status save(int id, const QString &name, const QString &title, const QString &right,
                 const std::optional<QString> &newPassword);
     Status remove(int id);
 
 private:
+    static Status checkFields(const QString &name, const std::optional<QString> &password);
+
     QSqlDatabase m_db;
 };

@@ -339,6 +339,20 @@ void TestEntryPage::productPicker()
     QVERIFY(!form->isVisible());
     QCOMPARE(f.page.lines()->rowCount(), 2);
     QCOMPARE(f.page.lines()->value(1, QStringLiteral("商品编号")).toString(), QStringLiteral("P002"));
+
+    // The window stays open while another customer is picked in the tree: the products go to
+    // the customer shown when "确定&T" is pressed.
+    const int other = build::customer(f.t.db(), QStringLiteral("乙"));
+    f.page.showProductPicker();
+    QTest::mouseClick(buttonNamed(form, QStringLiteral("全选")), Qt::LeftButton);
+    QVERIFY(f.page.setCustomer(other).ok());
+    QTest::mouseClick(buttonNamed(form, QStringLiteral("确定&T")), Qt::LeftButton);
+    QCOMPARE(f.page.lines()->rowCount(), 2);
+    QCOMPARE(
+        f.db(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE psid = %1 AND 客户名称 = '乙'").arg(other))
+            .toInt(),
+        2);
+    QCOMPARE(f.db(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE psid = %1").arg(f.psid)).toInt(), 2);
 }
 
 void TestEntryPage::orderPicker()

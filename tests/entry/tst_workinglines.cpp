@@ -144,7 +144,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 2);
     QVERIFY(t.value(QStringLiteral("SELECT 选择 FROM xzcp WHERE 商品编号 = 'P002'")).toInt() == 0);
 
-    auto added = picker.confirm(psid, Customer);
+    auto added = picker.confirm(psid, Customer, Customer);
     QVERIFY2(added.ok(), qPrintable(added.error()));
     QCOMPARE(added.value(), 2);
     QCOMPARE(t.value(QStringLiteral(
@@ -163,6 +163,19 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     QVERIFY(picker.tickAll({}, true).ok());
     QVERIFY(picker.tickAll(QStringLiteral("小"), false).ok());
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 2);
+
+    // The list was priced for 甲; confirmed for 乙 the lines take 乙's prices, not 甲's.
+    const int other = build::customer(t.db(), QStringLiteral("乙"));
+    price(t, QStringLiteral("P001"), QStringLiteral("乙"), 4.2);
+    QVERIFY(picker.tickAll({}, true).ok());
+    auto forOther = picker.confirm(other, QStringLiteral("乙"), Customer);
+    QVERIFY2(forOther.ok(), qPrintable(forOther.error()));
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT group_concat(商品编号 || '=' || 售价) FROM (SELECT * FROM cust_sp "
+                               "WHERE psid = %1 AND 客户名称 = '乙' ORDER BY id)")
+                    .arg(other))
+            .toString(),
+        QStringLiteral("B100=1.5,P001=4.2,P002=3.0"));
 }
 
 void TestWorkingLines::orderPickingProposesOrderedQuantity()

@@ -43,7 +43,6 @@ private Q_SLOTS:
     void texts();
     void numberingStep_data();
     void numberingStep();
-    void handTypedNumberTodayStopsTheStep();
     void advanceCountsOnFromTheUsedNumber();
     void numberCheck_data();
     void numberCheck();
@@ -126,6 +125,19 @@ void TestNoteNumbering::numberingStep_data()
         << monthly << ""
         << "202403" << qint64(5) << QStringList{"2024039999", "20240310000"} << march5 << "20240310001"
         << qint64(10001) << "202403";
+    // Numbers the rule did not make (typed by hand, copied with a typed number) cannot collide
+    // with the ones it makes: they neither stop the step nor steer the counter.
+    QTest::newRow("hand-typed number of today is left out")
+        << QStringLiteral("自定格式") << "SH-"
+        << "" << qint64(6) << QStringList{"SH-0005", "SH-手写单号", "SH-0003-补"} << march5 << "SH-0006"
+        << qint64(6) << "";
+    QTest::newRow("other prefix of today is left out")
+        << monthly << ""
+        << "202403" << qint64(2) << QStringList{"2024030001", "A1-2024030099", "X9999"} << march5
+        << "2024030002" << qint64(2) << "202403";
+    QTest::newRow("only foreign numbers today")
+        << monthly << ""
+        << "202403" << qint64(7) << QStringList{"手写1"} << march5 << "2024030007" << qint64(7) << "202403";
     QTest::newRow("unknown rule shows nothing")
         << ""
         << ""
@@ -156,19 +168,6 @@ void TestNoteNumbering::numberingStep()
     QCOMPARE(next.value().has_value(), !shown.isEmpty());
     QCOMPARE(storedCounter(t), counterAfter);
     QCOMPARE(t.value(QStringLiteral("SELECT 送货单日期 FROM djno")).toString(), restartedAfter);
-}
-
-void TestNoteNumbering::handTypedNumberTodayStopsTheStep()
-{
-    TestDb t;
-    setRule(t, QStringLiteral("自定格式"), QStringLiteral("SH-"));
-    setCounter(t, 6, QString());
-    addNotes(t, {QStringLiteral("SH-0005"), QStringLiteral("SH-手写单号")});
-
-    const auto next = NoteNumbering(t.ctx()).settleNext();
-    QVERIFY(!next.ok());
-    QVERIFY2(next.error().contains(QStringLiteral("SH-手写单号")), qPrintable(next.error()));
-    QCOMPARE(storedCounter(t), qint64(6));
 }
 
 void TestNoteNumbering::advanceCountsOnFromTheUsedNumber()

@@ -142,6 +142,10 @@ void TestNoteEdit::lineWrites()
     QVERIFY(service.saveLine("N1", {{"id", 7}, {"金额", 5.5}}).ok());
     QCOMPARE(service.linesSum("N1").value(), 9.5);
     QVERIFY(!service.saveLine("N1", {{"id", 7}, {"金额 = 0; --", 1}}).ok());
+    // A line without 类别 follows the amount rule once it has a price and a quantity.
+    QVERIFY(service.saveLine("N1", {{"id", 7}, {"平方价", 1.25}, {"数量", 3.0}}).ok());
+    QCOMPARE(service.linesSum("N1").value(), 7.75);
+    QVERIFY(service.saveLine("N1", {{"id", 7}, {"金额", 5.5}, {"数量", 0.0}}).ok());
 
     // A carton line goes through the entry screen's formula before it is stored: the seeded
     // 普通纸箱 with the worked example of the formula window, 参数1 4 and 参数2 2 of the line.

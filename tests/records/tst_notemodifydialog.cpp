@@ -77,6 +77,7 @@ private Q_SLOTS:
     void modifyAndSaveUnprintedNote();
     void receivedMustBeANumber();
     void lineMenuFollowsTheStatus();
+    void plainLineFollowsTheAmountRule();
 };
 
 void TestModifyForm::printedNoteStaysLocked()
@@ -189,4 +190,21 @@ void TestModifyForm::lineMenuFollowsTheStatus()
 }
 
 QTEST_MAIN(TestModifyForm)
+void TestModifyForm::plainLineFollowsTheAmountRule()
+{
+    Fixture f;
+    build::noteLine(f.t.db(), "N1", 3, {{"数量", 10.0}, {"平方价", 1.2}, {"金额", 12.0}});
+    f.open("N1");
+    f.click("ebtn");
+    // A line without 类别 at 1.20: 10 → 20 makes 24.00, stored and totalled at once.
+    f.typeCell(2, "数量", "20");
+    QCOMPARE(f.form.lines()->value(2, "金额").toDouble(), 24.0);
+    QCOMPARE(f.t.value("SELECT 金额 FROM shdsp WHERE 送货单号 = 'N1' AND id = 3").toDouble(), 24.0);
+    QCOMPARE(f.grid()->footerText("金额"), QString("424.00"));
+    QCOMPARE(f.child<QLineEdit>("qkje")->text(), QString("324.00"));
+    f.click("sbtn");
+    QCOMPARE(f.t.value("SELECT 总金额 || '|' || 大写金额 FROM shd WHERE 送货单号 = 'N1'").toString(),
+             QString("424.0|人民币肆佰贰拾肆圆整"));
+}
+
 #include "tst_notemodifydialog.moc"

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -105,6 +106,8 @@ private Q_SLOTS:
     void markAllAndBackToggle();
     void copyTakesTheEntryNumber();
     void reprintMovesFirstPrintOnly();
+    void reprintWithoutANoteOpensNothing();
+    void newListOpensAtTheFirstColumn();
     void longListLoadsInBatchesWithFullFooter();
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
@@ -376,6 +379,33 @@ void TestRecordsPage::reprintMovesFirstPrintOnly()
     QCOMPARE(print.size(), 2);
     QCOMPARE(f.t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'K-77'").toDouble(), 30.0);
     QCOMPARE(f.notes()->displayText(row, "状态"), QString("已打印"));
+}
+
+void TestRecordsPage::reprintWithoutANoteOpensNothing()
+{
+    Fixture f;
+    f.type("locedit", "没有这张单");
+    QCOMPARE(f.rows(), 0);
+    QSignalSpy print(&f.page, &RecordsPage::printStoredRequested);
+    QTest::mouseClick(f.child<QPushButton>("BitBtn7"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QString("请先选择送货单。"));
+    QCOMPARE(print.size(), 0);
+}
+
+void TestRecordsPage::newListOpensAtTheFirstColumn()
+{
+    // At start the tab is filled before it is ever shown, as the main window does.
+    TestDb t;
+    build::note(t.db(), "2024030001", {{"客户名称", "华南纸品"}});
+    RecordsPage page(t.ctx());
+    page.showStartup();
+    page.resize(900, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    DataGrid *grid = page.notesGrid();
+    QVERIFY(grid->horizontalScrollBar()->maximum() > 0); // more columns than fit
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+    QCOMPARE(grid->columnViewportPosition(grid->modelColumn("选择")), 0);
 }
 
 void TestRecordsPage::longListLoadsInBatchesWithFullFooter()

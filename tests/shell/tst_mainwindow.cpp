@@ -2,6 +2,8 @@
 #include "accountsdialog.h"
 #include "batchstatusdialog.h"
 #include "builders.h"
+#include "customerpanel.h"
+#include "customertreewidget.h"
 #include "datagrid.h"
 #include "entrypage.h"
 #include "formuladialog.h"
@@ -12,12 +14,15 @@
 #include "orderpickerdialog.h"
 #include "printformatdialog.h"
 #include "productpickerdialog.h"
+#include "recordsfilterbar.h"
 #include "recordspage.h"
 #include "testdb.h"
 #include "userservice.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -40,7 +45,10 @@ private Q_SLOTS:
     void layoutAsDescribed();
     void nonManagerUserWindow();
     void unreadableAccountsShowNoOldRows();
+    void newAccountIsStoredOnlyWithAName();
     void printLaterFromTheEntryTab();
+    void renameInTheNameBoxReachesTheTree();
+    void recordsDatesStartEmptyWithPickersSet();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
 };
@@ -64,8 +72,7 @@ void TestMainWindow::loginWindowRules()
 {
     TestDb t;
     UserService users(t.db());
-    const int id = users.addEmpty().value();
-    QVERIFY(users.save(id, "Clerk", "", "操作", QStringLiteral("pw")).ok());
+    QVERIFY(users.add("Clerk", "", "操作", QStringLiteral("pw")).ok());
     LoginDialog form(t.ctx());
     auto *list = form.findChild<QComboBox *>("SUID");
     QCOMPARE(list->count(), 2);
@@ -95,7 +102,7 @@ void TestMainWindow::loginThenRefusedOpener()
 {
     TestDb t;
     UserService users(t.db());
-    QVERIFY(users.save(users.addEmpty().value(), "小王", "", "操作", std::nullopt).ok());
+    QVERIFY(users.add("小王", "", "操作", std::nullopt).ok());
     t.loginAs(QString(), QString());
     MainWindow w(t.ctx());
     QTimer::singleShot(0, [] {
@@ -236,7 +243,7 @@ void TestMainWindow::nonManagerUserWindow()
 {
     TestDb t;
     UserService users(t.db());
-    QVERIFY(users.save(users.addEmpty().value(), "Clerk", "", "操作", std::nullopt).ok());
+    QVERIFY(users.add("Clerk", "", "操作", std::nullopt).ok());
     t.loginAs("clerk", "操作");
     AccountsDialog form(t.ctx());
     form.show();
@@ -258,6 +265,31 @@ void TestMainWindow::unreadableAccountsShowNoOldRows()
     QVERIFY2(t.messages().lastText().startsWith("读取用户列表失败"), qPrintable(t.messages().lastText()));
     QCOMPARE(form.findChild<QTableWidget *>("usergrid")->rowCount(), 0);
     QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QString());
+}
+
+void TestMainWindow::newAccountIsStoredOnlyWithAName()
+{
+    TestDb t;
+    AccountsDialog form(t.ctx());
+    form.show();
+    auto *grid = form.findChild<QTableWidget *>("usergrid");
+    form.findChild<QPushButton *>("addbtn")->click();
+    // Nothing is stored yet, so the login list shows no nameless account.
+    QCOMPARE(t.count("usertable"), 1);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QString());
+    QVERIFY(!form.findChild<QLineEdit *>("uedit")->isReadOnly());
+
+    form.findChild<QPushButton *>("savebtn")->click();
+    QVERIFY2(t.messages().lastText().contains("用户名"), qPrintable(t.messages().lastText()));
+    QCOMPARE(t.count("usertable"), 1);
+
+    form.findChild<QLineEdit *>("uedit")->setText(QStringLiteral("小李"));
+    form.findChild<QPushButton *>("savebtn")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("资料已保存!"));
+    QCOMPARE(t.count("usertable"), 2);
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QStringLiteral("小李"));
 }
 
 void TestMainWindow::printLaterFromTheEntryTab()
@@ -293,6 +325,43 @@ void TestMainWindow::printLaterFromTheEntryTab()
     w.findChild<QPushButton *>("BitBtn19")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("送货数量不能为零!"));
     QCOMPARE(t.count("shd"), 2);
+}
+
+void TestMainWindow::renameInTheNameBoxReachesTheTree()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), "甲公司");
+    const int other = build::customer(t.db(), "乙公司");
+    MainWindow w(t.ctx());
+    w.startSession();
+    auto *name = w.entryPage()->findChild<QLineEdit *>("custname");
+    name->setText(QStringLiteral("丙公司"));
+    Q_EMIT name->editingFinished();
+    QCOMPARE(t.value(QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = %1").arg(psid)).toString(),
+             QStringLiteral("丙公司"));
+    QCOMPARE(w.customerPanel()->itemFor(psid)->text(0), QStringLiteral("丙公司"));
+
+    // Quick search finds the customer by the new name.
+    w.customerPanel()->tree()->setCurrentItem(w.customerPanel()->itemFor(other));
+    w.customerPanel()->quickSearch(QStringLiteral("丙"));
+    QCOMPARE(w.entryPage()->customerPsid(), psid);
+}
+
+void TestMainWindow::recordsDatesStartEmptyWithPickersSet()
+{
+    TestDb t;
+    MainWindow w(t.ctx());
+    w.startSession();
+    // Empty boxes: the first search covers every date; the pickers open on the last month.
+    const RecordsFilter filter = w.recordsPage()->filterBar()->filter();
+    QVERIFY(filter.dateFrom.isEmpty());
+    QVERIFY(filter.dateTo.isEmpty());
+    QCOMPARE(w.findChild<QDateEdit *>("sfd")->date(), t.ctx().today().addDays(-30));
+    QCOMPARE(w.findChild<QDateEdit *>("std")->date(), t.ctx().today());
+    // Picking the date a picker shows fills its box all the same.
+    Q_EMIT w.findChild<QDateEdit *>("sfd")->calendarWidget()->clicked(t.ctx().today().addDays(-30));
+    QCOMPARE(w.recordsPage()->filterBar()->filter().dateFrom,
+             RecordsFilterBar::pickerText(t.ctx().today().addDays(-30)));
 }
 
 void TestMainWindow::windowsKeepTheirOriginalNames_data()

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void loginRules();
     void passwordsAreNotStoredInClear();
     void nonManagerSeesOnlyOwnAccount();
+    void accountNeedsANameAndNoBlankPassword();
     void unreadableAccountsAreFailuresNotRefusals();
     void rightsChecks_data();
     void rightsChecks();
@@ -49,9 +50,10 @@ void TestLogin::loginRules_data()
     QTest::newRow("no password, empty box") << ""
                                             << "Zhang"
                                             << "" << ok;
+    // Blanks are a typed password, not an empty box.
     QTest::newRow("no password, blank box") << ""
                                             << "Zhang"
-                                            << "   " << ok;
+                                            << "   " << refused;
     QTest::newRow("no password, typed") << ""
                                         << "Zhang"
                                         << "x" << refused;
@@ -68,8 +70,8 @@ void TestLogin::loginRules()
     QFETCH(int, outcome);
     TestDb t;
     UserService users(t.db());
-    const int id = users.addEmpty().value();
-    QVERIFY(users.save(id, "Zhang", "", "操作", stored.isEmpty() ? std::optional<QString>() : stored).ok());
+    const int id =
+        users.add("Zhang", "", "操作", stored.isEmpty() ? std::optional<QString>() : stored).value();
     LoginService login(t.db());
     const auto checked = login.check(id, name, password);
     QVERIFY2(checked.ok(), qPrintable(checked.error()));
@@ -80,8 +82,7 @@ void TestLogin::passwordsAreNotStoredInClear()
 {
     TestDb t;
     UserService users(t.db());
-    const int id = users.addEmpty().value();
-    QVERIFY(users.save(id, "Wang", "", "财务", QStringLiteral("Abc123")).ok());
+    const int id = users.add("Wang", "", "财务", QStringLiteral("Abc123")).value();
     const QString stored = t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString();
     QVERIFY(!stored.contains("Abc123"));
     QVERIFY(passwordhash::matches(stored, "Abc123"));
@@ -99,8 +100,7 @@ void TestLogin::nonManagerSeesOnlyOwnAccount()
 {
     TestDb t;
     UserService users(t.db());
-    const int id = users.addEmpty().value();
-    QVERIFY(users.save(id, "Clerk", "", "操作", std::nullopt).ok());
+    QVERIFY(users.add("Clerk", "", "操作", std::nullopt).ok());
     const auto own = users.visibleAccounts({" clerk ", "操作"});
     QVERIFY(own.ok());
     QCOMPARE(own.value().size(), 1);
@@ -108,6 +108,25 @@ void TestLogin::nonManagerSeesOnlyOwnAccount()
     const auto all = users.visibleAccounts({"管理员", "管理"});
     QVERIFY(all.ok());
     QCOMPARE(all.value().size(), 2);
+}
+
+void TestLogin::accountNeedsANameAndNoBlankPassword()
+{
+    TestDb t;
+    UserService users(t.db());
+    QVERIFY(!users.add("  ", "", "操作", std::nullopt).ok());
+    QVERIFY(!users.add("Li", "", "操作", QStringLiteral("   ")).ok());
+    QCOMPARE(t.count("usertable"), 1); // only the seeded 管理员
+    const auto id = users.add(" Li ", "会计", "财务", std::nullopt);
+    QVERIFY2(id.ok(), qPrintable(id.error()));
+    QCOMPARE(t.value("SELECT 用户 || '|' || 密码 || '|' || 权限 FROM usertable WHERE id = :id",
+                     {{":id", id.value()}})
+                 .toString(),
+             QStringLiteral("Li||财务"));
+    QVERIFY(!users.save(id.value(), "", "", "财务", std::nullopt).ok());
+    QVERIFY(!users.save(id.value(), "Li", "", "财务", QStringLiteral(" ")).ok());
+    QCOMPARE(t.value("SELECT 用户 FROM usertable WHERE id = :id", {{":id", id.value()}}).toString(),
+             QStringLiteral("Li"));
 }
 
 void TestLogin::unreadableAccountsAreFailuresNotRefusals()

@@ -1,6 +1,7 @@
 #include "datagrid.h"
 
 #include "griddelegate.h"
+#include "gridfinddialog.h"
 #include "gridfooter.h"
 #include "gridheader.h"
 #include "messenger.h"
@@ -402,8 +403,99 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
 }
 
+bool DataGrid::find(const QString &text, const QString &field, bool forward)
+{
+    const QString wanted = text.trimmed();
+    if (!model() || wanted.isEmpty())
+        return false;
+    QVector<int> columns; // logical columns in the order the user sees them
+    for (int v = 0; v < m_header->count(); ++v) {
+        const int logical = m_header->logicalIndex(v);
+        const GridColumn *c = columnAt(logical);
+        if (!c || isColumnHidden(logical) || c->isCheckBox())
+            continue;
+        if (field.isEmpty() || c->field() == field)
+            columns << logical;
+    }
+    const qint64 n = columns.size();
+    if (n == 0)
+        return false;
+
+    // Cells are numbered row by row; `start` is the current cell, or the place before the first
+    // (after the last) cell when the current column is not searched.
+    qint64 rows = model()->rowCount();
+    const QModelIndex cur = currentIndex();
+    qint64 start = forward ? -1 : rows * n;
+    if (cur.isValid()) {
+        const qsizetype at = columns.indexOf(cur.column());
+        start = at >= 0 ? cur.row() * n + at : (forward ? cur.row() * n - 1 : cur.row() * n);
+    }
+    const auto matches = [&](qint64 pos) {
+        return displayText(model()->index(int(pos / n), columns[pos % n]))
+            .contains(wanted, Qt::CaseInsensitive);
+    };
+    const auto select = [&](qint64 pos) {
+        const QModelIndex found = model()->index(int(pos / n), columns[pos % n]);
+        setCurrentIndex(found);
+        scrollTo(found);
+        return true;
+    };
+
+    qint64 pos = start;
+    bool wrapped = false;
+    for (;;) {
+        if (forward) {
+            ++pos;
+            while (pos >= rows * n && model()->canFetchMore({})) {
+                model()->fetchMore({});
+                rows = model()->rowCount();
+            }
+            if (pos >= rows * n) {
+                if (wrapped || rows == 0)
+                    break;
+                wrapped = true;
+                pos = 0;
+            }
+            if (wrapped && pos > start)
+                break;
+        } else {
+            --pos;
+            if (pos < 0) {
+                if (wrapped || rows == 0)
+                    break;
+                wrapped = true;
+                pos = rows * n - 1;
+            }
+            if (wrapped && pos < start)
+                break;
+        }
+        if (matches(pos))
+            return select(pos);
+        if (wrapped && pos == start)
+            break;
+    }
+    m_messenger->inform(QStringLiteral("找不到“%1”。").arg(wanted));
+    return false;
+}
+
+GridFindDialog *DataGrid::showFindDialog()
+{
+    if (!m_findDialog)
+        m_findDialog = new GridFindDialog(this);
+    m_findDialog->prepare();
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+    return m_findDialog;
+}
+
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Find)) {
+        showFindDialog();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
         moveToNextEditable();
         event->accept();
@@ -422,13 +514,22 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void DataGrid::contextMenuEvent(QContextMenuEvent *event)
 {
-    const QModelIndex at = indexAt(viewport()->mapFrom(this, event->pos()));
-    if (at.isValid())
+    // A mouse menu reaches us through the viewport, its position already in viewport
+    // coordinates; the menu key comes to the grid itself and means the current cell.
+    QModelIndex at;
+    if (event->reason() == QContextMenuEvent::Mouse)
+        at = indexAt(event->pos());
+    else
+        at = currentIndex();
+    if (at.isValid() && at != currentIndex())
         setCurrentIndex(at);
+    QPoint where = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse && at.isValid())
+        where = viewport()->mapToGlobal(visualRect(at).center());
     Q_EMIT contextMenuRequested(at.isValid() ? at.row() : -1, at.isValid() ? fieldAt(at.column()) : QString(),
-                                event->globalPos());
+                                where);
     if (m_menu)
-        m_menu->popup(event->globalPos());
+        m_menu->popup(where);
     event->accept();
 }
 

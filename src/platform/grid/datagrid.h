@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class GridFindDialog;
 class GridFooter;
 class GridHeader;
 
@@ -87,6 +88,14 @@ public:
     // Shown on right click (after contextMenuRequested).
     void setContextMenu(QMenu *menu) { m_menu = menu; }
 
+    // Find (Ctrl+F): `text` as the cells show it, ignoring case, in the column `field` or, for an
+    // empty field, in every visible column; from the cell after (or before) the current one,
+    // row by row, going round once. A list loaded in batches is read on as the search needs.
+    // The found cell becomes current; when there is none the messenger says so.
+    bool find(const QString &text, const QString &field, bool forward = true);
+    GridFindDialog *showFindDialog();
+    GridFindDialog *findDialog() const { return m_findDialog; }
+
 Q_SIGNALS:
     void columnLeft(int row, const QString &field);
     void rowLeft(int row);
@@ -122,6 +131,7 @@ private:
     RowTint m_rowTint;
     Messenger *m_messenger = &SilentMessenger::instance();
     QPointer<QMenu> m_menu;
+    GridFindDialog *m_findDialog = nullptr;
     QString m_sortField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_sorting = false;

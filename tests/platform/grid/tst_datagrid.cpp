@@ -1,11 +1,15 @@
 #include "datagrid.h"
+#include "gridfinddialog.h"
 #include "gridtestdb.h"
 #include "recordingmessenger.h"
 #include "sqlrowmodel.h"
 #include "sumbyquery.h"
 
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -78,6 +82,9 @@ private Q_SLOTS:
     void failingFooterShowsNoSumsAndSaysWhyOnce();
     void titleClickSortsWithMarker();
     void rowTintWinsOverColumnTint();
+    void contextMenuActsOnTheClickedRow();
+    void findWalksCellsBothWaysAndRoundOnce();
+    void ctrlFOpensTheFindDialog();
 };
 
 void TestDataGrid::columnsFollowTheGivenOrder()
@@ -317,4 +324,78 @@ void TestDataGrid::rowTintWinsOverColumnTint()
 }
 
 QTEST_MAIN(TestDataGrid)
+void TestDataGrid::contextMenuActsOnTheClickedRow()
+{
+    GridFixture f;
+    QSignalSpy requested(&f.grid, &DataGrid::contextMenuRequested);
+    // A right click arrives at the viewport, as the window system delivers it.
+    for (int row : {2, 1, 0}) {
+        const QPoint pos = f.centre(row, "数量");
+        QContextMenuEvent click(QContextMenuEvent::Mouse, pos, f.grid.viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(f.grid.viewport(), &click);
+        QCOMPARE(requested.size(), 1);
+        QCOMPARE(requested.takeFirst().at(0).toInt(), row);
+        QCOMPARE(f.cell(), QString::number(row) + "/数量");
+    }
+
+    // The menu key means the current cell.
+    f.grid.setCurrentCell(1, "名称");
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, f.grid.rect().center());
+    QApplication::sendEvent(&f.grid, &key);
+    QCOMPARE(requested.size(), 1);
+    QCOMPARE(requested.first().at(0).toInt(), 1);
+    QCOMPARE(f.cell(), QStringLiteral("1/名称"));
+}
+
+void TestDataGrid::findWalksCellsBothWaysAndRoundOnce()
+{
+    GridFixture f;
+    f.grid.setCurrentCell(0, "名称");
+    // As shown: 单价 2.50 of 甲, then 1.25 of 乙; the hidden 金额 is not searched.
+    QVERIFY(f.grid.find("2", {}, true));
+    QCOMPARE(f.cell(), QStringLiteral("0/单价"));
+    QVERIFY(f.grid.find(" 2 ", {}, true));
+    QCOMPARE(f.cell(), QStringLiteral("1/单价"));
+    QVERIFY(f.grid.find("2", {}, false));
+    QCOMPARE(f.cell(), QStringLiteral("0/单价"));
+    // Past the ends the search goes round.
+    QVERIFY(f.grid.find("丙", "名称", false));
+    QCOMPARE(f.cell(), QStringLiteral("2/名称"));
+    QVERIFY(f.grid.find("甲", "名称", true));
+    QCOMPARE(f.cell(), QStringLiteral("0/名称"));
+    QVERIFY(f.messenger.shown().isEmpty());
+
+    // Only the chosen column; nothing found leaves the cell and says so.
+    QVERIFY(!f.grid.find("乙", "数量", true));
+    QCOMPARE(f.cell(), QStringLiteral("0/名称"));
+    QCOMPARE(f.messenger.lastText(), QStringLiteral("找不到“乙”。"));
+    // The current cell alone holds it: found again after going round.
+    QVERIFY(f.grid.find("甲", {}, true));
+    QCOMPARE(f.cell(), QStringLiteral("0/名称"));
+}
+
+void TestDataGrid::ctrlFOpensTheFindDialog()
+{
+    GridFixture f;
+    f.grid.setFocus();
+    f.grid.setCurrentCell(0, "名称");
+    QTest::keyClick(&f.grid, Qt::Key_F, Qt::ControlModifier);
+    GridFindDialog *dialog = f.grid.findDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("查找"));
+    auto *columns = dialog->findChild<QComboBox *>("findColumn");
+    QStringList titles;
+    for (int i = 0; i < columns->count(); ++i)
+        titles << columns->itemText(i);
+    QCOMPARE(titles, QStringList({"全部栏目", "品 名", "纸板单价", "纸板数量", "纸箱类别"}));
+
+    columns->setCurrentIndex(2);
+    dialog->findChild<QLineEdit *>("findText")->setText("4");
+    dialog->findChild<QPushButton *>("findNext")->click();
+    QCOMPARE(f.cell(), QStringLiteral("2/单价"));
+    dialog->findChild<QLineEdit *>("findText")->setText("1");
+    dialog->findChild<QPushButton *>("findPrevious")->click();
+    QCOMPARE(f.cell(), QStringLiteral("1/单价"));
+}
+
 #include "tst_datagrid.moc"
