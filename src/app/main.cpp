@@ -1,10 +1,12 @@
 #include "appcontext.h"
+#include "buttonenterfilter.h"
 #include "database.h"
 #include "datadir.h"
 #include "mainwindow.h"
 #include "notepdfexport.h"
 #include "producttitle.h"
 #include "qtmessenger.h"
+#include "qttranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -64,6 +66,10 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(productVersion());
     QFont font(QStringLiteral("Noto Sans CJK SC"), 10);
     QApplication::setFont(font);
+    ui::installQtTranslations(app);
+    // Boxes the clerk cannot type into look so.
+    app.setStyleSheet(
+        QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #eef0f3; color: #303030; }"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(productTitle());
@@ -109,6 +115,8 @@ int main(int argc, char **argv)
 
     QtMessenger messenger;
     ctx.setMessenger(messenger);
+    ButtonEnterFilter enterPressesButtons;
+    app.installEventFilter(&enterPressesButtons);
     if (Status s = Database::open(path, ctx.connectionName); !s) {
         QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
         return 1;
@@ -117,8 +125,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         MainWindow mainWindow(ctx);
-        mainWindow.showMaximized();
-        rc = app.exec();
+        if (mainWindow.start())
+            rc = app.exec();
     }
     Database::close(ctx.connectionName);
     return rc;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
@@ -52,8 +53,10 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
 
     m_chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("加入报表格式"), QString(),
-                                            QStringLiteral("prl(*.prl)"));
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("加入报表格式"),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+            QStringLiteral("prl(*.prl)"));
     };
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_name->setText(item->text()); });

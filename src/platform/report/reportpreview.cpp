@@ -5,6 +5,7 @@
 #include "reportprinter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace
@@ -136,9 +138,17 @@ bool ReportPreview::exportTo(const QString &path)
     return s.ok();
 }
 
+QString ReportPreview::suggestedExportPath() const
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(m_exportName.isEmpty() ? QStringLiteral("报表.pdf") : m_exportName);
+}
+
 void ReportPreview::exportWithDialog()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggestedExportPath(),
                                                 QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
