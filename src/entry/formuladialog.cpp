@@ -115,11 +115,9 @@ void FormulaDialog::fitToColumns()
     // The formula reads as one line: every cell and the whole category name in view at once,
     // as far as the screen allows.
     m_grid->resizeColumnsToContents();
-    int width = m_grid->verticalHeader()->width() + 2 * m_grid->frameWidth() + 4;
-    for (int c = 0; c < m_grid->columnCount(); ++c)
-        width += m_grid->columnWidth(c);
-    if (m_grid->verticalScrollBar()->isVisible())
-        width += m_grid->verticalScrollBar()->width();
+    // Before the first showing the headers have no geometry yet: their size hints count.
+    int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->horizontalHeader()->length() +
+                2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
     const QMargins margins = layout()->contentsMargins();
     width += margins.left() + margins.right();
     const QScreen *screen = this->screen();
