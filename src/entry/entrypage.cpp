@@ -321,6 +321,9 @@ void EntryPage::setNoteNumber(const QString &number)
 
 void EntryPage::focusNoteNumber()
 {
+    // A number settled while the clerk works on another tab (a copied note) leaves his focus alone.
+    if (!m_noteNumberEdit->isVisible())
+        return;
     m_noteNumberEdit->setFocus(Qt::OtherFocusReason);
     m_noteNumberEdit->selectAll();
 }
