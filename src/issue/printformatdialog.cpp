@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "messenger.h"
+#include "userfolders.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
@@ -53,10 +53,8 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
 
     m_chooseFile = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("加入报表格式"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("prl(*.prl)"));
+        return QFileDialog::getOpenFileName(this, QStringLiteral("加入报表格式"), userfolders::documents(),
+                                            QStringLiteral("prl(*.prl)"));
     };
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_name->setText(item->text()); });

@@ -3,6 +3,7 @@
 #include "messenger.h"
 #include "pagepainter.h"
 #include "reportprinter.h"
+#include "userfolders.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace
@@ -140,10 +140,8 @@ bool ReportPreview::exportTo(const QString &path)
 
 QString ReportPreview::suggestedExportPath() const
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QDir(folder).exists())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(m_exportName.isEmpty() ? QStringLiteral("报表.pdf") : m_exportName);
+    return QDir(userfolders::documents())
+        .filePath(m_exportName.isEmpty() ? QStringLiteral("报表.pdf") : m_exportName);
 }
 
 void ReportPreview::exportWithDialog()
