@@ -2,6 +2,7 @@
 #include "buttonenterfilter.h"
 #include "database.h"
 #include "datadir.h"
+#include "focusframestyle.h"
 #include "mainwindow.h"
 #include "notepdfexport.h"
 #include "producttitle.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +63,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
     QApplication::setApplicationVersion(productVersion());
