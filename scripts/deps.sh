@@ -6,7 +6,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libgl-dev
   libsodium-dev libzxing-dev libbenchmark-dev
-  fonts-noto-cjk xvfb xauth poppler-utils sqlite3
+  fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei qt6-translations-l10n
+  xvfb xauth poppler-utils sqlite3
 )
 missing=()
 for p in "${packages[@]}"; do

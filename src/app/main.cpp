@@ -1,16 +1,20 @@
 #include "appcontext.h"
+#include "buttonenterfilter.h"
 #include "database.h"
 #include "datadir.h"
+#include "focusframestyle.h"
 #include "mainwindow.h"
 #include "notepdfexport.h"
 #include "producttitle.h"
 #include "qtmessenger.h"
+#include "qttranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
 
@@ -59,11 +63,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
     QApplication::setApplicationVersion(productVersion());
     QFont font(QStringLiteral("Noto Sans CJK SC"), 10);
     QApplication::setFont(font);
+    ui::installQtTranslations(app);
+    // Boxes the clerk cannot type into look so.
+    app.setStyleSheet(
+        QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #eef0f3; color: #303030; }"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(productTitle());
@@ -109,6 +118,8 @@ int main(int argc, char **argv)
 
     QtMessenger messenger;
     ctx.setMessenger(messenger);
+    ButtonEnterFilter enterPressesButtons;
+    app.installEventFilter(&enterPressesButtons);
     if (Status s = Database::open(path, ctx.connectionName); !s) {
         QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
         return 1;
@@ -117,8 +128,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         MainWindow mainWindow(ctx);
-        mainWindow.showMaximized();
-        rc = app.exec();
+        if (mainWindow.start())
+            rc = app.exec();
     }
     Database::close(ctx.connectionName);
     return rc;

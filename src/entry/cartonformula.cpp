@@ -1,5 +1,6 @@
 #include "cartonformula.h"
 
+#include "numbertext.h"
 #include "rounding.h"
 
 namespace
@@ -26,11 +27,10 @@ Result<Number> numberCell(const CartonFormula &f, int n, const CustomerAllowance
         if (text == QStringLiteral("参数2"))
             return Number(customer->param2);
     }
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (!ok)
+    const std::optional<double> d = numbertext::parse(text);
+    if (!d)
         return Status::failure(formulaError(f.category, n, QStringLiteral("不是数字：") + v.toString()));
-    return Number(d);
+    return Number(*d);
 }
 
 Number dimension(const CartonFormula &f, int n, const CartonLineInput &line)

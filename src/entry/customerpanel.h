@@ -35,6 +35,8 @@ public:
     void showRenamed(int psid, const QString &name);
 
     // The commands, as the buttons and the tree run them.
+    // The new-customer window, modal; 确定 adds beside the selected customer.
+    void showNewCustomer();
     Status addCustomer(const NewCustomer &customer);
     void renameSelected();
     void deleteSelected();
@@ -48,7 +50,6 @@ Q_SIGNALS:
     void customerRenamed(int psid, const QString &name);
 
 private:
-    void showNewCustomer();
     QTreeWidgetItem *newItem(const QString &name, int psid) const;
 
     AppContext &m_ctx;

@@ -68,7 +68,18 @@ Result<std::vector<CustomerNode>> CustomerTreeService::loadTree() const
 
 QString CustomerTreeService::cleanName(const QString &typed)
 {
-    return typed.trimmed().left(MaxNameLength);
+    return typed.trimmed();
+}
+
+Status CustomerTreeService::checkName(const QString &name)
+{
+    if (name.isEmpty())
+        return Status::failure(QStringLiteral("请输入客户名称。"));
+    // Cutting a long name would store a customer the clerk never typed.
+    if (name.size() > MaxNameLength)
+        return Status::failure(
+            QStringLiteral("客户名称太长（%1 个字），最多 %2 个字。").arg(name.size()).arg(MaxNameLength));
+    return Status::success();
 }
 
 Status CustomerTreeService::refuseDuplicate(const QString &name, int exceptPsid) const
@@ -87,8 +98,8 @@ Result<CustomerTreeService::Created> CustomerTreeService::createBeside(int selec
                                                                        const NewCustomer &customer)
 {
     const QString name = cleanName(customer.name);
-    if (name.isEmpty())
-        return Status::failure(QStringLiteral("请输入客户名称。"));
+    if (Status s = checkName(name); !s)
+        return s;
     if (Status s = refuseDuplicate(name, 0); !s)
         return s;
 
@@ -125,6 +136,8 @@ Result<QString> CustomerTreeService::rename(int psid, const QString &newName)
     const QString name = cleanName(newName);
     if (name.isEmpty())
         return Status::failure(QStringLiteral("请输入新的客户名称。"));
+    if (Status s = checkName(name); !s)
+        return s;
     if (Status s = refuseDuplicate(name, psid); !s)
         return s;
 

@@ -63,8 +63,10 @@ public:
     // when none does or `name` is empty.
     static const CustomerNode *firstContaining(const std::vector<CustomerNode> &tree, const QString &name);
 
-    // A customer name as typed: trimmed and cut to 255 characters.
+    // A customer name as typed, trimmed.
     static QString cleanName(const QString &typed);
+    // Why a cleaned name cannot be stored (empty, longer than 255 characters); success otherwise.
+    static Status checkName(const QString &name);
 
 private:
     Status refuseDuplicate(const QString &name, int exceptPsid) const;

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -58,7 +59,7 @@ QList<GridColumn> lineColumns(const QSqlDatabase &db)
         c(u"面积", nullptr, 55),
         c(u"平方价", u"单价", 55),
         c(u"单位数量", u"版费").hidden(),
-        c(u"金额", nullptr, 70).footerSum(),
+        c(u"金额", nullptr, 70).footerSum().decimals(2),
         c(u"备注", nullptr, 80),
         c(u"条码").hidden(),
         c(u"折扣", u"折扣(%)").hidden(),
@@ -110,7 +111,6 @@ void EntryPage::buildLayout()
     kpan->setObjectName(QStringLiteral("kpan"));
     m_customerCodeEdit = edit("khno", kpan);
     m_customerNameEdit = edit("custname", kpan);
-    m_customerNameEdit->setMaxLength(255);
     m_addressEdit = edit("shdz", kpan);
     m_phoneEdit = edit("lxdh", kpan);
     m_mobileEdit = edit("sjedit", kpan);
@@ -317,6 +317,15 @@ QString EntryPage::noteNumber() const
 void EntryPage::setNoteNumber(const QString &number)
 {
     m_noteNumberEdit->setText(number);
+}
+
+void EntryPage::focusNoteNumber()
+{
+    // A number settled while the clerk works on another tab (a copied note) leaves his focus alone.
+    if (!m_noteNumberEdit->isVisible())
+        return;
+    m_noteNumberEdit->setFocus(Qt::OtherFocusReason);
+    m_noteNumberEdit->selectAll();
 }
 
 QDate EntryPage::noteDate() const
@@ -531,8 +540,9 @@ Status EntryPage::recomputeRow(int row)
 void EntryPage::pickByCode()
 {
     const QString code = m_productCodeEdit->text();
-    if (code.trimmed().isEmpty() || m_psid == 0)
+    if (code.trimmed().isEmpty() || m_psid == 0 || m_picking)
         return;
+    const QScopedValueRollback<bool> picking(m_picking, true);
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
         return;
     auto picked = m_service.pickByCode(m_psid, m_name, code);
@@ -550,6 +560,11 @@ void EntryPage::pickByCode()
         Q_EMIT productsWindowRequested(code);
         break;
     case WorkingLinesService::Picked::Kind::NoMatch:
+        // The code stays in the box, selected, to be corrected or typed over.
+        m_ctx.messenger().warn(
+            QStringLiteral("没有找到编号、名称或拼音码含“%1”的产品。").arg(code.trimmed()));
+        m_productCodeEdit->setFocus();
+        m_productCodeEdit->selectAll();
         break;
     }
 }

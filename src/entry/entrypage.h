@@ -34,6 +34,8 @@ public:
     // The note header as the save buttons hand it on.
     QString noteNumber() const;
     void setNoteNumber(const QString &number);
+    // The keyboard focus to the note number, where a new note starts.
+    void focusNoteNumber();
     QDate noteDate() const;
     void setNoteDate(const QDate &date);
     QString capitalsText() const;
@@ -88,6 +90,7 @@ private:
     int m_psid = 0;
     QString m_name;
     bool m_filling = false;
+    bool m_picking = false;         // a code is being looked up (its message box takes the focus)
     bool m_receivedPending = false; // 本单已收款 typed but not stored yet
     double m_total = 0;             // the working total, as the footer shows it
 

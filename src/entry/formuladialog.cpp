@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +31,7 @@ FormulaDialog::FormulaDialog(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("szgsForm"));
     setObjectName(QStringLiteral("TszgsForm"));
     setWindowTitle(QStringLiteral("设置计算公式"));
-    resize(1000, 360);
+    resize(900, 360);
 
     m_grid->setObjectName(QStringLiteral("gsgrid"));
     m_grid->setColumnCount(1 + CartonFormula::CellCount);
@@ -104,7 +106,23 @@ Status FormulaDialog::load()
     }
     m_loading = false;
     m_modified = false;
+    fitToColumns();
     return Status::success();
+}
+
+void FormulaDialog::fitToColumns()
+{
+    // The formula reads as one line: every cell and the whole category name in view at once,
+    // as far as the screen allows.
+    m_grid->resizeColumnsToContents();
+    // Before the first showing the headers have no geometry yet: their size hints count.
+    int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->horizontalHeader()->length() +
+                2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    width += margins.left() + margins.right();
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - 20 : width;
+    resize(std::max(this->width(), std::min(width, room)), height());
 }
 
 void FormulaDialog::setRow(int row, const CartonFormula &f)

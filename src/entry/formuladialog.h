@@ -31,6 +31,7 @@ protected:
     void done(int result) override;
 
 private:
+    void fitToColumns();
     void setRow(int row, const CartonFormula &f);
     CartonFormula rowFormula(int row) const;
 

@@ -20,8 +20,9 @@ NewCustomerDialog::NewCustomerDialog(QWidget *parent) : QDialog(parent)
     };
     m_customerCodeEdit = box("khno", QStringLiteral("客户编号"));
     m_customerNameEdit = box("khmc", QStringLiteral("客户名称"));
-    m_customerNameEdit->setMaxLength(255);
     m_addressEdit = box("shdz", QStringLiteral("送货地址"));
+    // Room for a whole street address ("广东省东莞市长安镇工业路 88 号 3 栋").
+    m_addressEdit->setMinimumWidth(m_addressEdit->fontMetrics().horizontalAdvance(QString(26, QChar(u'国'))));
     m_contactEdit = box("lxr", QStringLiteral("联系人"));
     m_phoneEdit = box("lxdh", QStringLiteral("联系电话"));
     m_mobileEdit = box("sj", QStringLiteral("手机"));
@@ -31,12 +32,13 @@ NewCustomerDialog::NewCustomerDialog(QWidget *parent) : QDialog(parent)
     auto *close = new QPushButton(QStringLiteral("关闭&X"), this);
     ok->setObjectName(QStringLiteral("okButton"));
     close->setObjectName(QStringLiteral("closeButton"));
-    // Enter belongs to the boxes, so no button may be the default.
+    // Enter in a box moves to the next box, so no button may be the default; Enter on a focused
+    // button presses it (the program's key filter).
     for (QPushButton *b : {ok, close}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
-    // The confirm action shows its own refusals; an empty name simply keeps the dialog open.
+    // The confirm action shows its own refusals, an empty or too long name among them.
     connect(ok, &QPushButton::clicked, this, [this] { static_cast<void>(confirm()); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -84,10 +86,14 @@ NewCustomer NewCustomerDialog::customer() const
 Status NewCustomerDialog::confirm()
 {
     const NewCustomer c = customer();
-    if (CustomerTreeService::cleanName(c.name).isEmpty())
-        return Status::failure(QString());
-    const Status s = m_confirm ? m_confirm(c) : Status::success();
-    if (s)
+    Status s =
+        m_confirm ? m_confirm(c) : CustomerTreeService::checkName(CustomerTreeService::cleanName(c.name));
+    if (s) {
         accept();
+    } else {
+        // Every refusal concerns the name (empty, too long, taken): back to it for mending.
+        m_customerNameEdit->setFocus();
+        m_customerNameEdit->selectAll();
+    }
     return s;
 }

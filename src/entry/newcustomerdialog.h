@@ -9,7 +9,7 @@
 class QLineEdit;
 
 // The new-customer window: seven boxes, Enter moves to the next one. "确定&T" hands the typed
-// customer to the confirm action and closes when it succeeds; an empty name does nothing.
+// customer to the confirm action and closes when it succeeds.
 class NewCustomerDialog : public QDialog
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "messenger.h"
+#include "userfolders.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
 
     m_chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("加入报表格式"), QString(),
+        return QFileDialog::getOpenFileName(this, QStringLiteral("加入报表格式"), userfolders::documents(),
                                             QStringLiteral("prl(*.prl)"));
     };
     connect(m_list, &QListWidget::itemClicked, this,

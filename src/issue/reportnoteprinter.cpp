@@ -16,6 +16,7 @@ ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m
 NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job, const NotePrintData &data)
 {
     const NoteFormatFiller filler(m_ctx);
+    m_number = job.number;
     if (job.kind == NotePrintJob::Kind::Preview) {
         const bool printed =
             chooseAndPreview(QStringLiteral("z"), [&](Report &report, const QString &format) {
@@ -44,6 +45,7 @@ NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job, const NoteP
 bool ReportNotePrinter::printStoredNote(const QString &number)
 {
     const NoteFormatFiller filler(m_ctx);
+    m_number = number;
     return chooseAndPreview(QStringLiteral("s"), [&](Report &report, const QString &format) {
         return filler.fillStored(report, format, number);
     });
@@ -96,6 +98,7 @@ void ReportNotePrinter::runDialog(PrintFormatDialog &dialog)
 bool ReportNotePrinter::showPreview(const RenderedDocument &doc)
 {
     ReportPreview preview(doc, m_ctx.messenger(), m_parent);
+    preview.setExportFileName(QStringLiteral("送货单%1.pdf").arg(m_number));
     preview.exec();
     return preview.wasOutput();
 }

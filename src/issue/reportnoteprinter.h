@@ -44,4 +44,5 @@ private:
 
     const AppContext &m_ctx;
     QWidget *m_parent;
+    QString m_number; // the note being printed, for the name of an exported file
 };

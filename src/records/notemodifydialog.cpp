@@ -227,7 +227,9 @@ Status NoteModifyDialog::openNote(const QString &noteNo)
     fillHeader(m_loaded);
     setEditing(false);
     m_grid->refreshFooter();
-    showOwed();
+    // As stored: a note whose owed amount is empty (paid in full) shows it empty, not 0.00.
+    const QVariant owed = m_loaded.value(QStringLiteral("欠款金额"));
+    m_owedEdit->setText(owed.isNull() ? QString() : QString::number(owed.toDouble(), 'f', 2));
     if (m_lines->rowCount() > 0)
         m_grid->setCurrentCell(0, QStringLiteral("商品编号"));
     return Status::success();

@@ -7,6 +7,7 @@
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "entrypage.h"
+#include "helpwindow.h"
 #include "issueservice.h"
 #include "logindialog.h"
 #include "messenger.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -52,8 +54,11 @@ QToolButton *barButton(QWidget *parent, const QString &name, const QString &capt
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
     b->setText(caption);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setIconSize(QSize(28, 28));
+    // The style's icons come in several native sizes; all are drawn at one size.
+    constexpr int side = 28;
+    const QPixmap largest = parent->style()->standardIcon(icon).pixmap(QSize(64, 64));
+    b->setIcon(QIcon(largest.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    b->setIconSize(QSize(side, side));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     b->setMinimumWidth(78);
@@ -107,7 +112,10 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
 
     buildHelpMenu();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
-    resize(1200, 800);
+    // Never larger than the screen: on a 1366 × 768 laptop the print buttons at the bottom stay
+    // in view even before the window is maximized.
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1200, 800);
+    resize(std::min(1200, room.width()), std::min(800, room.height()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -287,17 +295,7 @@ void MainWindow::buildHelpMenu()
     m_helpMenu->addSeparator();
     QAction *about = m_helpMenu->addAction(QStringLiteral("关于"));
 
-    const QString programDir = QCoreApplication::applicationDirPath();
-    connect(help, &QAction::triggered, this, [this, programDir] {
-        for (const QString &name : {QStringLiteral("帮助.html"), QStringLiteral("help.html")}) {
-            const QString path = QDir(programDir).filePath(name);
-            if (QFileInfo::exists(path)) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-                return;
-            }
-        }
-        m_ctx.messenger().inform(QStringLiteral("没有找到帮助文件。"));
-    });
+    connect(help, &QAction::triggered, this, &MainWindow::showHelp);
     connect(video, &QAction::triggered, this,
             [this] { m_ctx.messenger().inform(QStringLiteral("没有找到视频教程。")); });
     connect(calc, &QAction::triggered, this, [this] {
@@ -315,6 +313,15 @@ void MainWindow::buildHelpMenu()
     });
 }
 
+void MainWindow::showHelp()
+{
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
 void MainWindow::popupHelp()
 {
     m_helpMenu->popup(QCursor::pos());
@@ -329,20 +336,17 @@ bool MainWindow::login()
     return true;
 }
 
-void MainWindow::showEvent(QShowEvent *event)
+bool MainWindow::start()
 {
-    QMainWindow::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    // The login runs once the window is on screen, as its first showing.
-    QTimer::singleShot(0, this, [this] {
-        if (!login()) {
-            close();
-            return;
-        }
-        startSession();
-    });
+    // Nobody sees the main window before logging in: the login window comes alone.
+    if (!login())
+        return false;
+    // Where no window manager maximizes, the window still takes the whole free screen.
+    if (screen())
+        setGeometry(screen()->availableGeometry());
+    showMaximized();
+    startSession();
+    return true;
 }
 
 void MainWindow::startSession()
@@ -381,6 +385,7 @@ void MainWindow::showNextNumber()
     }
     if (next.value())
         m_entry->setNoteNumber(*next.value());
+    m_entry->focusNoteNumber();
 }
 
 void MainWindow::issueNote(IssueMode mode)
@@ -409,6 +414,8 @@ void MainWindow::issueNote(IssueMode mode)
     const Status reloaded = m_entry->setCustomer(request.customerId);
     if (result && result.value().nextNumber)
         m_entry->setNoteNumber(*result.value().nextNumber);
+    if (result)
+        m_entry->focusNoteNumber();
     IssueService::report(result, m_ctx.messenger());
     if (!reloaded)
         m_ctx.messenger().warn(reloaded.error());

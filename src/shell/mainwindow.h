@@ -12,6 +12,7 @@ class QToolButton;
 class QWidget;
 class AccountsDialog;
 class AboutDialog;
+class HelpWindow;
 class CustomerPanel;
 class EntryPage;
 class NotePrinter;
@@ -28,6 +29,9 @@ public:
 
     // Shows the login window; false when the user left without logging in.
     bool login();
+    // The program's start: the login alone, then the maximized window and its session. False
+    // when nobody logged in (the window was never shown).
+    bool start();
     // Everything that follows a successful login: tree, dates, number, lists, switches.
     void startSession();
     // What happens each time the window becomes active again.
@@ -46,13 +50,14 @@ public:
     void issueNote(IssueMode mode);
     // Shows the next note number on the entry tab.
     void showNextNumber();
+    // The user guide window of 帮助.
+    void showHelp();
 
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
     void noteIssued();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
@@ -83,4 +88,5 @@ private:
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
     QPointer<AboutDialog> m_about;
+    QPointer<HelpWindow> m_help;
 };

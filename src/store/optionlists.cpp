@@ -35,9 +35,11 @@ QStringList cartonCategories(const QSqlDatabase &db)
     QSqlQuery q(db);
     q.setForwardOnly(true);
     QStringList out;
+    // A formula row whose category was never typed gives no category to pick.
     if (q.exec(QStringLiteral("SELECT DISTINCT 纸箱类别 FROM gs ORDER BY 纸箱类别 DESC")))
         while (q.next())
-            out << q.value(0).toString();
+            if (const QString name = q.value(0).toString(); !name.trimmed().isEmpty())
+                out << name;
     return out;
 }
 

@@ -111,7 +111,7 @@ void TestCustomerTree::newCustomerNameRules()
     TestDb t;
     QVERIFY(t.ok());
     CustomerTreeService s(t.db());
-    build::customer(t.db(), QStringLiteral("甲"));
+    const int a = build::customer(t.db(), QStringLiteral("甲"));
 
     QVERIFY(!s.createBeside(0, named(QStringLiteral("   "))).ok());
     auto duplicate = s.createBeside(0, named(QStringLiteral(" 甲 ")));
@@ -119,13 +119,12 @@ void TestCustomerTree::newCustomerNameRules()
     QVERIFY2(duplicate.error().contains(QStringLiteral("甲")), qPrintable(duplicate.error()));
     QCOMPARE(t.count(QStringLiteral("cust")), 1);
 
+    // Too long a name is said, not cut to a name nobody typed; the same holds for a rename.
     auto longName = s.createBeside(0, named(QString(300, QLatin1Char('x'))));
-    QVERIFY(longName.ok());
-    QCOMPARE(
-        t.value(
-             QStringLiteral("SELECT length(客户名称) FROM cust WHERE psid = %1").arg(longName.value().psid))
-            .toInt(),
-        255);
+    QCOMPARE(longName.error(), QStringLiteral("客户名称太长（300 个字），最多 255 个字。"));
+    QVERIFY(!s.rename(a, QString(256, QLatin1Char('x'))).ok());
+    QCOMPARE(t.count(QStringLiteral("cust")), 1);
+    QVERIFY(s.createBeside(0, named(QString(255, QLatin1Char('x')))).ok());
 }
 
 void TestCustomerTree::renameMovesWorkingLinesOnly()

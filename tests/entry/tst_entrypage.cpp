@@ -73,6 +73,7 @@ private Q_SLOTS:
     void typingAQuantityUpdatesTotals();
     void badFormulaRefusesTheWrite();
     void codeField();
+    void keyboardInTheLinesGrid();
     void receivedAndOwed();
     void headerFieldsAndName();
     void headerFieldWrittenWhenLeft_data();
@@ -125,7 +126,7 @@ void TestEntryPage::lineWriteRecomputesCarton()
     QCOMPARE(f.db(QStringLiteral("SELECT 参数1") + where).toDouble(), 4.0);
     QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币叁佰肆拾伍圆整"));
     QCOMPARE(f.child<QLineEdit>("qkje")->text(), QStringLiteral("345"));
-    QCOMPARE(f.page.grid()->footerText(QStringLiteral("金额")), QStringLiteral("345"));
+    QCOMPARE(f.page.grid()->footerText(QStringLiteral("金额")), QStringLiteral("345.00"));
 }
 
 void TestEntryPage::typingAQuantityUpdatesTotals()
@@ -139,8 +140,9 @@ void TestEntryPage::typingAQuantityUpdatesTotals()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("00"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(grid->currentField(), QStringLiteral("面积"));
-    QCOMPARE(grid->displayText(0, QStringLiteral("金额")), QStringLiteral("345"));
-    QCOMPARE(grid->footerText(QStringLiteral("金额")), QStringLiteral("345"));
+    // Money with two decimals, as on the records tab.
+    QCOMPARE(grid->displayText(0, QStringLiteral("金额")), QStringLiteral("345.00"));
+    QCOMPARE(grid->footerText(QStringLiteral("金额")), QStringLiteral("345.00"));
     QCOMPARE(grid->footerText(QStringLiteral("数量")), QStringLiteral("100"));
     QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币叁佰肆拾伍圆整"));
 }
@@ -176,6 +178,49 @@ void TestEntryPage::codeField()
     QCOMPARE(several.count(), 1);
     QCOMPARE(several.first().at(0).toString(), QStringLiteral("纸箱"));
     QCOMPARE(f.page.lines()->rowCount(), 2);
+
+    // A code that matches nothing is said; the code stays to be corrected.
+    sp->setText(QStringLiteral("XYZ9"));
+    QTest::keyClick(sp, Qt::Key_Return);
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("没有找到编号、名称或拼音码含“XYZ9”的产品。"));
+    QCOMPARE(sp->text(), QStringLiteral("XYZ9"));
+    QCOMPARE(f.page.lines()->rowCount(), 2);
+}
+
+// Enter walks the line's columns and from the last one back to the first; a refused number names
+// its column as the clerk sees it and stays in the cell.
+void TestEntryPage::keyboardInTheLinesGrid()
+{
+    Fixture f;
+    DataGrid *grid = f.page.grid();
+    const auto cell = [grid]() -> QString {
+        return QString::number(grid->currentRow()) + "/" + grid->currentField();
+    };
+    grid->setFocus();
+    grid->setCurrentCell(0, QStringLiteral("金额"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(cell(), QStringLiteral("0/备注"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(cell(), QStringLiteral("0/采购单号"));
+
+    // The same while typing: the remark is kept and Enter goes back to the first column.
+    grid->setCurrentCell(0, QStringLiteral("备注"));
+    QTest::keyClicks(grid, QStringLiteral("J"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("IAJI"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(cell(), QStringLiteral("0/采购单号"));
+    QCOMPARE(f.db(QStringLiteral("SELECT 备注 FROM cust_sp")).toString(), QStringLiteral("JIAJI"));
+
+    grid->setCurrentCell(0, QStringLiteral("平方价"));
+    QTest::keyClicks(grid, QStringLiteral("a"));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("bc"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("“单价”须为数字，“abc”不是数字。"));
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->text(), QStringLiteral("abc"));
+    QCOMPARE(cell(), QStringLiteral("0/平方价"));
 }
 
 void TestEntryPage::receivedAndOwed()
@@ -195,9 +240,10 @@ void TestEntryPage::receivedAndOwed()
     QCOMPARE(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).toDouble(), 120.5);
     QCOMPARE(f.db(QStringLiteral("SELECT 欠款金额 FROM cust")).toDouble(), 179.5);
 
-    // Typed but not left: the save's flush stores it.
+    // Typed but not left: the save's flush stores it. Full-width digits as an input method types them.
     ysje->clear();
-    QTest::keyClicks(ysje, QStringLiteral("100"));
+    ysje->insert(QStringLiteral("１００"));
+    Q_EMIT ysje->textEdited(ysje->text());
     QCOMPARE(qkje->text(), QStringLiteral("200"));
     QVERIFY(f.page.flushHeader().ok());
     QCOMPARE(f.db(QStringLiteral("SELECT 已收金额 FROM cust")).toDouble(), 100.0);

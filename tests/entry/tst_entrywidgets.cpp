@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "buttonenterfilter.h"
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "formuladialog.h"
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -49,6 +51,7 @@ private Q_SLOTS:
     void panelLayout();
     void newCustomerBesideSelectedSubCustomer();
     void newCustomerWindow();
+    void newCustomerByKeyboardOnly();
     void renameAndDelete();
     void dragAndDrop();
     void quickSearchSelectsNode();
@@ -143,11 +146,18 @@ void TestEntryWidgets::newCustomerWindow()
     QVERIFY(confirmed.isEmpty());
     QVERIFY(form.isVisible());
 
-    // An empty name: nothing happens, the window stays.
+    // A refused name (here: empty) keeps the window open, with the focus back in the name box.
+    form.setConfirmAction([&](const NewCustomer &c) {
+        const Status s = CustomerTreeService::checkName(CustomerTreeService::cleanName(c.name));
+        if (s)
+            confirmed.append(c);
+        return s;
+    });
     QTest::keyClicks(khmc, QStringLiteral("   "));
     QTest::mouseClick(buttonNamed(&form, QStringLiteral("确定&T")), Qt::LeftButton);
     QVERIFY(confirmed.isEmpty());
     QVERIFY(form.isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(khmc));
 
     khmc->setText(QStringLiteral("新客户"));
     QTest::mouseClick(buttonNamed(&form, QStringLiteral("确定&T")), Qt::LeftButton);
@@ -161,6 +171,48 @@ void TestEntryWidgets::newCustomerWindow()
     form.setConfirmAction([](const NewCustomer &) { return Status::failure(QStringLiteral("重名")); });
     QTest::mouseClick(buttonNamed(&form, QStringLiteral("确定&T")), Qt::LeftButton);
     QVERIFY(form.isVisible());
+}
+
+// As the program runs: the Enter key filter on the application, the panel's own confirm action.
+// Every refusal is said; Enter on the focused 确定 presses it.
+void TestEntryWidgets::newCustomerByKeyboardOnly()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    ButtonEnterFilter enterPresses;
+    qApp->installEventFilter(&enterPresses);
+    CustomerPanel panel(t.ctx());
+    QVERIFY(panel.reload().ok());
+    panel.show();
+
+    QStringList steps;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<NewCustomerDialog *>(QApplication::activeModalWidget());
+        if (!form) {
+            steps << "no window";
+            return;
+        }
+        auto *khmc = form->findChild<QLineEdit *>(QStringLiteral("khmc"));
+        auto *ok = form->findChild<QPushButton *>(QStringLiteral("okButton"));
+        const auto pressOk = [&](const QString &name) {
+            khmc->setText(name);
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+            steps << (form->isVisible() ? t.messages().lastText() : QStringLiteral("closed"));
+        };
+        pressOk(QStringLiteral("  "));
+        pressOk(QString(256, QChar(u'箱')));
+        pressOk(QString(255, QChar(u'箱')));
+        if (form->isVisible())
+            form->reject();
+    });
+    panel.showNewCustomer();
+    qApp->removeEventFilter(&enterPresses);
+
+    QCOMPARE(steps, (QStringList{QStringLiteral("请输入客户名称。"),
+                                 QStringLiteral("客户名称太长（256 个字），最多 255 个字。"),
+                                 QStringLiteral("closed")}));
+    QCOMPARE(t.value(QStringLiteral("SELECT length(客户名称) FROM cust")).toInt(), 255);
 }
 
 void TestEntryWidgets::renameAndDelete()

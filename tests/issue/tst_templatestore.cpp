@@ -227,9 +227,7 @@ void TestTemplateStore::shippedDeliveryNotePrints()
     QProcess p;
     p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));
-    // Some CJK glyphs come back as their Kangxi radical look-alikes (⼚ for 厂); NFKC folds them.
-    const QString text =
-        QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("本公司纸品包装厂")), qPrintable(text.left(400)));
     QVERIFY(text.contains(QStringLiteral("华联超市")));
     QVERIFY(text.contains(QStringLiteral("收货人签字")));

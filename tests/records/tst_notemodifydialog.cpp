@@ -95,6 +95,10 @@ void TestModifyForm::printedNoteStaysLocked()
     // The picker starts at today; the date box keeps the note's date.
     QCOMPARE(f.child<QDateEdit>("kp")->date(), QDate(2024, 3, 5));
     QVERIFY(f.child<QLineEdit>("shdno")->isReadOnly());
+    // An empty stored 欠款金额 shows empty, not 0.00; a stored amount shows as stored.
+    QVERIFY(f.child<QLineEdit>("qkje")->text().isEmpty());
+    f.open("N1");
+    QCOMPARE(f.child<QLineEdit>("qkje")->text(), QStringLiteral("300.00"));
 }
 
 void TestModifyForm::modifyAndSaveUnprintedNote()

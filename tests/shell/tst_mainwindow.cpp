@@ -7,6 +7,7 @@
 #include "datagrid.h"
 #include "entrypage.h"
 #include "formuladialog.h"
+#include "helpwindow.h"
 #include "logindialog.h"
 #include "mainwindow.h"
 #include "newcustomerdialog.h"
@@ -15,6 +16,7 @@
 #include "printformatdialog.h"
 #include "productpickerdialog.h"
 #include "recordsfilterbar.h"
+#include "qttranslations.h"
 #include "recordspage.h"
 #include "testdb.h"
 #include "userservice.h"
@@ -24,10 +26,12 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -49,8 +53,10 @@ private Q_SLOTS:
     void printLaterFromTheEntryTab();
     void renameInTheNameBoxReachesTheTree();
     void recordsDatesStartEmptyWithPickersSet();
+    void helpShowsTheShippedGuide();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
+    void standardDialogsSpeakChinese(); // last: the translation stays installed
 };
 
 // Drives the modal login window once it is shown: types the name and password, presses 登录,
@@ -141,8 +147,12 @@ void TestMainWindow::loginOnFirstShowing()
     QVERIFY(UserService(t.db()).save(manager, "管理员", "经理", "管理", QStringLiteral("Secret")).ok());
     t.loginAs(QString(), QString());
     MainWindow w(t.ctx());
-    w.show();
+    // The login window comes alone: no main window behind it.
+    bool mainShownDuringLogin = true;
+    QTimer::singleShot(0, [&] { mainShownDuringLogin = w.isVisible(); });
     answerLogin(" 管理员 ", password);
+    QCOMPARE(w.start(), loggedIn);
+    QVERIFY(!mainShownDuringLogin);
     if (loggedIn) {
         QTRY_COMPARE(t.ctx().account.name, QStringLiteral("管理员"));
         QCOMPARE(t.ctx().account.right, QStringLiteral("管理"));
@@ -299,12 +309,19 @@ void TestMainWindow::printLaterFromTheEntryTab()
     build::workingLine(t.db(), psid, "甲公司", {{"数量", 10}, {"平方价", 2.5}, {"金额", 25.0}});
     build::workingLine(t.db(), psid, "甲公司", {{"商品编号", "P002"}});
     MainWindow w(t.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     w.startSession();
-    // The first leaf is selected and the month's first number shown.
+    // The first leaf is selected and the month's first number shown, with the focus.
+    auto *shdno = w.findChild<QLineEdit *>("shdno");
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
-    QCOMPARE(w.findChild<QLineEdit *>("shdno")->text(), QStringLiteral("2024030001"));
+    QCOMPARE(shdno->text(), QStringLiteral("2024030001"));
+    QCOMPARE(QApplication::focusWidget(), shdno);
 
+    w.entryPage()->grid()->setFocus();
     w.findChild<QPushButton *>("BitBtn19")->click();
+    // A stored note leaves the focus on the next number.
+    QCOMPARE(QApplication::focusWidget(), shdno);
     QCOMPARE(t.messages().lastText(), QStringLiteral("送货单已经保存!"));
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'").toString(),
              QStringLiteral("未打印"));
@@ -364,6 +381,27 @@ void TestMainWindow::recordsDatesStartEmptyWithPickersSet()
              RecordsFilterBar::pickerText(t.ctx().today().addDays(-30)));
 }
 
+void TestMainWindow::helpShowsTheShippedGuide()
+{
+    TestDb t;
+    MainWindow w(t.ctx());
+    QAction *help = nullptr;
+    for (QAction *a : w.helpMenu()->actions())
+        if (a->text() == QStringLiteral("帮助"))
+            help = a;
+    QVERIFY(help);
+    help->trigger();
+    auto *window = w.findChild<HelpWindow *>("helpWindow");
+    QVERIFY(window && window->isVisible());
+    const QString text = window->browser()->toPlainText();
+    for (const char *topic : {"一张送货单的过程", "纸箱计算公式", "套打", "数据备份"})
+        QVERIFY2(text.contains(QString::fromUtf8(topic)), topic);
+    QVERIFY(t.messages().shown().isEmpty());
+    // A second 帮助 brings the same window forward.
+    help->trigger();
+    QCOMPARE(w.findChildren<HelpWindow *>().size(), 1);
+}
+
 void TestMainWindow::windowsKeepTheirOriginalNames_data()
 {
     QTest::addColumn<QString>("original");
@@ -412,6 +450,20 @@ void TestMainWindow::windowsKeepTheirOriginalNames()
     QWidget *window = main.objectName() == original ? &main : main.findChild<QWidget *>(original);
     QVERIFY2(window, qPrintable(original));
     QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
+}
+
+void TestMainWindow::standardDialogsSpeakChinese()
+{
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY(box.button(QMessageBox::Yes)->text().contains(QStringLiteral("Yes")));
+    QVERIFY(ui::installQtTranslations(*qApp));
+    QMessageBox translated;
+    translated.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QVERIFY2(translated.button(QMessageBox::Yes)->text().contains(QStringLiteral("是")),
+             qPrintable(translated.button(QMessageBox::Yes)->text()));
+    QVERIFY(translated.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
+    QVERIFY(translated.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -7,9 +7,13 @@
 namespace numbertext
 {
 
-// The number in `text`: blanks around it are ignored, the decimal point is '.' (or the system's
-// decimal sign), and group separators are refused so that "1,5" never becomes 15. nullopt when the
-// text is empty or no number.
+// `text` with full-width digits, signs and points (and the ideographic full stop and space) turned
+// into their ASCII forms; other characters stay.
+QString halfWidth(const QString &text);
+
+// The number in `text`, full-width forms accepted: blanks around it are ignored, the decimal point is '.' (or
+// the system's decimal sign), and group separators are refused so that "1,5" never becomes 15. nullopt when
+// the text is empty or no number.
 std::optional<double> parse(const QString &text);
 
 } // namespace numbertext

@@ -99,6 +99,12 @@ void DataGrid::applyColumns()
         m_header->moveSection(m_header->visualIndex(logical), visual++);
         setColumnHidden(logical, m_columns[i].isHidden());
         setColumnWidth(logical, m_columns[i].width());
+        if (auto *rows = qobject_cast<SqlRowModel *>(model())) {
+            // Refusals name the column as its title reads ("单价"), not by its field.
+            QString title = m_columns[i].title();
+            title.remove(QLatin1Char('|')).remove(QLatin1Char(' '));
+            rows->setFieldTitle(m_columns[i].field(), title);
+        }
     }
     for (int logical = 0; logical < count; ++logical)
         if (m_columnOfModel[logical] < 0)

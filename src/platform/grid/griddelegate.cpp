@@ -146,24 +146,43 @@ void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
 void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
     // Unchanged editors write nothing, so that opening a cell does not make its row dirty.
+    m_refused = false;
     if (auto *box = qobject_cast<QComboBox *>(editor)) {
         if (box->currentText() != box->property("startText").toString())
-            model->setData(index, box->currentText(), Qt::EditRole);
+            m_refused = !model->setData(index, box->currentText(), Qt::EditRole);
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         if (edit->isModified())
-            model->setData(index, edit->text(), Qt::EditRole);
+            m_refused = !model->setData(index, edit->text(), Qt::EditRole);
     } else {
         QStyledItemDelegate::setModelData(editor, model, index);
     }
 }
 
+bool GridDelegate::commitEditor(QWidget *editor)
+{
+    m_committing = true;
+    m_refused = false;
+    Q_EMIT commitData(editor);
+    m_committing = false;
+    return !m_refused;
+}
+
 bool GridDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && m_committing && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide))
+        return false; // the refusal's message box has the focus for a moment; the editor stays
     if (editor && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Q_EMIT commitData(editor);
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter || key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            // A refused value stays in the cell as typed, with the focus, to be corrected.
+            if (!commitEditor(editor)) {
+                editor->setFocus();
+                return true;
+            }
+            if (!enter)
+                return QStyledItemDelegate::eventFilter(object, event);
             Q_EMIT closeEditor(editor, QAbstractItemDelegate::NoHint);
             m_grid->moveToNextEditable();
             return true;

@@ -26,5 +26,10 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // Writes the editor's text; false when the model refused it (the refusal has been shown).
+    bool commitEditor(QWidget *editor);
+
     DataGrid *m_grid;
+    mutable bool m_refused = false; // the last setModelData was refused by the model
+    bool m_committing = false;      // a commit is running (its message box may take the focus)
 };

@@ -152,6 +152,19 @@ bool SqlRowModel::setValue(int row, const QString &field, const QVariant &value)
     return false;
 }
 
+void SqlRowModel::setFieldTitle(const QString &field, const QString &title)
+{
+    if (title.isEmpty())
+        m_titles.remove(field);
+    else
+        m_titles.insert(field, title);
+}
+
+QString SqlRowModel::fieldTitle(const QString &field) const
+{
+    return m_titles.value(field, field);
+}
+
 Status SqlRowModel::recomputeRow(int row, const Recompute &recompute)
 {
     if (row < 0 || row >= m_rows.size())
@@ -196,7 +209,7 @@ bool SqlRowModel::storeValue(int row, const QString &field, const QVariant &valu
         } else {
             const std::optional<double> d = numbertext::parse(text);
             if (!d) {
-                *rejection = QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text);
+                *rejection = QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(fieldTitle(field), text);
                 return false;
             }
             v = *d;

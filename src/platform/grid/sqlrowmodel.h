@@ -56,6 +56,10 @@ public:
     // that is not a number (inputRejected tells why). Editing another row first writes the
     // pending one; if that write is refused the edit is refused too.
     bool setValue(int row, const QString &field, const QVariant &value);
+    // The name a refusal gives a field: the title the user sees over its column (the field name
+    // when none is set).
+    void setFieldTitle(const QString &field, const QString &title);
+    QString fieldTitle(const QString &field) const;
     // Hands the row's values (shown fields and the unshown ones set on it) to `recompute` and puts
     // back the values it changed, as setValue() would: nothing is written. The before-write hook
     // does not run, so the hook itself may use this. When `recompute` fails, the row stays as it
@@ -108,6 +112,7 @@ private:
     // Puts a value of a known field into the row's buffer, the row being free to take edits; false
     // with the reason when a number field gets text that is not a number.
     bool storeValue(int row, const QString &field, const QVariant &value, QString *rejection);
+    QHash<QString, QString> m_titles;
     Status writeRow(int row);
     // What every successful write ends with: the row is clean again and the views hear of it.
     Status finishWrite(int row);

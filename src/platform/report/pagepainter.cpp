@@ -20,7 +20,8 @@ QRectF units(const QRectF &mm)
 
 QFont fontOf(const ReportObject &o)
 {
-    QFont font(o.fontFamily.isEmpty() ? ReportObject::defaultFont() : o.fontFamily);
+    QFont font;
+    font.setFamilies(ReportObject::printFamilies(o.fontFamily));
     font.setPixelSize(std::max(1, int(std::lround(o.fontSize * 25.4 / 72.0 * Unit))));
     font.setBold(o.bold);
     font.setItalic(o.italic);

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 // One object of a report band. A plain value: the template reader and writer, the builder and a
 // future designer all work on these. Positions and sizes are millimetres from the band's top left.
@@ -21,7 +22,16 @@ struct ReportObject {
         FrameAll = 15
     };
 
-    static QString defaultFont() { return QStringLiteral("Noto Serif CJK SC"); }
+    // Printed pages use TrueType CJK faces: a PDF written with OpenType/CFF CJK fonts carries a
+    // damaged text layer (look-alike radicals, lost digits) although the page looks right.
+    static QString defaultFont() { return songFont(); }
+    // The Ming face standing in for 宋体 and other serif faces.
+    static QString songFont() { return QStringLiteral("AR PL UMing CN"); }
+    // The sans face standing in for 黑体 and other sans faces.
+    static QString heiFont() { return QStringLiteral("WenQuanYi Zen Hei"); }
+    // The faces a template's font name is drawn with, best first: Chinese and screen font names
+    // are mapped to the TrueType faces above, which also catch what a named face lacks.
+    static QStringList printFamilies(const QString &family);
 
     Kind kind = Kind::Text;
     QString name;

@@ -3,8 +3,10 @@
 #include "messenger.h"
 #include "pagepainter.h"
 #include "reportprinter.h"
+#include "userfolders.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,9 +138,15 @@ bool ReportPreview::exportTo(const QString &path)
     return s.ok();
 }
 
+QString ReportPreview::suggestedExportPath() const
+{
+    return QDir(userfolders::documents())
+        .filePath(m_exportName.isEmpty() ? QStringLiteral("报表.pdf") : m_exportName);
+}
+
 void ReportPreview::exportWithDialog()
 {
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), QString(),
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("导出PDF"), suggestedExportPath(),
                                                 QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;

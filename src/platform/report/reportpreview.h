@@ -25,6 +25,10 @@ public:
 
     // The PDF export behind the button, without its file dialog.
     bool exportTo(const QString &path);
+    // The file name the export proposes ("送货单2024030017.pdf"); "报表.pdf" when none is set.
+    void setExportFileName(const QString &name) { m_exportName = name; }
+    // Where the export dialog opens: that name in the user's documents folder.
+    QString suggestedExportPath() const;
     // Whether the pages were printed or exported while the window was open.
     bool wasOutput() const { return m_output; }
 
@@ -34,6 +38,7 @@ private:
     void exportWithDialog();
 
     RenderedDocument m_doc;
+    QString m_exportName;
     Messenger &m_messenger;
     int m_page = 0;
     bool m_output = false;

@@ -77,7 +77,8 @@ private Q_SLOTS:
     void rowIsWrittenWhenLeftAndNotBefore();
     void hookRecomputesTheRowOnLeave();
     void refusedRowShowsMessageAndTakesUserBack();
-    void badNumberGetsAMessage();
+    void typedNumbers_data();
+    void typedNumbers();
     void footerShowsValuesUnderTheirColumns();
     void failingFooterShowsNoSumsAndSaysWhyOnce();
     void titleClickSortsWithMarker();
@@ -218,15 +219,47 @@ void TestDataGrid::refusedRowShowsMessageAndTakesUserBack()
     QCOMPARE(f.t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 1.0);
 }
 
-void TestDataGrid::badNumberGetsAMessage()
+void TestDataGrid::typedNumbers_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored"); // invalid: refused
+    QTest::newRow("plain") << "12.5" << QVariant(12.5);
+    QTest::newRow("full-width digits and point") << "１２．５" << QVariant(12.5);
+    QTest::newRow("full-width minus") << "－３" << QVariant(-3.0);
+    QTest::newRow("ideographic full stop as point") << "１。２" << QVariant(1.2);
+    QTest::newRow("letters") << "abc" << QVariant();
+    QTest::newRow("group separator") << "1，5" << QVariant();
+}
+
+void TestDataGrid::typedNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
     GridFixture f;
     f.grid.setCurrentCell(1, "数量");
-    f.type("abc");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(f.messenger.lastText(), QStringLiteral("“数量”须为数字，“abc”不是数字。"));
+    f.type("9"); // opens the editor; the input method then puts its text in
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    editor->insert(typed);
+    editor->setModified(true);
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (stored.isValid()) {
+        QCOMPARE(f.model.value(1, "数量").toDouble(), stored.toDouble());
+        QVERIFY(f.messenger.shown().isEmpty());
+        return;
+    }
+    // Named by the column's title; the typed text and the focus stay in the cell to be mended.
+    QCOMPARE(f.messenger.lastText(), QStringLiteral("“纸板数量”须为数字，“%1”不是数字。").arg(typed));
     QCOMPARE(f.model.value(1, "数量").toDouble(), 3.0);
     QCOMPARE(f.model.dirtyRow(), -1);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(f.cell(), QStringLiteral("1/数量"));
+    editor->setText("4");
+    editor->setModified(true);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(f.model.value(1, "数量").toDouble(), 4.0);
 }
 
 void TestDataGrid::footerShowsValuesUnderTheirColumns()

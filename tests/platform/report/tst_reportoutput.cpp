@@ -5,9 +5,11 @@
 #include "reportprinter.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +124,15 @@ void TestReportOutput::previewNavigatesZoomsAndExports()
     zoom->setCurrentIndex(zoom->findText(QStringLiteral("200%")));
     QCOMPARE(preview.zoom(), 2.0);
     QVERIFY(qAbs(view->pixmap().width() - 2 * width100) <= 2);
+
+    // The export proposes a named file in the user's documents folder, not the working folder.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QCOMPARE(preview.suggestedExportPath(), QDir(documents).filePath(QStringLiteral("报表.pdf")));
+    preview.setExportFileName(QStringLiteral("送货单2024030017.pdf"));
+    QCOMPARE(preview.suggestedExportPath(), QDir(documents).filePath(QStringLiteral("送货单2024030017.pdf")));
 
     QTemporaryDir dir;
     QVERIFY(!preview.wasOutput());
