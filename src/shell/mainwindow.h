@@ -12,6 +12,10 @@ class QToolButton;
 class QWidget;
 class AccountsDialog;
 class AboutDialog;
+class CaptionSettingsDialog;
+class CompanySettingsDialog;
+class OptionListDialog;
+class SystemSettingsDialog;
 class CustomerPanel;
 class EntryPage;
 class NotePrinter;
@@ -46,6 +50,16 @@ public:
     void issueNote(IssueMode mode);
     // Shows the next note number on the entry tab.
     void showNextNumber();
+
+    // The settings windows' openers (rights checked where they are reserved for managers).
+    void openCaptionSettings();
+    void openCompanySettings();
+    void openSystemSettings(const QString &refusal);
+    void openOptionLists();
+    // The stored screen captions on the entry and records tabs.
+    void applyCaptions();
+    // The picture behind the report tabs; an empty name takes it away.
+    void applyBackground(const QString &path);
 
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
@@ -83,4 +97,8 @@ private:
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
     QPointer<AboutDialog> m_about;
+    QPointer<CaptionSettingsDialog> m_captionSettings;
+    QPointer<CompanySettingsDialog> m_companySettings;
+    QPointer<SystemSettingsDialog> m_systemSettings;
+    QPointer<OptionListDialog> m_optionLists;
 };
