@@ -31,12 +31,14 @@ OptionListEditor::OptionListEditor(AppContext &ctx, const QString &categoryTitle
     m_categoryGrid->setMessenger(ctx.messenger());
     m_categoryGrid->setModel(m_categories);
     m_categoryGrid->setColumns({GridColumn(Category, categoryTitle, 140)});
+    m_categoryGrid->setMinimumWidth(170);
 
     m_valueGrid = new DataGrid(this);
     m_valueGrid->setObjectName(QStringLiteral("valueGrid"));
     m_valueGrid->setMessenger(ctx.messenger());
     m_valueGrid->setModel(m_values);
     m_valueGrid->setColumns({GridColumn(Name, QStringLiteral("名称"), 200)});
+    m_valueGrid->setMinimumWidth(230);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("valueMenu"));
