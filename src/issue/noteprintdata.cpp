@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextDocument>
 
 namespace
 {
@@ -17,6 +18,16 @@ const QString DeliveredLines =
 // pieces print too.
 const QString LayoutRows =
     QStringLiteral("SELECT * FROM cust_sp WHERE (数量 > 0 OR 散数 > 0) AND 客户名称 = :kmc ORDER BY id");
+
+// The note remark may be stored formatted (HTML); text objects of a template print plain text.
+QString printableText(const QString &stored)
+{
+    if (!Qt::mightBeRichText(stored))
+        return stored;
+    QTextDocument doc;
+    doc.setHtml(stored);
+    return doc.toPlainText();
+}
 
 QString field(const QList<QVariantMap> &rows, const char *column)
 {
@@ -42,7 +53,7 @@ void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
                                               ? ctx.account.name
                                               : settings.text(QStringLiteral("开单人")));
     objects.insert(QStringLiteral("shr"), settings.text(QStringLiteral("送货人")));
-    objects.insert(QStringLiteral("shdbz"), settings.text(QStringLiteral("送货单备注")));
+    objects.insert(QStringLiteral("shdbz"), printableText(settings.text(QStringLiteral("送货单备注"))));
     const QString decimals = settings.text(QStringLiteral("小数位数")).trimmed();
     if (decimals.size() == 1 && decimals[0] >= QLatin1Char('1') && decimals[0] <= QLatin1Char('8'))
         memo22Format = QStringLiteral("%2.") + decimals + QStringLiteral("n");

@@ -278,7 +278,12 @@ void RecordsPage::setPickerDates(const QDate &from, const QDate &to)
 void RecordsPage::setCustomerColumnsVisible(bool visible)
 {
     m_customerColumns = visible;
-    m_notesGrid->setColumns(noteColumns());
+    // Only these two columns change: titles the caption settings gave stay as they are.
+    QList<GridColumn> columns = m_notesGrid->columns();
+    for (GridColumn &c : columns)
+        if (c.field() == QStringLiteral("送货地址") || c.field() == QStringLiteral("联系电话"))
+            c.hidden(!visible);
+    m_notesGrid->setColumns(columns);
 }
 
 void RecordsPage::runFilter()

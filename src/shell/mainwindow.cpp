@@ -3,7 +3,10 @@
 #include "aboutdialog.h"
 #include "accountsdialog.h"
 #include "appcontext.h"
+#include "applyscreencaptions.h"
+#include "captionsettingsdialog.h"
 #include "clickablelabel.h"
+#include "companysettingsdialog.h"
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "entrypage.h"
@@ -12,11 +15,14 @@
 #include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
+#include "optionlistdialog.h"
 #include "producttitle.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
 #include "rights.h"
+#include "screencaptions.h"
 #include "settingsrecord.h"
+#include "systemsettingsdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,10 +138,11 @@ QWidget *MainWindow::buildButtonBar()
         row->addWidget(b);
         return b;
     };
-    add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")); });
-    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")); });
+    add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon, [this] { openCaptionSettings(); });
+    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
+            openCompanySettings();
+    });
     add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
         [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
     add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView,
@@ -229,7 +236,39 @@ QWidget *MainWindow::buildRecordsTab()
 QWidget *MainWindow::buildHiddenTab()
 {
     // Kept for the layout of the original screen; no command ever selects this tab.
-    return panel(this, QStringLiteral("TabSheet3"));
+    auto *tab = panel(this, QStringLiteral("TabSheet3"));
+    auto *grid = new QGridLayout(tab);
+    const QString captionsRefusal = QStringLiteral("管理权限才能打开界面设置!");
+    auto add = [&](QWidget *w, int row, int column, auto action) {
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            connect(b, &QPushButton::clicked, this, action);
+        else if (auto *l = qobject_cast<ClickableLabel *>(w))
+            connect(l, &ClickableLabel::clicked, this, action);
+        grid->addWidget(w, row, column);
+    };
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), tab);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto caption = [&](const char *name, const char *text) {
+        auto *l = new ClickableLabel(QString::fromUtf8(text), tab);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    add(button("SpeedButton2", "公司资料"), 0, 0, [this] { openCompanySettings(); });
+    add(caption("Label43", "公司资料"), 0, 1, [this] { openCompanySettings(); });
+    add(button("SpeedButton6", "选择项设置"), 1, 0, [this] { openOptionLists(); });
+    add(caption("Label49", "选择项资料"), 1, 1, [this] { openOptionLists(); });
+    add(button("SpeedButton8", "系统设置"), 2, 0,
+        [this, captionsRefusal] { openSystemSettings(captionsRefusal); });
+    add(caption("Label44", "系统设置"), 2, 1,
+        [this] { openSystemSettings(QStringLiteral("管理权限才能打开系统设置!")); });
+    add(button("SpeedButton10", "界面设置"), 3, 0, [this] { openCaptionSettings(); });
+    add(caption("Label50", "界面设置"), 3, 1, [this] { openCaptionSettings(); });
+    grid->setRowStretch(4, 1);
+    grid->setColumnStretch(2, 1);
+    return tab;
 }
 
 QWidget *MainWindow::buildReportsTab()
@@ -362,8 +401,10 @@ void MainWindow::startSession()
     const QDate today = m_ctx.today();
     m_records->setPickerDates(today.addDays(-30), today);
     m_records->showStartup();
+    applyCaptions();
     prepareBackupFolder();
     applySettings();
+    applyBackground(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("更换背景")));
     statusBar()->showMessage(
         QStringLiteral("当前用户：%1（%2）    数据库：%3")
             .arg(m_ctx.account.name,
@@ -470,4 +511,77 @@ void MainWindow::openUsers()
 void MainWindow::openStatistics(const QString &type)
 {
     Q_UNUSED(type)
+}
+
+void MainWindow::openCaptionSettings()
+{
+    if (!rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")))
+        return;
+    if (!m_captionSettings) {
+        m_captionSettings = new CaptionSettingsDialog(m_ctx, this);
+        connect(m_captionSettings, &CaptionSettingsDialog::captionsSaved, this,
+                [this](const ScreenCaptions &captions) { applyScreenCaptions(captions, *this); });
+    }
+    m_captionSettings->load();
+    m_captionSettings->exec();
+}
+
+void MainWindow::openCompanySettings()
+{
+    if (!m_companySettings) {
+        m_companySettings = new CompanySettingsDialog(m_ctx, this);
+        // Only the customer details follow at once; the look changes at the next start.
+        connect(m_companySettings, &CompanySettingsDialog::settingsSaved, this, [this] {
+            const bool show = SettingsRecord::load(m_ctx.db()).flag(QStringLiteral("是否显示客户"));
+            if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
+                details->setVisible(show);
+            m_records->setCustomerColumnsVisible(show);
+        });
+    }
+    m_companySettings->exec();
+}
+
+void MainWindow::openSystemSettings(const QString &refusal)
+{
+    if (!rights::requireManager(m_ctx, refusal))
+        return;
+    if (!m_systemSettings) {
+        m_systemSettings = new SystemSettingsDialog(m_ctx, this);
+        connect(m_systemSettings, &SystemSettingsDialog::settingsSaved, this, &MainWindow::applyBackground);
+    }
+    m_systemSettings->show();
+    m_systemSettings->raise();
+}
+
+void MainWindow::openOptionLists()
+{
+    if (!m_optionLists)
+        m_optionLists = new OptionListDialog(m_ctx, this);
+    m_optionLists->exec();
+}
+
+void MainWindow::applyCaptions()
+{
+    const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db());
+    if (!captions) {
+        m_ctx.messenger().warn(captions.error());
+        return;
+    }
+    applyScreenCaptions(captions.value(), *this);
+}
+
+void MainWindow::applyBackground(const QString &path)
+{
+    for (const char *name : {"TabSheet3", "TabSheet4"}) {
+        auto *tab = m_pages->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!tab)
+            continue;
+        tab->setAttribute(Qt::WA_StyledBackground, !path.isEmpty());
+        QString url = QDir::fromNativeSeparators(path);
+        url.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        tab->setStyleSheet(path.isEmpty() ? QString()
+                                          : QStringLiteral("QWidget#%1 { border-image: url(\"%2\") 0 0 0 0 "
+                                                           "stretch stretch; }")
+                                                .arg(QString::fromLatin1(name), url));
+    }
 }

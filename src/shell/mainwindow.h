@@ -13,6 +13,10 @@ class QWidget;
 class AccountsDialog;
 class AboutDialog;
 class HelpWindow;
+class CaptionSettingsDialog;
+class CompanySettingsDialog;
+class OptionListDialog;
+class SystemSettingsDialog;
 class CustomerPanel;
 class EntryPage;
 class NotePrinter;
@@ -53,6 +57,16 @@ public:
     // The user guide window of 帮助.
     void showHelp();
 
+    // The settings windows' openers (rights checked where they are reserved for managers).
+    void openCaptionSettings();
+    void openCompanySettings();
+    void openSystemSettings(const QString &refusal);
+    void openOptionLists();
+    // The stored screen captions on the entry and records tabs.
+    void applyCaptions();
+    // The picture behind the report tabs; an empty name takes it away.
+    void applyBackground(const QString &path);
+
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
     void noteIssued();
@@ -89,4 +103,8 @@ private:
     QPointer<AccountsDialog> m_users;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
+    QPointer<CaptionSettingsDialog> m_captionSettings;
+    QPointer<CompanySettingsDialog> m_companySettings;
+    QPointer<SystemSettingsDialog> m_systemSettings;
+    QPointer<OptionListDialog> m_optionLists;
 };
