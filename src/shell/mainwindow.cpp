@@ -8,6 +8,7 @@
 #include "customertreewidget.h"
 #include "entrypage.h"
 #include "issueservice.h"
+#include "labeldialog.h"
 #include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
@@ -336,6 +337,11 @@ void MainWindow::openProducts(ProductsOpener opener, const QString &search)
             m_progress->setValue(done);
             // Painted at once: the import runs on this thread, in one short transaction.
             m_progress->repaint();
+        });
+        m_products->setLabelPrinter([this](const QVariantMap &product) {
+            LabelDialog labels(m_ctx, m_products);
+            labels.setProduct(product);
+            labels.exec();
         });
     }
     // Every opener sets its own mode: a pick mode left over from the code field must not turn a
