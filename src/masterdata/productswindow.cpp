@@ -51,7 +51,7 @@ QList<GridColumn> ProductsWindow::productColumns()
 {
     return {
         col(u"选择", u"选择", 34).checkBox(),
-        col(u"商品编号", nullptr, 100),
+        col(u"商品编号", nullptr, 120),
         col(u"名称", nullptr, 130),
         col(u"单位", nullptr, 40),
         col(u"规格型号", u"纸质", 60),
