@@ -2,9 +2,12 @@
 #include "builders.h"
 #include "labelsheet.h"
 #include "pagepainter.h"
+#include "reportprinter.h"
 #include "testdb.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 #include <ZXing/ReadBarcode.h>
 
@@ -127,8 +130,8 @@ void TestLabelSheet::barcodesScan_data()
     QTest::newRow("code with a quote") << QStringLiteral("A'01-x") << int(ZXing::BarcodeFormat::Code128);
 }
 
-// The page as printed (the painter the PDF and printer use) at 300 dpi: the first label's barcode
-// reads back as the product code, in the symbology chosen for it.
+// The label sheet printed to PDF and rasterised at 300 dpi (the page as painted when poppler is
+// not there): the first label's barcode reads back as the product code, in the symbology chosen.
 void TestLabelSheet::barcodesScan()
 {
     QFETCH(QString, code);
@@ -136,7 +139,20 @@ void TestLabelSheet::barcodesScan()
     TestDb t;
     const auto doc = LabelSheet(t.db()).build(product(code), 2);
     QVERIFY2(doc.ok(), qPrintable(doc.error()));
-    const QImage page = PagePainter::image(doc.value(), 0, 300).convertToFormat(QImage::Format_Grayscale8);
+    QImage page;
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!pdftoppm.isEmpty()) {
+        const QString pdf = t.dir() + QStringLiteral("/labels.pdf");
+        QVERIFY(ReportPrinter::exportPdf(doc.value(), pdf).ok());
+        QCOMPARE(QProcess::execute(pdftoppm,
+                                   {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), pdf, t.dir() + QStringLiteral("/labels")}),
+                 0);
+        QVERIFY(page.load(t.dir() + QStringLiteral("/labels.png")));
+    } else {
+        page = PagePainter::image(doc.value(), 0, 300);
+    }
+    page = page.convertToFormat(QImage::Format_Grayscale8);
     const double px = 300 / 25.4;
     const QImage label = page.copy(QRect(int(5 * px), int(5 * px), int(50 * px), int(19 * px)));
     const ZXing::ImageView view(label.constBits(), label.width(), label.height(), ZXing::ImageFormat::Lum,
