@@ -85,6 +85,7 @@ private Q_SLOTS:
     void pickedLines();
     void doubleClickHandsOverByMode();
     void tickedProductsToCustomer();
+    void closingAsksAboutUnsavedEdits();
 };
 
 void TestProductsWindow::listAndSearch_data()
@@ -421,6 +422,31 @@ void TestProductsWindow::tickedProductsToCustomer()
             .toString(),
         QStringLiteral("A100,C300"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);
+}
+
+// Unsaved edits are neither lost silently nor left for a later save to write.
+void TestProductsWindow::closingAsksAboutUnsavedEdits()
+{
+    Fixture f;
+    f.window.editProduct();
+    QVERIFY(f.model()->setValue(f.rowOf(QStringLiteral("A100")), col(u"名称"), QStringLiteral("丢弃")).ok());
+    f.t.messages().answer(false);
+    f.window.findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("商品资料已修改，是否保存？"));
+    QVERIFY(!f.window.isVisible());
+    QVERIFY(!f.model()->hasPendingChanges());
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'A100'")).toString(),
+             QStringLiteral("纸箱"));
+
+    f.window.show();
+    QVERIFY(f.window.prepare().ok());
+    f.window.editProduct();
+    QVERIFY(f.model()->setValue(f.rowOf(QStringLiteral("A100")), col(u"名称"), QStringLiteral("保留")).ok());
+    f.t.messages().answer(true);
+    f.window.findChild<QPushButton *>(QStringLiteral("closeButton"))->click();
+    QVERIFY(!f.window.isVisible());
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'A100'")).toString(),
+             QStringLiteral("保留"));
 }
 
 QTEST_MAIN(TestProductsWindow)
