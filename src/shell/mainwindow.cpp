@@ -12,10 +12,12 @@
 #include "entrypage.h"
 #include "helpwindow.h"
 #include "issueservice.h"
+#include "labeldialog.h"
 #include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
 #include "optionlistdialog.h"
+#include "productswindow.h"
 #include "producttitle.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
@@ -37,6 +39,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -118,6 +121,11 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
 
     buildHelpMenu();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(300);
+    m_progress->hide();
+    statusBar()->addPermanentWidget(m_progress);
     // Never larger than the screen: on a 1366 × 768 laptop the print buttons at the bottom stay
     // in view even before the window is maximized.
     const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1200, 800);
@@ -145,8 +153,10 @@ QWidget *MainWindow::buildButtonBar()
     });
     add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
         [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
-    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView,
-        [this] { rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")); });
+    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView, [this] {
+        if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
+            openProducts(ProductsOpener::MaintainNoTicks);
+    });
     add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
     add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
@@ -210,6 +220,9 @@ QWidget *MainWindow::buildEntryTab()
     connect(preview, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Preview); });
     connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
     connect(help, &QPushButton::clicked, this, &MainWindow::popupHelp);
+    connect(products, &QPushButton::clicked, this, [this] { openProducts(ProductsOpener::Maintain); });
+    connect(m_entry, &EntryPage::productsWindowRequested, this,
+            [this](const QString &code) { openProducts(ProductsOpener::PickForNote, code); });
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
     return tab;
 }
@@ -359,6 +372,41 @@ void MainWindow::showHelp()
     m_help->show();
     m_help->raise();
     m_help->activateWindow();
+}
+
+void MainWindow::openProducts(ProductsOpener opener, const QString &search)
+{
+    if (!m_products) {
+        m_products = new ProductsWindow(m_ctx, this);
+        m_products->setProgress([this](int done, int total) {
+            m_progress->setVisible(total > 0);
+            m_progress->setMaximum(std::max(total, 1));
+            m_progress->setValue(done);
+            // Painted at once: the import runs on this thread, in one short transaction.
+            m_progress->repaint();
+        });
+        m_products->setLabelPrinter([this](const QVariantMap &product) {
+            LabelDialog labels(m_ctx, m_products);
+            labels.setProduct(product);
+            labels.exec();
+        });
+    }
+    // Every opener sets its own mode: a pick mode left over from the code field must not turn a
+    // double-click in the maintenance window into a new note line.
+    if (opener == ProductsOpener::PickForNote)
+        m_products->setPickMode(productpick::Mode::WorkingLine, [this](const QVariantMap &product) {
+            return m_entry->addPickedProduct(product);
+        });
+    else
+        m_products->setPickMode(productpick::Mode::Maintain);
+    m_products->setTickColumnVisible(opener != ProductsOpener::MaintainNoTicks);
+    m_products->setTickCustomer(QString());
+    m_products->setEditable(false);
+    if (Status s = m_products->prepare(search); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    m_products->exec();
 }
 
 void MainWindow::popupHelp()

@@ -19,6 +19,8 @@ class OptionListDialog;
 class SystemSettingsDialog;
 class CustomerPanel;
 class EntryPage;
+class ProductsWindow;
+class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
 class RecordsPage;
@@ -85,6 +87,9 @@ private:
     void prepareBackupFolder();
 
     void openUsers();
+    // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
+    void openProducts(ProductsOpener opener, const QString &search = {});
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -107,4 +112,6 @@ private:
     QPointer<CompanySettingsDialog> m_companySettings;
     QPointer<SystemSettingsDialog> m_systemSettings;
     QPointer<OptionListDialog> m_optionLists;
+    QPointer<ProductsWindow> m_products;
+    QProgressBar *m_progress = nullptr;
 };

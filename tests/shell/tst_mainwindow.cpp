@@ -18,6 +18,7 @@
 #include "orderpickerdialog.h"
 #include "printformatdialog.h"
 #include "productpickerdialog.h"
+#include "productswindow.h"
 #include "qttranslations.h"
 #include "recordsfilterbar.h"
 #include "recordspage.h"
@@ -186,6 +187,8 @@ void TestMainWindow::openerRights_data()
                                    << "管理权限用户才能打开客户资料!";
     QTest::newRow("产品资料 财务") << "财务"
                                    << "BitBtn23" << none;
+    QTest::newRow("商品 操作") << "操作"
+                               << "BitBtn1" << none;
     QTest::newRow("产品资料 操作") << "操作"
                                    << "BitBtn23"
                                    << "管理权限才能打开产品资料！";
@@ -236,11 +239,11 @@ void TestMainWindow::openerRights()
     w.startSession();
     QWidget *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
-    // A window that opens modally is closed again at once.
-    bool opened = false;
+    // A window the opener shows modally is closed again once it is up.
+    QString opened;
     QTimer::singleShot(0, &w, [&opened] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
-            opened = true;
+            opened = modal->objectName();
             modal->close();
         }
     });
@@ -250,9 +253,11 @@ void TestMainWindow::openerRights()
         QTest::mouseClick(target, Qt::LeftButton);
     if (refusal.isEmpty()) {
         QVERIFY(t.messages().shown().isEmpty() || t.messages().lastText() != refusal);
+        if (control == QLatin1String("BitBtn1") || control == QLatin1String("BitBtn23"))
+            QCOMPARE(opened, QStringLiteral("TSpForm"));
     } else {
         QCOMPARE(t.messages().lastText(), refusal);
-        QVERIFY(!opened);
+        QVERIFY(opened.isEmpty());
     }
 }
 
@@ -467,6 +472,8 @@ void TestMainWindow::windowsKeepTheirOriginalNames_data()
                                   << "OptionListDialog";
     QTest::newRow("screen captions") << "Tsetlm_Form"
                                      << "CaptionSettingsDialog";
+    QTest::newRow("products") << "TSpForm"
+                              << "ProductsWindow";
 }
 
 // Anyone comparing with the original program finds each window under the original's name.
@@ -490,6 +497,7 @@ void TestMainWindow::windowsKeepTheirOriginalNames()
     new SystemSettingsDialog(t.ctx(), &main);
     new OptionListDialog(t.ctx(), &main);
     new CaptionSettingsDialog(t.ctx(), &main);
+    new ProductsWindow(t.ctx(), &main);
     QWidget *window = main.objectName() == original ? &main : main.findChild<QWidget *>(original);
     QVERIFY2(window, qPrintable(original));
     QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
