@@ -43,7 +43,7 @@ QVariantMap workingLine(const QVariantMap &product, int psid, bool duplicate)
     copy(line, product, {u"商品编号", u"名称", u"类别", u"规格型号", u"单位", u"售价", u"产地"});
     if (!duplicate) {
         copy(line, product, {u"长", u"宽", u"高"});
-        for (const QString field : {QStringLiteral("参数1"), QStringLiteral("参数2")})
+        for (const QString &field : {QStringLiteral("参数1"), QStringLiteral("参数2")})
             if (!product.value(field).isNull())
                 line.insert(field, product.value(field));
     }
