@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libgl-dev
   libsodium-dev libzxing-dev libbenchmark-dev
+  libfreexl-dev libxlsxwriter-dev libminizip-dev python3-xlwt
   fonts-noto-cjk xvfb xauth poppler-utils sqlite3
 )
 missing=()

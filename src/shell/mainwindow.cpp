@@ -11,6 +11,7 @@
 #include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
+#include "productswindow.h"
 #include "producttitle.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -107,6 +109,11 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
 
     buildHelpMenu();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(300);
+    m_progress->hide();
+    statusBar()->addPermanentWidget(m_progress);
     resize(1200, 800);
 }
 
@@ -130,8 +137,10 @@ QWidget *MainWindow::buildButtonBar()
         [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")); });
     add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
         [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
-    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView,
-        [this] { rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")); });
+    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView, [this] {
+        if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
+            openProducts(ProductsOpener::MaintainNoTicks);
+    });
     add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
     add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
@@ -195,6 +204,9 @@ QWidget *MainWindow::buildEntryTab()
     connect(preview, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Preview); });
     connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
     connect(help, &QPushButton::clicked, this, &MainWindow::popupHelp);
+    connect(products, &QPushButton::clicked, this, [this] { openProducts(ProductsOpener::Maintain); });
+    connect(m_entry, &EntryPage::productsWindowRequested, this,
+            [this](const QString &code) { openProducts(ProductsOpener::PickForNote, code); });
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
     return tab;
 }
@@ -313,6 +325,36 @@ void MainWindow::buildHelpMenu()
             m_about = new AboutDialog(this);
         m_about->exec();
     });
+}
+
+void MainWindow::openProducts(ProductsOpener opener, const QString &search)
+{
+    if (!m_products) {
+        m_products = new ProductsWindow(m_ctx, this);
+        m_products->setProgress([this](int done, int total) {
+            m_progress->setVisible(total > 0);
+            m_progress->setMaximum(std::max(total, 1));
+            m_progress->setValue(done);
+            // Painted at once: the import runs on this thread, in one short transaction.
+            m_progress->repaint();
+        });
+    }
+    // Every opener sets its own mode: a pick mode left over from the code field must not turn a
+    // double-click in the maintenance window into a new note line.
+    if (opener == ProductsOpener::PickForNote)
+        m_products->setPickMode(productpick::Mode::WorkingLine, [this](const QVariantMap &product) {
+            return m_entry->addPickedProduct(product);
+        });
+    else
+        m_products->setPickMode(productpick::Mode::Maintain);
+    m_products->setTickColumnVisible(opener != ProductsOpener::MaintainNoTicks);
+    m_products->setTickCustomer(QString());
+    m_products->setEditable(false);
+    if (Status s = m_products->prepare(search); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    m_products->exec();
 }
 
 void MainWindow::popupHelp()

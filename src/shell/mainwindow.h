@@ -14,6 +14,8 @@ class AccountsDialog;
 class AboutDialog;
 class CustomerPanel;
 class EntryPage;
+class ProductsWindow;
+class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
 class RecordsPage;
@@ -66,6 +68,9 @@ private:
     void prepareBackupFolder();
 
     void openUsers();
+    // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
+    void openProducts(ProductsOpener opener, const QString &search = {});
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -83,4 +88,6 @@ private:
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
     QPointer<AboutDialog> m_about;
+    QPointer<ProductsWindow> m_products;
+    QProgressBar *m_progress = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "orderpickerdialog.h"
 #include "printformatdialog.h"
 #include "productpickerdialog.h"
+#include "productswindow.h"
 #include "recordsfilterbar.h"
 #include "recordspage.h"
 #include "testdb.h"
@@ -172,6 +173,8 @@ void TestMainWindow::openerRights_data()
                                    << "管理权限用户才能打开客户资料!";
     QTest::newRow("产品资料 财务") << "财务"
                                    << "BitBtn23" << none;
+    QTest::newRow("商品 操作") << "操作"
+                               << "BitBtn1" << none;
     QTest::newRow("产品资料 操作") << "操作"
                                    << "BitBtn23"
                                    << "管理权限才能打开产品资料！";
@@ -204,12 +207,23 @@ void TestMainWindow::openerRights()
     w.startSession();
     QWidget *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
+    // A window the opener shows modally is closed again once it is up.
+    QString opened;
+    if (refusal.isEmpty())
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                modal->close();
+            }
+        });
     if (auto *b = qobject_cast<QAbstractButton *>(target))
         b->click();
     else
         QTest::mouseClick(target, Qt::LeftButton);
     if (refusal.isEmpty()) {
         QVERIFY(t.messages().shown().isEmpty() || t.messages().lastText() != refusal);
+        if (control == QLatin1String("BitBtn1") || control == QLatin1String("BitBtn23"))
+            QCOMPARE(opened, QStringLiteral("TSpForm"));
     } else {
         QCOMPARE(t.messages().lastText(), refusal);
     }
@@ -390,6 +404,8 @@ void TestMainWindow::windowsKeepTheirOriginalNames_data()
                            << "BatchStatusDialog";
     QTest::newRow("modify note") << "TShdxgForm"
                                  << "NoteModifyDialog";
+    QTest::newRow("products") << "TSpForm"
+                              << "ProductsWindow";
 }
 
 // Anyone comparing with the original program finds each window under the original's name.
@@ -409,6 +425,7 @@ void TestMainWindow::windowsKeepTheirOriginalNames()
     new PrintFormatDialog(t.ctx(), &main);
     new BatchStatusDialog(t.ctx(), &main);
     new NoteModifyDialog(t.ctx(), &main);
+    new ProductsWindow(t.ctx(), &main);
     QWidget *window = main.objectName() == original ? &main : main.findChild<QWidget *>(original);
     QVERIFY2(window, qPrintable(original));
     QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);
