@@ -12,7 +12,10 @@ class QToolButton;
 class QWidget;
 class AccountsDialog;
 class AboutDialog;
+class CustomerListWindow;
 class CustomerPanel;
+class CustomerPriceListWindow;
+class SupplierWindow;
 class EntryPage;
 class ProductsWindow;
 class QProgressBar;
@@ -49,6 +52,12 @@ public:
     // Shows the next note number on the entry tab.
     void showNextNumber();
 
+    // The master-data windows: the customer list (rights checked by the opener), the customer price
+    // list (modal) and the suppliers.
+    void openCustomerList();
+    void openCustomerPrices();
+    void openSuppliers();
+
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
     void noteIssued();
@@ -69,8 +78,10 @@ private:
 
     void openUsers();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
-    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
-    void openProducts(ProductsOpener opener, const QString &search = {});
+    // TickForCustomer: ticked products go to the named customer's product list.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, TickForCustomer };
+    void openProducts(ProductsOpener opener, const QString &search = {}, const QString &tickCustomer = {});
+    void showProgress(int done, int total);
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -89,5 +100,8 @@ private:
     QPointer<AccountsDialog> m_users;
     QPointer<AboutDialog> m_about;
     QPointer<ProductsWindow> m_products;
+    QPointer<CustomerListWindow> m_customerList;
+    QPointer<CustomerPriceListWindow> m_customerPrices;
+    QPointer<SupplierWindow> m_suppliers;
     QProgressBar *m_progress = nullptr;
 };

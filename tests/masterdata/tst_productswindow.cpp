@@ -261,9 +261,11 @@ void TestProductsWindow::pricesOfTheCurrentProduct()
     f.window.grid()->setCurrentCell(f.rowOf(QStringLiteral("B200")), col(u"名称"));
     QCOMPARE(f.window.customerPrices()->rowCount(), 1);
 
-    // Customer and supplier chooser not there yet: rows are added directly for the product.
+    // "增加&A" adds a row for the product directly, the customer typed in.
     f.window.customerPriceGrid()->setFocus();
-    Q_EMIT f.window.customerPriceGrid()->ellipsisClicked(0, col(u"客户编号"));
+    for (QAction *a : f.window.findChild<QMenu *>(QStringLiteral("khdjMenu"))->actions())
+        if (a->text() == QStringLiteral("增加&A"))
+            a->trigger();
     SqlRowModel *prices = f.window.customerPrices();
     QCOMPARE(prices->rowCount(), 2);
     QVERIFY(prices->setValue(1, col(u"客户名称"), QStringLiteral("丙")));

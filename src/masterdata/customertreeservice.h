@@ -66,8 +66,12 @@ public:
     // A customer name as typed: trimmed and cut to 255 characters.
     static QString cleanName(const QString &typed);
 
-private:
+    // Refused when a customer other than `exceptPsid` already has the name.
     Status refuseDuplicate(const QString &name, int exceptPsid) const;
+    // The statements of a rename, inside the caller's transaction; the name is already clean and
+    // checked.
+    static Status applyRename(const QSqlDatabase &db, int psid, const QString &name);
 
+private:
     QSqlDatabase m_db;
 };
