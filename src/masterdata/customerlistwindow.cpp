@@ -70,12 +70,9 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     QList<GridColumn> columns;
     for (const QString &field : CustomerService::listColumns()) {
         const bool wide = field == QStringLiteral("客户名称") || field == QStringLiteral("送货地址");
-        GridColumn c(field, {}, wide ? 160 : 80);
-        if (field == QStringLiteral("参数1"))
-            c.title(QStringLiteral("长宽参数|参数1"));
-        else if (field == QStringLiteral("参数2"))
-            c.title(QStringLiteral("宽高参数|参数2"));
-        columns << c;
+        const bool phone = field == QStringLiteral("联系电话") || field == QStringLiteral("手机");
+        // Titles are the column names, so an exported list imports again as it is.
+        columns << GridColumn(field, {}, wide ? 160 : phone ? 110 : 80);
     }
     m_grid->setColumns(columns);
     m_grid->setReadOnlyGrid(true);

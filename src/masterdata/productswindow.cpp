@@ -360,6 +360,10 @@ void ProductsWindow::currentProductChanged()
             if (Status s = prices->submitRow(); !s)
                 m_ctx.messenger().warn(s.error());
     const QString code = productAt(row).value(QStringLiteral("商品编号")).toString();
+    // An open chooser prices the product now current.
+    for (TickChooserDialog *chooser : {m_customerChooser.data(), m_supplierChooser.data()})
+        if (chooser)
+            chooser->setProductCode(code);
     const bool known = row >= 0 && !code.isEmpty();
     const QVariantMap binds = {{QStringLiteral(":code"), code}};
     Status s = known ? m_customerPrices->select(ProductService::customerPricesQuery(), binds)

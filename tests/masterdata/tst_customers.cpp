@@ -4,6 +4,7 @@
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "datagrid.h"
+#include "gridexport.h"
 #include "linecalculator.h"
 #include "sheetwriter.h"
 #include "sqlrowmodel.h"
@@ -69,6 +70,7 @@ class TestCustomers : public QObject
 private Q_SLOTS:
     void search_data();
     void search();
+    void exportImportsAgain();
     void renameFromList();
     void allowancesFeedCartonFormula();
     void importCases_data();
@@ -119,6 +121,24 @@ void TestCustomers::search()
     window.findChild<QLineEdit *>(QStringLiteral("khloc"))->setText(text);
     QCOMPARE(names(window.model()), found);
     QCOMPARE(window.grid()->columns().size(), 13);
+}
+
+// The exported list is a file the import takes back: same thirteen titles, a sheet named after it.
+void TestCustomers::exportImportsAgain()
+{
+    TestDb t;
+    build::customer(t.db(), col(u"甲"), 0, {{col(u"客户编号"), QStringLiteral("007")}, {col(u"参数1"), 2.5}});
+    CustomerListWindow window(t.ctx());
+    window.show();
+    const QList<QVariantList> table = gridexport::table(*window.grid());
+    QCOMPARE(table.first(), header());
+    const QString path = writeWorkbook(t, QStringLiteral("客户资料.xlsx"), QStringLiteral("客户资料"), table);
+    QVERIFY(t.exec(QStringLiteral("DELETE FROM cust")));
+    const auto outcome = CustomerImport(t.db()).run(path);
+    QVERIFY2(outcome.ok(), qPrintable(outcome.error()));
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT 客户编号 || '/' || 参数1 FROM cust WHERE 客户名称 = '甲'")).toString(),
+        QStringLiteral("007/2.5"));
 }
 
 // A name typed in the list is a rename: refused when taken, followed by the working lines, shown in
