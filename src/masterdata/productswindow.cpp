@@ -427,7 +427,8 @@ Status ProductsWindow::saveProducts()
         return s;
     const int id = m_model->productId(m_grid->currentRow());
     m_model->clearPending();
-    setEditable(false);
+    // Opened for a customer's list the grid stays editable: its ticks are what the window is for.
+    setEditable(!m_tickCustomer.isEmpty());
     if (Status s = m_model->reload(); !s)
         return s;
     const int row = id ? m_model->rowOfProduct(id) : -1;

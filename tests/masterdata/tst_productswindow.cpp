@@ -423,6 +423,8 @@ void TestProductsWindow::tickedProductsToCustomer()
             .toString(),
         QStringLiteral("A100,C300"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);
+    // The save before adding leaves the ticks settable for the next products.
+    QVERIFY(!f.window.grid()->isReadOnlyGrid());
 }
 
 QTEST_MAIN(TestProductsWindow)
