@@ -8,6 +8,7 @@
 #include "rights.h"
 #include "sqllistmodel.h"
 #include "sqlrowmodel.h"
+#include "tickchooserdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -222,12 +223,11 @@ void ProductsWindow::buildLayout()
     });
     connect(deletePictureButton, &QPushButton::clicked, this, &ProductsWindow::deletePicture);
 
-    // Customer price menu. The customer chooser is not there yet: rows are added here directly
-    // and the customer typed in.
+    // Customer price menu: rows come from the customer chooser, or are added here and typed in.
     auto *customerMenu = new QMenu(this);
     customerMenu->setObjectName(QStringLiteral("khdjMenu"));
     customerMenu->addAction(QStringLiteral("选择客户&S"), this,
-                            [this] { addPriceRow(m_customerPrices, m_customerGrid); });
+                            [this] { showChooser(TickChooser::Kind::Customers); });
     customerMenu->addAction(QStringLiteral("增加&A"), this,
                             [this] { addPriceRow(m_customerPrices, m_customerGrid); });
     customerMenu->addAction(QStringLiteral("修改&E"), this, [this] { m_customerGrid->setFocus(); });
@@ -247,12 +247,12 @@ void ProductsWindow::buildLayout()
     });
     m_customerGrid->setContextMenu(customerMenu);
     connect(m_customerGrid, &DataGrid::ellipsisClicked, this,
-            [this] { addPriceRow(m_customerPrices, m_customerGrid); });
+            [this] { showChooser(TickChooser::Kind::Customers); });
 
     auto *supplierMenu = new QMenu(this);
     supplierMenu->setObjectName(QStringLiteral("gysdjMenu"));
     supplierMenu->addAction(QStringLiteral("选择供应商&S"), this,
-                            [this] { addPriceRow(m_supplierPrices, m_supplierGrid); });
+                            [this] { showChooser(TickChooser::Kind::Suppliers); });
     supplierMenu->addAction(QStringLiteral("增加&A"), this,
                             [this] { addPriceRow(m_supplierPrices, m_supplierGrid); });
     supplierMenu->addAction(QStringLiteral("修改&E"), this, [this] { m_supplierGrid->setFocus(); });
@@ -260,6 +260,31 @@ void ProductsWindow::buildLayout()
         deletePriceRow(m_supplierPrices, m_supplierGrid, QStringLiteral("您是否真的要删除这笔供应商单价吗?"));
     });
     m_supplierGrid->setContextMenu(supplierMenu);
+    connect(m_supplierGrid, &DataGrid::ellipsisClicked, this,
+            [this] { showChooser(TickChooser::Kind::Suppliers); });
+}
+
+TickChooserDialog *ProductsWindow::showChooser(TickChooser::Kind kind)
+{
+    const QString code = productAt(m_grid->currentRow()).value(QStringLiteral("商品编号")).toString();
+    if (code.isEmpty()) {
+        m_ctx.messenger().warn(QStringLiteral("请先选择商品（新增的商品要先保存）。"));
+        return nullptr;
+    }
+    const bool customers = kind == TickChooser::Kind::Customers;
+    QPointer<TickChooserDialog> &chooser = customers ? m_customerChooser : m_supplierChooser;
+    if (!chooser) {
+        chooser = new TickChooserDialog(m_ctx, kind, this);
+        SqlRowModel *prices = customers ? m_customerPrices : m_supplierPrices;
+        connect(chooser, &TickChooserDialog::pricesAdded, this, [this, prices] {
+            if (Status s = prices->reload(); !s)
+                m_ctx.messenger().warn(s.error());
+        });
+    }
+    chooser->setProductCode(code);
+    chooser->show();
+    chooser->raise();
+    return chooser;
 }
 
 void ProductsWindow::setPickMode(productpick::Mode mode, PickHandler handler)
@@ -335,6 +360,10 @@ void ProductsWindow::currentProductChanged()
             if (Status s = prices->submitRow(); !s)
                 m_ctx.messenger().warn(s.error());
     const QString code = productAt(row).value(QStringLiteral("商品编号")).toString();
+    // An open chooser prices the product now current.
+    for (TickChooserDialog *chooser : {m_customerChooser.data(), m_supplierChooser.data()})
+        if (chooser)
+            chooser->setProductCode(code);
     const bool known = row >= 0 && !code.isEmpty();
     const QVariantMap binds = {{QStringLiteral(":code"), code}};
     Status s = known ? m_customerPrices->select(ProductService::customerPricesQuery(), binds)
@@ -398,7 +427,8 @@ Status ProductsWindow::saveProducts()
         return s;
     const int id = m_model->productId(m_grid->currentRow());
     m_model->clearPending();
-    setEditable(false);
+    // Opened for a customer's list the grid stays editable: its ticks are what the window is for.
+    setEditable(!m_tickCustomer.isEmpty());
     if (Status s = m_model->reload(); !s)
         return s;
     const int row = id ? m_model->rowOfProduct(id) : -1;

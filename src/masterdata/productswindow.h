@@ -2,8 +2,10 @@
 
 #include "productpick.h"
 #include "productservice.h"
+#include "tickchooser.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariantMap>
 #include <functional>
 
@@ -16,6 +18,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class SqlRowModel;
+class TickChooserDialog;
 
 // The products window (TSpForm): the product list with its smart search, adding, editing, saving
 // and deleting products, spreadsheet import and export, the customer and supplier prices of the
@@ -66,6 +69,8 @@ public:
     void exportProducts();
     void printLabels();
     void addTickedToCustomer();
+    // The customer (supplier) chooser for the current product, shown beside this window.
+    TickChooserDialog *showChooser(TickChooser::Kind kind);
     void loadPicture(const QString &path);
     void deletePicture();
     // A double-click on a product row.
@@ -113,4 +118,6 @@ private:
     SqlRowModel *m_supplierPrices;
     QPlainTextEdit *m_memo;
     QLabel *m_picture;
+    QPointer<TickChooserDialog> m_customerChooser;
+    QPointer<TickChooserDialog> m_supplierChooser;
 };

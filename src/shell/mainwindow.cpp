@@ -7,7 +7,9 @@
 #include "captionsettingsdialog.h"
 #include "clickablelabel.h"
 #include "companysettingsdialog.h"
+#include "customerlistwindow.h"
 #include "customerpanel.h"
+#include "customerpricelistwindow.h"
 #include "customertreewidget.h"
 #include "entrypage.h"
 #include "helpwindow.h"
@@ -24,6 +26,7 @@
 #include "rights.h"
 #include "screencaptions.h"
 #include "settingsrecord.h"
+#include "supplierwindow.h"
 #include "systemsettingsdialog.h"
 
 #include <QAction>
@@ -126,6 +129,12 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     m_progress->setMaximumWidth(300);
     m_progress->hide();
     statusBar()->addPermanentWidget(m_progress);
+    m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
+    connect(m_panel, &CustomerPanel::customersImported, this, [this] {
+        if (m_customerList && m_customerList->isVisible())
+            if (Status s = m_customerList->reload(); !s)
+                m_ctx.messenger().warn(s.error());
+    });
     // Never larger than the screen: on a 1366 × 768 laptop the print buttons at the bottom stay
     // in view even before the window is maximized.
     const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1200, 800);
@@ -151,8 +160,14 @@ QWidget *MainWindow::buildButtonBar()
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
             openCompanySettings();
     });
-    add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
+    add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")))
+            openCustomerList();
+    });
+    // The price list and supplier windows have their openers on the hidden tab only; these two
+    // buttons make them reachable.
+    add("customerPriceButton", "客户价格", QStyle::SP_FileDialogInfoView, [this] { openCustomerPrices(); });
+    add("supplierButton", "供应商", QStyle::SP_DirLinkIcon, [this] { openSuppliers(); });
     add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView, [this] {
         if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
             openProducts(ProductsOpener::MaintainNoTicks);
@@ -279,7 +294,17 @@ QWidget *MainWindow::buildHiddenTab()
         [this] { openSystemSettings(QStringLiteral("管理权限才能打开系统设置!")); });
     add(button("SpeedButton10", "界面设置"), 3, 0, [this] { openCaptionSettings(); });
     add(caption("Label50", "界面设置"), 3, 1, [this] { openCaptionSettings(); });
-    grid->setRowStretch(4, 1);
+    add(button("SpeedButton4", "客户价格"), 4, 0, [this] { openCustomerPrices(); });
+    add(button("SpeedButton20", "客户资料"), 5, 0, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开客户资料!")))
+            openCustomerList();
+    });
+    add(caption("Label46", "客户资料"), 5, 1, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开客户资料!")))
+            openCustomerList();
+    });
+    add(caption("Label48", "供应商资料"), 6, 1, [this] { openSuppliers(); });
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
     return tab;
 }
@@ -374,17 +399,11 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
-void MainWindow::openProducts(ProductsOpener opener, const QString &search)
+void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer)
 {
     if (!m_products) {
         m_products = new ProductsWindow(m_ctx, this);
-        m_products->setProgress([this](int done, int total) {
-            m_progress->setVisible(total > 0);
-            m_progress->setMaximum(std::max(total, 1));
-            m_progress->setValue(done);
-            // Painted at once: the import runs on this thread, in one short transaction.
-            m_progress->repaint();
-        });
+        m_products->setProgress([this](int done, int total) { showProgress(done, total); });
         m_products->setLabelPrinter([this](const QVariantMap &product) {
             LabelDialog labels(m_ctx, m_products);
             labels.setProduct(product);
@@ -400,13 +419,65 @@ void MainWindow::openProducts(ProductsOpener opener, const QString &search)
     else
         m_products->setPickMode(productpick::Mode::Maintain);
     m_products->setTickColumnVisible(opener != ProductsOpener::MaintainNoTicks);
-    m_products->setTickCustomer(QString());
-    m_products->setEditable(false);
+    m_products->setTickCustomer(opener == ProductsOpener::TickForCustomer ? tickCustomer : QString());
+    m_products->setEditable(opener == ProductsOpener::TickForCustomer);
     if (Status s = m_products->prepare(search); !s) {
         m_ctx.messenger().warn(s.error());
         return;
     }
     m_products->exec();
+}
+
+void MainWindow::showProgress(int done, int total)
+{
+    m_progress->setVisible(total > 0);
+    m_progress->setMaximum(std::max(total, 1));
+    m_progress->setValue(done);
+    // Painted at once: imports run on this thread, in one short transaction.
+    m_progress->repaint();
+}
+
+void MainWindow::openCustomerList()
+{
+    if (!m_customerList) {
+        m_customerList = new CustomerListWindow(m_ctx, this);
+        // A name changed in the list shows in the tree at once; the entry tab rereads its customer
+        // (name and allowances).
+        connect(m_customerList, &CustomerListWindow::customerWritten, this,
+                [this](int psid, const QString &name) {
+                    m_panel->showRenamed(psid, name);
+                    if (psid == m_entry->customerPsid())
+                        if (Status s = m_entry->setCustomer(psid); !s)
+                            m_ctx.messenger().warn(s.error());
+                });
+    }
+    m_customerList->show();
+    m_customerList->raise();
+    m_customerList->activateWindow();
+}
+
+void MainWindow::openCustomerPrices()
+{
+    if (!m_customerPrices) {
+        m_customerPrices = new CustomerPriceListWindow(m_ctx, this);
+        m_customerPrices->setProductsOpener(
+            [this](const QString &customer) { openProducts(ProductsOpener::TickForCustomer, {}, customer); });
+    }
+    m_customerPrices->exec();
+    // Customers may have been moved in the window's own tree.
+    if (Status s = m_panel->reload(); !s)
+        m_ctx.messenger().warn(s.error());
+    if (QTreeWidgetItem *item = m_panel->itemFor(m_entry->customerPsid()))
+        m_panel->tree()->setCurrentItem(item);
+}
+
+void MainWindow::openSuppliers()
+{
+    if (!m_suppliers)
+        m_suppliers = new SupplierWindow(m_ctx, this);
+    m_suppliers->show();
+    m_suppliers->raise();
+    m_suppliers->activateWindow();
 }
 
 void MainWindow::popupHelp()

@@ -17,7 +17,10 @@ class CaptionSettingsDialog;
 class CompanySettingsDialog;
 class OptionListDialog;
 class SystemSettingsDialog;
+class CustomerListWindow;
 class CustomerPanel;
+class CustomerPriceListWindow;
+class SupplierWindow;
 class EntryPage;
 class ProductsWindow;
 class QProgressBar;
@@ -69,6 +72,12 @@ public:
     // The picture behind the report tabs; an empty name takes it away.
     void applyBackground(const QString &path);
 
+    // The master-data windows: the customer list (rights checked by the opener), the customer price
+    // list (modal) and the suppliers.
+    void openCustomerList();
+    void openCustomerPrices();
+    void openSuppliers();
+
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
     void noteIssued();
@@ -88,8 +97,10 @@ private:
 
     void openUsers();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
-    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
-    void openProducts(ProductsOpener opener, const QString &search = {});
+    // TickForCustomer: ticked products go to the named customer's product list.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, TickForCustomer };
+    void openProducts(ProductsOpener opener, const QString &search = {}, const QString &tickCustomer = {});
+    void showProgress(int done, int total);
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -113,5 +124,8 @@ private:
     QPointer<SystemSettingsDialog> m_systemSettings;
     QPointer<OptionListDialog> m_optionLists;
     QPointer<ProductsWindow> m_products;
+    QPointer<CustomerListWindow> m_customerList;
+    QPointer<CustomerPriceListWindow> m_customerPrices;
+    QPointer<SupplierWindow> m_suppliers;
     QProgressBar *m_progress = nullptr;
 };

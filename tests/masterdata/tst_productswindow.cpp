@@ -262,9 +262,11 @@ void TestProductsWindow::pricesOfTheCurrentProduct()
     f.window.grid()->setCurrentCell(f.rowOf(QStringLiteral("B200")), col(u"名称"));
     QCOMPARE(f.window.customerPrices()->rowCount(), 1);
 
-    // Customer and supplier chooser not there yet: rows are added directly for the product.
+    // "增加&A" adds a row for the product directly, the customer typed in.
     f.window.customerPriceGrid()->setFocus();
-    Q_EMIT f.window.customerPriceGrid()->ellipsisClicked(0, col(u"客户编号"));
+    for (QAction *a : f.window.findChild<QMenu *>(QStringLiteral("khdjMenu"))->actions())
+        if (a->text() == QStringLiteral("增加&A"))
+            a->trigger();
     SqlRowModel *prices = f.window.customerPrices();
     QCOMPARE(prices->rowCount(), 2);
     QVERIFY(prices->setValue(1, col(u"客户名称"), QStringLiteral("丙")));
@@ -422,6 +424,8 @@ void TestProductsWindow::tickedProductsToCustomer()
             .toString(),
         QStringLiteral("A100,C300"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);
+    // The save before adding leaves the ticks settable for the next products.
+    QVERIFY(!f.window.grid()->isReadOnlyGrid());
 }
 
 // Unsaved edits are neither lost silently nor left for a later save to write.

@@ -113,6 +113,12 @@ Status toXlsx(DataGrid &grid, const QString &path, const QString &sheetName)
 
 void exportWithDialog(QWidget *parent, Messenger &messenger, DataGrid &grid, const QString &defaultName)
 {
+    exportRowsWithDialog(parent, messenger, table(grid), defaultName);
+}
+
+void exportRowsWithDialog(QWidget *parent, Messenger &messenger, const QList<QVariantList> &rows,
+                          const QString &defaultName)
+{
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出到 Excel 文件"),
                                                 QDir(documents).filePath(defaultName),
@@ -121,7 +127,7 @@ void exportWithDialog(QWidget *parent, Messenger &messenger, DataGrid &grid, con
         return;
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
-    if (Status s = toXlsx(grid, path, QFileInfo(path).completeBaseName()); !s) {
+    if (Status s = SheetWriter::writeXlsx(path, QFileInfo(path).completeBaseName(), rows); !s) {
         messenger.error(s.error(), QStringLiteral("信息"));
         return;
     }

@@ -26,5 +26,8 @@ Status toXlsx(DataGrid &grid, const QString &path, const QString &sheetName);
 // The export as a user meets it: asks where to save (`defaultName` in the documents folder), writes
 // the file and opens it with the desktop's spreadsheet program; without one, says where the file is.
 void exportWithDialog(QWidget *parent, Messenger &messenger, DataGrid &grid, const QString &defaultName);
+// The same for rows laid out by the caller (a title above the captions, for instance).
+void exportRowsWithDialog(QWidget *parent, Messenger &messenger, const QList<QVariantList> &rows,
+                          const QString &defaultName);
 
 } // namespace gridexport
