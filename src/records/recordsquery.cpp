@@ -122,6 +122,18 @@ RecordsQuery RecordsQuery::forDatabase(const QSqlDatabase &db)
     return RecordsQuery(dialect, index, db);
 }
 
+bool RecordsQuery::isCommonText(const QString &phrase) const
+{
+    if (!m_db.isValid())
+        return false;
+    auto n = sql::scalar(m_db,
+                         QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM shd_fts WHERE shd_fts MATCH :fts"
+                                        " LIMIT %1) r")
+                             .arg(CommonText),
+                         {{QStringLiteral(":fts"), phrase}});
+    return n.ok() && n.value().toInt() >= CommonText;
+}
+
 bool RecordsQuery::isSmallRange(const QString &from, const QString &to) const
 {
     if (!m_db.isValid() || m_dialect.kind() != SqlDialect::Kind::Sqlite)
@@ -142,7 +154,7 @@ Result<BoundSql> RecordsQuery::condition(const RecordsFilter &filter, Scope scop
 }
 
 Result<BoundSql> RecordsQuery::conditionWithPlan(const RecordsFilter &filter, Scope scope,
-                                                 bool rangeAndFilters, bool *dateFirst) const
+                                                 bool rangeAndFilters, Plan *plan) const
 {
     QStringList terms;
     QVariantMap binds;
@@ -164,9 +176,9 @@ Result<BoundSql> RecordsQuery::conditionWithPlan(const RecordsFilter &filter, Sc
     }
     // A short range is the smaller set: start from the date index and test the text on its
     // notes, rather than start from every note the text index finds.
-    const bool small = !range.first.isEmpty() && dateFirst && isSmallRange(range.first, range.second);
-    if (dateFirst)
-        *dateFirst = small;
+    const bool small = !range.first.isEmpty() && plan && isSmallRange(range.first, range.second);
+    if (plan)
+        plan->dateFirst = small;
 
     // An empty text would bind "%%", which every note passes through its always-filled 送货单号:
     // no term at all finds the same notes without testing every column of every row.
@@ -185,8 +197,18 @@ Result<BoundSql> RecordsQuery::conditionWithPlan(const RecordsFilter &filter, Sc
         const bool wildcard =
             filter.smart.contains(QLatin1Char('%')) || filter.smart.contains(QLatin1Char('_'));
         if (m_searchIndex && !wildcard && !small && filter.smart.toUcs4().size() >= 3) {
-            terms << QStringLiteral("shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)");
-            binds.insert(QStringLiteral(":fts"), ftsPhrase(columns, filter.smart));
+            const QString term =
+                QStringLiteral("shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)");
+            const QString phrase = ftsPhrase(columns, filter.smart);
+            if (plan && isCommonText(phrase)) {
+                // Collecting every match before the first row shows would cost more than
+                // walking the list until a screen is full; the sums still use the index.
+                plan->footerOnly = term;
+                plan->footerPhrase = phrase;
+            } else {
+                terms << term;
+                binds.insert(QStringLiteral(":fts"), phrase);
+            }
         }
     }
 
@@ -239,11 +261,17 @@ RecordsList RecordsQuery::startup() const
 
 Result<RecordsList> RecordsQuery::filtered(const RecordsFilter &filter) const
 {
-    bool dateFirst = false;
-    auto where = conditionWithPlan(filter, Scope::RecordsTab, true, &dateFirst);
+    Plan plan;
+    auto where = conditionWithPlan(filter, Scope::RecordsTab, true, &plan);
     if (!where)
         return where.status();
-    return listOf(where.value().text, where.value().binds, QStringLiteral("送货单号 DESC"), dateFirst);
+    RecordsList list =
+        listOf(where.value().text, where.value().binds, QStringLiteral("送货单号 DESC"), plan.dateFirst);
+    if (!plan.footerOnly.isEmpty()) {
+        list.footer.text += QStringLiteral(" AND ") + plan.footerOnly;
+        list.footer.binds.insert(QStringLiteral(":fts"), plan.footerPhrase);
+    }
+    return list;
 }
 
 RecordsList RecordsQuery::productSearch(const QString &text) const

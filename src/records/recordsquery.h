@@ -64,6 +64,9 @@ public:
     // A date range holding at most this many notes is searched through the date index first;
     // past it the text index (or the list order) goes first.
     static constexpr int SmallRange = 20000;
+    // A text the text index finds in at least this many notes is common: the list walks the notes
+    // in its own order and soon has a screenful, instead of first collecting every match.
+    static constexpr int CommonText = 20000;
 
     // With a database, a date range is measured there to choose which index a search starts from.
     explicit RecordsQuery(SqlDialect dialect = SqlDialect(), bool searchIndex = false,
@@ -100,9 +103,17 @@ public:
     static Result<FooterSums> sums(const QSqlDatabase &db, const RecordsList &list);
 
 private:
+    // `plan`, when given, is filled with the choices of a list: whether to start from the date
+    // index, and the text-index term kept for the footer only (a common text).
+    struct Plan {
+        bool dateFirst = false;
+        QString footerOnly;
+        QString footerPhrase;
+    };
     Result<BoundSql> conditionWithPlan(const RecordsFilter &filter, Scope scope, bool rangeAndFilters,
-                                       bool *dateFirst) const;
+                                       Plan *plan) const;
     bool isSmallRange(const QString &from, const QString &to) const;
+    bool isCommonText(const QString &phrase) const;
     RecordsList listOf(const QString &where, const QVariantMap &binds, const QString &order,
                        bool dateFirst = false) const;
     static RecordsList limitedList(const QString &order);

@@ -36,9 +36,9 @@ QString KeyedSelect::keysText(const QString &sortBy) const
         return QStringLiteral(
                    "SELECT k FROM (SELECT %1.rowid AS k, %1.*%2 ORDER BY %3%4) limited ORDER BY %5")
             .arg(table, filtered, order, limitText(limit), sortBy);
-    // The list's own order breaks ties, so equal values keep a stable order.
-    return QStringLiteral("SELECT %1.rowid%2 ORDER BY %1.%3").arg(table, filtered, sortBy) +
-           (order.isEmpty() ? QString() : QStringLiteral(", ") + order);
+    // No second key: an index on the column alone gives the sorted rows at once, with equal
+    // values in the index's own order.
+    return QStringLiteral("SELECT %1.rowid%2 ORDER BY %1.%3").arg(table, filtered, sortBy);
 }
 
 KeyedListModel::KeyedListModel(QSqlDatabase db, QObject *parent)
@@ -94,9 +94,9 @@ Status KeyedListModel::run()
     if (status) {
         m_more = true;
         QVector<qint64> first;
-        while (first.size() < KeyBatch && m_keys.next())
+        while (first.size() < FirstBatch && m_keys.next())
             first << m_keys.value(0).toLongLong();
-        m_more = first.size() == KeyBatch;
+        m_more = first.size() == FirstBatch;
         m_rowKeys = first;
         if (!m_more)
             m_keys.finish();

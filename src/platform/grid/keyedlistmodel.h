@@ -38,9 +38,10 @@ class KeyedListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    static constexpr int FirstBatch = 64; // a screen and a bit: what a new list reads at once
     static constexpr int KeyBatch = 256;
-    static constexpr int PageRows = 128;
-    static constexpr int CachedPages = 24;
+    static constexpr int PageRows = 64;
+    static constexpr int CachedPages = 48;
 
     explicit KeyedListModel(QSqlDatabase db, QObject *parent = nullptr);
 

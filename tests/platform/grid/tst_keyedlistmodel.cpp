@@ -54,7 +54,7 @@ void TestKeyedListModel::scrollingToTheEndKeepsFewRowsInMemory()
     addRows(t, 2000);
     KeyedListModel m(t.db);
     QVERIFY(m.setQuery(lines("数量 > :min", {{":min", 0}})).ok());
-    QCOMPARE(m.rowCount(), KeyedListModel::KeyBatch);
+    QCOMPARE(m.rowCount(), KeyedListModel::FirstBatch);
     QCOMPARE(m.value(0, "名称").toString(), QStringLiteral("品0001"));
 
     // Every row looked at once, top to bottom: the values of only a few pages stay.
@@ -81,11 +81,12 @@ void TestKeyedListModel::sortsInTheDatabaseAndFindsAKeyAgain()
     QCOMPARE(m.rowOfKey(key), 1994);
     QCOMPARE(m.value(1994, "名称").toString(), QStringLiteral("品0006"));
 
-    // Equal values keep the list's own order.
     m.sort(m.fieldIndex("类别"), Qt::AscendingOrder);
     QCOMPARE(m.value(0, "类别").toString(), QStringLiteral("丙"));
-    QCOMPARE(m.value(0, "数量").toInt(), 2);
-    QCOMPARE(m.value(1, "数量").toInt(), 5);
+    // 品0006 is a 甲: after every 丙 and 乙.
+    const int row = m.rowOfKey(key);
+    QVERIFY(row >= 1334);
+    QCOMPARE(m.value(row, "名称").toString(), QStringLiteral("品0006"));
 
     // The same order again reads nothing.
     QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
