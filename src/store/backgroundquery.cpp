@@ -2,6 +2,8 @@
 
 #include "sqlutil.h"
 
+#include <QMutex>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -9,6 +11,30 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <sqlite3.h>
+
+namespace
+{
+
+// The background readers of this program, for the busy handler of its writing connection.
+QMutex g_readersMutex;
+QSet<std::atomic<sqlite3 *> *> g_readers;
+
+int interruptReadersAndWait(void *, int count)
+{
+    {
+        QMutexLocker lock(&g_readersMutex);
+        for (std::atomic<sqlite3 *> *reader : std::as_const(g_readers))
+            if (sqlite3 *handle = reader->load())
+                sqlite3_interrupt(handle);
+    }
+    // Another program may hold the file as well: wait for it as long as before (3 s).
+    if (count >= 300)
+        return 0;
+    sqlite3_sleep(10);
+    return 1;
+}
+
+} // namespace
 
 // Lives in the background thread: owns the connection there, as Qt wants a connection used by
 // the thread that opened it.
@@ -38,9 +64,9 @@ public:
             return;
         }
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        // An interrupt meant for the statement before may still hit this one: try it again
-        // while it is the latest request.
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        // An interrupt meant for the statement before, or a write of the window's connection,
+        // may stop this one: run it again while it is the latest request.
+        for (int attempt = 0; attempt < 200; ++attempt) {
             QSqlQuery q(db);
             q.setForwardOnly(true);
             const Status s = sql::exec(q, text, binds);
@@ -58,11 +84,17 @@ public:
                 Q_EMIT done(ticket, false, {}, s.error());
                 return;
             }
+            QThread::msleep(attempt == 0 ? 1 : 20);
         }
+        Q_EMIT done(ticket, false, {}, QStringLiteral("合计计算失败：数据库一直在写入，请稍后再查询。"));
     }
 
     void shutdown()
     {
+        {
+            QMutexLocker lock(&g_readersMutex);
+            g_readers.remove(&m_handle);
+        }
         m_handle.store(nullptr);
         if (QSqlDatabase::contains(m_name)) {
             QSqlDatabase::database(m_name, false).close();
@@ -86,8 +118,11 @@ private:
         if (!db.open())
             return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
         const QVariant h = db.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
             m_handle.store(*static_cast<sqlite3 *const *>(h.constData()));
+            QMutexLocker lock(&g_readersMutex);
+            g_readers.insert(&m_handle);
+        }
         return Status::success();
     }
 
@@ -96,6 +131,14 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latest;
     std::atomic<sqlite3 *> m_handle{nullptr};
 };
+
+void BackgroundQuery::letWritesInterruptReads(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData()))
+            sqlite3_busy_handler(handle, interruptReadersAndWait, nullptr);
+}
 
 BackgroundQuery::BackgroundQuery(const QString &databasePath, QObject *parent)
     : QObject(parent), m_latest(std::make_shared<std::atomic<quint64>>(0)), m_thread(new QThread),

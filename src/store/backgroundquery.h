@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 
+class QSqlDatabase;
 class QThread;
 class BackgroundQueryWorker;
 
@@ -29,6 +30,11 @@ public:
     void cancel();
     // A request is running or waiting.
     bool busy() const { return m_pending; }
+
+    // Makes a write on `db` (the window's connection) stop every background read that holds the
+    // file, instead of waiting for it: a long sum must never make a tick or a saved note fail
+    // with "database is locked". The stopped read runs again once the write is through.
+    static void letWritesInterruptReads(const QSqlDatabase &db);
 
 Q_SIGNALS:
     void finished(quint64 ticket, const QVariantList &row);

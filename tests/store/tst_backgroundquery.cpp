@@ -22,6 +22,7 @@ private Q_SLOTS:
     void nextRequestInterruptsTheRunningOne();
     void cancelledRequestIsNeverAnswered();
     void failureIsReported();
+    void writeOfTheWindowStopsTheReadNotItself();
 };
 
 void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
@@ -84,6 +85,25 @@ void TestBackgroundQuery::failureIsReported()
     q.run("SELECT no_such_column FROM shd");
     QVERIFY(failed.wait(5000));
     QVERIFY(!failed.first().at(1).toString().isEmpty());
+}
+
+void TestBackgroundQuery::writeOfTheWindowStopsTheReadNotItself()
+{
+    TestDb t;
+    t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10)");
+    BackgroundQuery q(t.path());
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    // Longer than the 3 s a write waits for a lock.
+    q.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000000) "
+          "SELECT COUNT(*) + (SELECT COUNT(*) FROM shd) FROM n");
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(t.exec("UPDATE shd SET 选择 = 1 WHERE 送货单号 = 'N1'"));
+    QVERIFY(timer.elapsed() < 2000);
+    // The read ran again after the write and answers.
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.first().at(1).toList().value(0).toLongLong(), 12000001LL);
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundQuery)
