@@ -214,7 +214,12 @@ Result<BoundSql> RecordsQuery::conditionWithPlan(const RecordsFilter &filter, Sc
 
     if (rangeAndFilters) {
         if (!range.first.isEmpty()) {
-            terms << QStringLiteral("(日期2 >= :srq) AND (日期2 <= :trq)");
+            // A long range is most of the notes: walking them in the list's order fills a screen
+            // sooner than reading the range through the date index and sorting it all, so the
+            // date index is kept out of that plan.
+            const bool keepDateIndexOut = plan && !small && m_dialect.kind() == SqlDialect::Kind::Sqlite;
+            terms << (keepDateIndexOut ? QStringLiteral("(+日期2 >= :srq) AND (+日期2 <= :trq)")
+                                       : QStringLiteral("(日期2 >= :srq) AND (日期2 <= :trq)"));
             binds.insert(QStringLiteral(":srq"), range.first);
             binds.insert(QStringLiteral(":trq"), range.second);
         }
