@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace
@@ -126,12 +127,17 @@ bool RecordsQuery::isCommonText(const QString &phrase) const
 {
     if (!m_db.isValid())
         return false;
+    // The highest rowid stands in for the number of notes: one step down the table's b-tree.
+    auto notes = sql::scalar(m_db, QStringLiteral("SELECT MAX(rowid) FROM shd"));
+    if (!notes)
+        return false;
+    const qint64 common = std::max<qint64>(500, notes.value().toLongLong() / CommonTextShare);
     auto n = sql::scalar(m_db,
                          QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM shd_fts WHERE shd_fts MATCH :fts"
                                         " LIMIT %1) r")
-                             .arg(CommonText),
+                             .arg(common),
                          {{QStringLiteral(":fts"), phrase}});
-    return n.ok() && n.value().toInt() >= CommonText;
+    return n.ok() && n.value().toLongLong() >= common;
 }
 
 bool RecordsQuery::isSmallRange(const QString &from, const QString &to) const

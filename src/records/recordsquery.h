@@ -64,9 +64,9 @@ public:
     // A date range holding at most this many notes is searched through the date index first;
     // past it the text index (or the list order) goes first.
     static constexpr int SmallRange = 20000;
-    // A text the text index finds in at least this many notes is common: the list walks the notes
-    // in its own order and soon has a screenful, instead of first collecting every match.
-    static constexpr int CommonText = 20000;
+    // A text the text index finds in at least one note in this many is common: the list walks the
+    // notes in its own order and soon has a screenful, instead of first collecting every match.
+    static constexpr int CommonTextShare = 50;
 
     // With a database, a date range is measured there to choose which index a search starts from.
     explicit RecordsQuery(SqlDialect dialect = SqlDialect(), bool searchIndex = false,
