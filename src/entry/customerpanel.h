@@ -56,9 +56,6 @@ Q_SIGNALS:
     void customersImported();
 
 private:
-    QTreeWidgetItem *newItem(const QString &name, int psid) const;
-    void showNewCustomer();
-
     AppContext &m_ctx;
     CustomerTreeService m_service;
     QLineEdit *m_search;

@@ -44,9 +44,8 @@ void NotePrintData::fillDigitBoxes(double amount)
         objects.insert(QStringLiteral("m%1").arg(i + 1), boxes[i]);
 }
 
-void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
+void NotePrintData::fillCompany(const AppContext &ctx, const SettingsRecord &settings, bool withContact)
 {
-    const SettingsRecord settings = SettingsRecord::load(ctx.db());
     logoVisible = settings.flag(QStringLiteral("是否打印标志"));
     logo = settings.blob(QStringLiteral("公司图标"));
     objects.insert(QStringLiteral("kdr"), settings.flag(QStringLiteral("打印用户名"))
@@ -72,7 +71,8 @@ void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
         objects.insert(QStringLiteral("gslxr"), company.contact);
 }
 
-Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePrintJob &job)
+Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePrintJob &job,
+                                             const SettingsRecord *settings)
 {
     const QSqlDatabase db = ctx.db();
     NotePrintData out;
@@ -96,7 +96,7 @@ Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePr
         out.layoutRows = rows.value();
     }
 
-    out.fillCompany(ctx, !direct);
+    out.fillCompany(ctx, settings ? *settings : SettingsRecord::load(ctx.db()), !direct);
     out.objects.insert(QStringLiteral("shrq"), job.dateText);
     out.objects.insert(QStringLiteral("shdno"), job.number);
     out.objects.insert(QStringLiteral("dxje"), job.capitals);
@@ -151,7 +151,7 @@ Result<NotePrintData> NotePrintData::storedNote(const AppContext &ctx, const QSt
     note.other2 = field(out.header, "其它2");
     note.total = sql::num(out.header.first().value(QStringLiteral("总金额")));
 
-    out.fillCompany(ctx, true);
+    out.fillCompany(ctx, SettingsRecord::load(ctx.db()), true);
     out.objects.insert(QStringLiteral("shrq"), note.dateText);
     out.objects.insert(QStringLiteral("shdno"), note.number);
     out.objects.insert(QStringLiteral("dxje"), note.capitals);
