@@ -20,6 +20,7 @@ class SystemSettingsDialog;
 class CustomerPanel;
 class EntryPage;
 class ProductsWindow;
+class StockInWindow;
 class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
@@ -113,5 +114,7 @@ private:
     QPointer<SystemSettingsDialog> m_systemSettings;
     QPointer<OptionListDialog> m_optionLists;
     QPointer<ProductsWindow> m_products;
+    QPointer<StockInWindow> m_stockIn;
+    QPointer<StockInWindow> m_purchaseOrders;
     QProgressBar *m_progress = nullptr;
 };
