@@ -6,11 +6,14 @@
 #include "optionlists.h"
 #include "productpick.h"
 #include "productswindow.h"
+#include "report.h"
+#include "reportpreview.h"
 #include "rights.h"
 #include "settingsrecord.h"
 #include "sqlrowmodel.h"
 #include "sqlutil.h"
 #include "stockinchooser.h"
+#include "stockinprint.h"
 #include "sumbyquery.h"
 
 #include <QCloseEvent>
@@ -500,7 +503,29 @@ void StockInWindow::postNote()
 
 void StockInWindow::printNote()
 {
-    // Filled in by the print support.
+    if (m_number.isEmpty())
+        return;
+    if (!m_posted && !writePendingLine())
+        return;
+    writeHeader();
+    Report report;
+    auto filled = stockinprint::fill(report, m_ctx, m_service.book(), m_number);
+    if (!filled) {
+        m_ctx.messenger().warn(filled.error());
+        return;
+    }
+    // Without a stored template there is nothing to print.
+    if (!filled.value())
+        return;
+    auto doc = report.build();
+    if (!doc) {
+        m_ctx.messenger().warn(doc.error());
+        return;
+    }
+    ReportPreview preview(doc.value(), m_ctx.messenger(), this);
+    preview.setExportFileName(stockinprint::templateName(m_service.book()) + m_number +
+                              QStringLiteral(".pdf"));
+    preview.exec();
 }
 
 void StockInWindow::quickEntry(const QString &text)
