@@ -162,7 +162,7 @@ void StockInWindow::build()
     menu->setObjectName(QStringLiteral("PopupMenu1"));
     menu->addAction(QStringLiteral("选择产品&S"), this, &StockInWindow::showChooser);
     menu->addAction(QStringLiteral("增加 &A"), this, &StockInWindow::appendLine);
-    menu->addAction(QStringLiteral("修改 &E"), this, [this] { pickProducts({}); });
+    menu->addAction(QStringLiteral("修改 &E"), this, [this] { pickProducts({}, false); });
     menu->addAction(QStringLiteral("删除 &D"), this, &StockInWindow::deleteLine);
     m_linesGrid->setContextMenu(menu);
 
@@ -289,7 +289,9 @@ void StockInWindow::build()
     });
     for (QLineEdit *e : {m_dateEdit, m_supplierEdit, m_warehouseEdit, m_operatorEdit})
         connect(e, &QLineEdit::editingFinished, this, &StockInWindow::writeHeader);
-    connect(m_codeEdit, &QLineEdit::returnPressed, this, [this] { quickEntry(m_codeEdit->text()); });
+    // Enter moves the focus on; leaving the box with text enters the product.
+    connect(m_codeEdit, &QLineEdit::returnPressed, this, [this] { m_linesGrid->setFocus(); });
+    connect(m_codeEdit, &QLineEdit::editingFinished, this, [this] { quickEntry(m_codeEdit->text()); });
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &StockInWindow::searchNotes);
     connect(m_notesGrid, &DataGrid::currentRowChanged, this, [this](int row) {
@@ -542,7 +544,9 @@ void StockInWindow::quickEntry(const QString &text)
         return;
     }
     if (entry.value().outcome == StockInService::QuickEntry::Outcome::Several) {
-        pickProducts(text.trimmed());
+        // Cleared first: the products window taking the focus must not run the entry again.
+        m_codeEdit->clear();
+        pickProducts(text.trimmed(), true);
         return;
     }
     m_codeEdit->clear();
@@ -579,10 +583,10 @@ void StockInWindow::appendLine()
     if (row < 0)
         return;
     m_linesGrid->setCurrentCell(row, QStringLiteral("商品编号"));
-    pickProducts({});
+    pickProducts({}, false);
 }
 
-void StockInWindow::pickProducts(const QString &search)
+void StockInWindow::pickProducts(const QString &search, bool newLine)
 {
     if (m_posted || m_number.isEmpty())
         return;
@@ -590,10 +594,12 @@ void StockInWindow::pickProducts(const QString &search)
         m_products = new ProductsWindow(m_ctx, this);
     const bool stockIn = m_service.book().postable;
     m_products->setPickMode(stockIn ? productpick::Mode::StockIn : productpick::Mode::PurchaseOrder,
-                            [this, stockIn](const QVariantMap &p) {
+                            [this, stockIn, newLine](const QVariantMap &p) {
                                 const QVariantMap line =
                                     stockIn ? productpick::stockInLine(p) : productpick::purchaseLine(p);
-                                int row = m_linesGrid->currentRow();
+                                // A product typed into the code box comes as a line of its own; the
+                                // menu fills the current line.
+                                int row = newLine ? -1 : m_linesGrid->currentRow();
                                 if (row < 0)
                                     row = m_lines->appendRow({{QStringLiteral("单据编号"), m_number}});
                                 if (row < 0)
@@ -601,6 +607,9 @@ void StockInWindow::pickProducts(const QString &search)
                                 for (auto it = line.cbegin(); it != line.cend(); ++it)
                                     if (m_lines->fieldIndex(it.key()) >= 0)
                                         m_lines->setValue(row, it.key(), it.value());
+                                // As when the code box finds a single product: one piece to start with.
+                                if (newLine)
+                                    m_lines->setValue(row, QStringLiteral("数量"), 1);
                                 if (!writePendingLine())
                                     return false;
                                 m_codeEdit->clear();

@@ -63,7 +63,7 @@ private:
     void applyPostedState(bool posted);
     void reloadLines();
     bool writePendingLine();
-    void pickProducts(const QString &search);
+    void pickProducts(const QString &search, bool newLine);
 
     AppContext &m_ctx;
     StockInService m_service;

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "datagrid.h"
+#include "productswindow.h"
 #include "purchaseorderwindow.h"
 #include "sqlrowmodel.h"
 #include "stockinchooser.h"
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void hidesPricesFromOperators();
     void receiveFromSupplierAndPost();
     void lineEditsFollowAmountAndStopWhenPosted();
+    void severalMatchesPickIntoNewLine();
     void purchaseOrderWindow();
 };
 
@@ -127,6 +129,27 @@ void TestStockInWindow::lineEditsFollowAmountAndStopWhenPosted()
     QVERIFY(w.lines()->setValue(0, "数量", 30));
     QCOMPARE(w.lines()->submitRow().error(), StockInService::postedChangeRefusal());
     QCOMPARE(t.value("SELECT 数量 FROM purd").toDouble(), 3.0);
+}
+
+void TestStockInWindow::severalMatchesPickIntoNewLine()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"名称", "纸箱"}});
+    build::product(t.db(), "Q7", {{"名称", "胶带甲"}, {"进价", 2.0}});
+    build::product(t.db(), "Q8", {{"名称", "胶带乙"}, {"进价", 3.0}});
+    StockInWindow w(t.ctx());
+    w.prepare();
+    w.addNote();
+    w.quickEntry("P1");
+    w.quickEntry("胶带");
+    ProductsWindow *products = w.productsWindow();
+    QVERIFY(products);
+    QCOMPARE(products->pickMode(), productpick::Mode::StockIn);
+    products->pickRow(1);
+    // The line already there keeps its product.
+    QCOMPARE(t.value("SELECT COUNT(*) FROM purd WHERE 商品编号 = 'P1'").toInt(), 1);
+    QCOMPARE(t.value("SELECT 进价 FROM purd WHERE 商品编号 = 'Q8'").toDouble(), 3.0);
+    QCOMPARE(t.value("SELECT 数量 FROM purd WHERE 商品编号 = 'Q8'").toDouble(), 1.0);
 }
 
 void TestStockInWindow::purchaseOrderWindow()
