@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
@@ -273,6 +274,8 @@ void StockInWindow::build()
     });
     connect(m_linesGrid, &DataGrid::ellipsisClicked, this, [this] { showChooser(); });
     connect(m_linesGrid, &DataGrid::cellDoubleClicked, this, [this] { showChooser(); });
+    // A double-click below the last line (or on an empty note) opens the chooser as well.
+    m_linesGrid->viewport()->installEventFilter(this);
 
     // Header boxes.
     connect(m_supplierList, &QComboBox::textActivated, this, [this](const QString &text) {
@@ -661,6 +664,18 @@ void StockInWindow::searchNotes(const QString &text)
          {QStringLiteral(":zt"), key}});
     if (!s)
         m_ctx.messenger().warn(s.error());
+}
+
+bool StockInWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_linesGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (!m_linesGrid->indexAt(mouse->position().toPoint()).isValid()) {
+            showChooser();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void StockInWindow::closeEvent(QCloseEvent *event)

@@ -55,6 +55,7 @@ public:
 protected:
     StockInWindow(AppContext &ctx, const StockInBook &book, QWidget *parent);
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
