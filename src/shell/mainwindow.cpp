@@ -1,4 +1,6 @@
 #include "mainwindow.h"
+#include "purchaseorderwindow.h"
+#include "stockinwindow.h"
 
 #include "aboutdialog.h"
 #include "accountsdialog.h"
@@ -173,8 +175,18 @@ QWidget *MainWindow::buildButtonBar()
             openProducts(ProductsOpener::MaintainNoTicks);
     });
     add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
-    add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
-    add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
+    add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [this] {
+        if (!m_purchaseOrders)
+            m_purchaseOrders = new PurchaseOrderWindow(m_ctx, this);
+        m_purchaseOrders->prepare();
+        m_purchaseOrders->exec();
+    });
+    add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [this] {
+        if (!m_stockIn)
+            m_stockIn = new StockInWindow(m_ctx, this);
+        m_stockIn->prepare();
+        m_stockIn->exec();
+    });
     add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [this] { m_reportPrinter->manageFormats(); });
     add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });
     add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [] {});

@@ -23,6 +23,7 @@ class CustomerPriceListWindow;
 class SupplierWindow;
 class EntryPage;
 class ProductsWindow;
+class StockInWindow;
 class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
@@ -127,5 +128,7 @@ private:
     QPointer<CustomerListWindow> m_customerList;
     QPointer<CustomerPriceListWindow> m_customerPrices;
     QPointer<SupplierWindow> m_suppliers;
+    QPointer<StockInWindow> m_stockIn;
+    QPointer<StockInWindow> m_purchaseOrders;
     QProgressBar *m_progress = nullptr;
 };

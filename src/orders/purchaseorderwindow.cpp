@@ -1,0 +1,6 @@
+#include "purchaseorderwindow.h"
+
+PurchaseOrderWindow::PurchaseOrderWindow(AppContext &ctx, QWidget *parent)
+    : StockInWindow(ctx, StockInBook::purchaseOrder(), parent)
+{
+}

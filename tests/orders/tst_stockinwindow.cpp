@@ -1,0 +1,182 @@
+#include "builders.h"
+#include "datagrid.h"
+#include "productswindow.h"
+#include "purchaseorderwindow.h"
+#include "sqlrowmodel.h"
+#include "stockinchooser.h"
+#include "stockinwindow.h"
+#include "testdb.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+class TestStockInWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void hidesPricesFromOperators_data();
+    void hidesPricesFromOperators();
+    void receiveFromSupplierAndPost();
+    void lineEditsFollowAmountAndStopWhenPosted();
+    void severalMatchesPickIntoNewLine();
+    void purchaseOrderWindow();
+};
+
+namespace
+{
+QPushButton *button(QWidget *w, const QString &text)
+{
+    for (auto *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+} // namespace
+
+void TestStockInWindow::hidesPricesFromOperators_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<bool>("setting");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("operator, on") << "操作" << true << true;
+    QTest::newRow("finance, on") << "财务" << true << true;
+    QTest::newRow("manager, on") << "管理" << true << false;
+    QTest::newRow("operator, off") << "操作" << false << false;
+}
+
+void TestStockInWindow::hidesPricesFromOperators()
+{
+    QFETCH(QString, right);
+    QFETCH(bool, setting);
+    QFETCH(bool, hidden);
+    TestDb t;
+    t.exec("UPDATE 销货单位 SET 不显示单价 = :on", {{":on", setting ? 1 : 0}});
+    t.loginAs("某人", right);
+    StockInWindow w(t.ctx());
+    w.prepare();
+    w.addNote();
+    DataGrid *grid = w.linesGrid();
+    QCOMPARE(grid->isColumnHidden(grid->modelColumn("进价")), hidden);
+    QCOMPARE(grid->isColumnHidden(grid->modelColumn("金额")), hidden);
+    QVERIFY(!grid->isColumnHidden(grid->modelColumn("数量")));
+}
+
+void TestStockInWindow::receiveFromSupplierAndPost()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"进价", 2.0}, {"库存", 4}});
+    build::product(t.db(), "P2", {{"进价", 5.0}});
+    build::row(t.db(), "gysdj", {{"商品编号", "P1"}, {"供应商名称", "甲厂"}, {"供应商价格", 1.5}});
+    build::row(t.db(), "gysdj", {{"商品编号", "P2"}, {"供应商名称", "乙厂"}, {"供应商价格", 4.0}});
+    StockInWindow w(t.ctx());
+    QCOMPARE(w.objectName(), QString("TJhForm"));
+    w.prepare();
+    QTest::mouseClick(button(&w, "增加 &A"), Qt::LeftButton);
+    QCOMPARE(w.currentNumber(), QString("JH2024030001"));
+    auto *supplier = w.findChild<QLineEdit *>("gys");
+    supplier->setText("甲厂");
+    Q_EMIT supplier->editingFinished();
+
+    w.showChooser();
+    StockInChooser *chooser = w.chooser();
+    QCOMPARE(chooser->model()->rowCount(), 1); // P2 is priced only for 乙厂
+    QVERIFY(chooser->model()->setValue(0, "选择", 1));
+    QTest::mouseClick(button(chooser, "确定&T"), Qt::LeftButton);
+    QCOMPARE(t.messages().lastText(), QString("产品已加入!"));
+    QCOMPARE(w.lines()->rowCount(), 1);
+    QCOMPARE(w.lines()->value(0, "进价").toDouble(), 1.5);
+
+    QVERIFY(w.lines()->setValue(0, "数量", 6));
+    QTest::mouseClick(button(&w, "保存 &S"), Qt::LeftButton);
+    QCOMPARE(t.messages().lastText(), QString("进货资料已经保存！"));
+    QCOMPARE(t.value("SELECT 金额 FROM purd").toDouble(), 9.0);
+    QCOMPARE(t.value("SELECT 供应商 FROM purM").toString(), QString("甲厂"));
+
+    QTest::mouseClick(button(&w, "过账 &U"), Qt::LeftButton);
+    QCOMPARE(t.messages().lastText(), QString("进货单货品已经过账!"));
+    QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P1'").toDouble(), 10.0);
+    QTest::mouseClick(button(&w, "过账 &U"), Qt::LeftButton);
+    QCOMPARE(t.messages().lastText(), QString("此进货单已经过账,不能再过账!"));
+    QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P1'").toDouble(), 10.0);
+    QCOMPARE(w.findChild<QLineEdit *>("zt")->text(), QString("已过账"));
+    QVERIFY(!w.findChild<QWidget *>("Panel1")->isEnabled());
+    QVERIFY(w.linesGrid()->isReadOnlyGrid());
+    w.showChooser();
+    QCOMPARE(t.messages().lastText(), QString("进货单已经过账，不能再增加商品!"));
+}
+
+void TestStockInWindow::lineEditsFollowAmountAndStopWhenPosted()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"进价", 2.0}});
+    StockInWindow w(t.ctx());
+    w.prepare();
+    w.addNote();
+    auto *code = w.findChild<QLineEdit *>("bhedit");
+    code->setText("P1");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(w.lines()->rowCount(), 1);
+    QVERIFY(code->text().isEmpty());
+    QVERIFY(w.lines()->setValue(0, "数量", 3));
+    QVERIFY(w.lines()->setValue(0, "折扣", 50));
+    QVERIFY(w.lines()->submitRow().ok());
+    QCOMPARE(t.value("SELECT 金额 FROM purd").toDouble(), 3.0);
+
+    QVERIFY(w.service().post(w.currentNumber()).ok());
+    // A line written after posting by any path is refused.
+    QVERIFY(w.lines()->setValue(0, "数量", 30));
+    QCOMPARE(w.lines()->submitRow().error(), StockInService::postedChangeRefusal());
+    QCOMPARE(t.value("SELECT 数量 FROM purd").toDouble(), 3.0);
+}
+
+void TestStockInWindow::severalMatchesPickIntoNewLine()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"名称", "纸箱"}});
+    build::product(t.db(), "Q7", {{"名称", "胶带甲"}, {"进价", 2.0}});
+    build::product(t.db(), "Q8", {{"名称", "胶带乙"}, {"进价", 3.0}});
+    StockInWindow w(t.ctx());
+    w.prepare();
+    w.addNote();
+    w.quickEntry("P1");
+    w.quickEntry("胶带");
+    ProductsWindow *products = w.productsWindow();
+    QVERIFY(products);
+    QCOMPARE(products->pickMode(), productpick::Mode::StockIn);
+    products->pickRow(1);
+    // The line already there keeps its product.
+    QCOMPARE(t.value("SELECT COUNT(*) FROM purd WHERE 商品编号 = 'P1'").toInt(), 1);
+    QCOMPARE(t.value("SELECT 进价 FROM purd WHERE 商品编号 = 'Q8'").toDouble(), 3.0);
+    QCOMPARE(t.value("SELECT 数量 FROM purd WHERE 商品编号 = 'Q8'").toDouble(), 1.0);
+}
+
+void TestStockInWindow::purchaseOrderWindow()
+{
+    TestDb t;
+    t.exec("UPDATE 销货单位 SET 是否追加进货商品 = 1");
+    PurchaseOrderWindow w(t.ctx());
+    QCOMPARE(w.objectName(), QString("Tcgddform"));
+    QCOMPARE(w.windowTitle(), QString("采购订单"));
+    QVERIFY(!button(&w, "过账 &U"));
+    QVERIFY(button(&w, "打印采购单&P"));
+    auto *tabs = w.findChild<QTabWidget *>();
+    QCOMPARE(tabs->tabText(0), QString("录入订单"));
+    w.prepare();
+    w.addNote();
+    auto *code = w.findChild<QLineEdit *>("bhedit");
+    code->setText("NEW1");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(t.count("cgd"), 1);
+    QCOMPARE(t.count("purd"), 0);
+    QVERIFY(w.saveNote());
+    QCOMPARE(t.value("SELECT COUNT(*) FROM sp WHERE 商品编号 = 'NEW1'").toInt(), 1);
+    w.copyNote();
+    QCOMPARE(t.messages().lastText(), QString("采购单资料已复制"));
+    QCOMPARE(t.count("cgM"), 2);
+    QCOMPARE(t.count("cgd"), 2);
+}
+
+QTEST_MAIN(TestStockInWindow)
+#include "tst_stockinwindow.moc"
