@@ -46,8 +46,21 @@ Status runScript(QSqlDatabase &db, const QString &resource)
     return sqlitescript::run(db, QString::fromUtf8(f.readAll()));
 }
 
+// Templates from sort key 09 on (labels, stock-in notes, ...) are printed by windows that name
+// them; the ones before are delivery-note formats the user may delete for good.
+constexpr int FirstRequiredTemplate = 9;
+
+bool hasTemplate(QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM bbmc WHERE 报表名称 = :name"));
+    q.bindValue(QStringLiteral(":name"), name);
+    return q.exec() && q.next();
+}
+
 // Shipped report templates: ":/templates/NN_名称.ext" becomes the format 名称 with sort key NN.
-Status seedTemplates(QSqlDatabase &db)
+// With `requiredOnly`, only the templates windows rely on are added, and only when missing.
+Status seedTemplates(QSqlDatabase &db, bool requiredOnly = false)
 {
     const QStringList files = QDir(TemplateDir).entryList(QDir::Files, QDir::Name);
     for (const QString &file : files) {
@@ -55,6 +68,8 @@ Status seedTemplates(QSqlDatabase &db)
         const int sep = base.indexOf(QLatin1Char('_'));
         const QString order = sep > 0 ? base.left(sep) : base;
         const QString name = sep > 0 ? base.mid(sep + 1) : base;
+        if (requiredOnly && (order.toInt() < FirstRequiredTemplate || hasTemplate(db, name)))
+            continue;
         QFile f(TemplateDir + QLatin1Char('/') + file);
         if (!f.open(QIODevice::ReadOnly))
             return Status::failure(QStringLiteral("程序内部的打印格式“%1”缺失。").arg(file));
@@ -148,6 +163,14 @@ Status upgrade(QSqlDatabase &db, int from)
             return failed(QStringLiteral("无法保存：") + t.error());
         current = it.key();
     }
+    // A file made by an earlier program lacks the templates that came with later windows.
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(QStringLiteral("无法开始事务：") + t.error());
+    if (Status s = seedTemplates(db, true); !s)
+        return s;
+    if (!t.commit())
+        return Status::failure(QStringLiteral("保存打印格式失败：") + t.error());
     return Status::success();
 }
 

@@ -387,14 +387,17 @@ void TestDatabase::versionOneFileIsUpgraded()
         QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM cust WHERE 客户名称 = '宏达纸品'), "
                        "(SELECT 总金额 FROM shd WHERE 送货单号 = '2024030001'), "
                        "(SELECT 数量 FROM shdsp WHERE 送货单号 = '2024030001'), "
-                       "(SELECT COUNT(*) FROM bbmc WHERE length(bc) > 0), "
-                       "(SELECT COUNT(*) FROM usertable)") &&
+                       "(SELECT COUNT(*) FROM bbmc WHERE length(bc) > 0 AND CAST(排序 AS INTEGER) < 9), "
+                       "(SELECT COUNT(*) FROM usertable), "
+                       "(SELECT COUNT(*) FROM bbmc WHERE 报表名称 IN ('条码标签', '入库单', '采购单'))") &&
                 q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toDouble(), 25.0);
         QCOMPARE(q.value(2).toDouble(), 10.0);
         QCOMPARE(q.value(3).toInt(), 8);
         QCOMPARE(q.value(4).toInt(), 1); // the seed is not run again
+        // The templates later windows print with arrive with the upgrade.
+        QCOMPARE(q.value(5).toInt(), 3);
         q.finish();
 
         // The trigram index holds the note that was already there, and follows new and changed notes.
@@ -406,6 +409,19 @@ void TestDatabase::versionOneFileIsUpgraded()
         QCOMPARE(indexed(db, "加急样品"), QStringList{"2024030002"});
         QVERIFY(q.exec("SELECT COUNT(*) FROM sqlite_master WHERE name = 'shd_date_text'") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
+
+        // A delivery format the user deleted stays deleted; a template a window relies on comes back.
+        QVERIFY(q.exec("DELETE FROM bbmc WHERE 报表名称 IN ('条码标签', '01送货单', '送货单')"));
+    }
+    Database::close("v1");
+    QVERIFY(Database::open(path, "v1").ok());
+    {
+        QSqlQuery q(QSqlDatabase::database("v1"));
+        QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM bbmc WHERE 报表名称 = '条码标签'), "
+                       "(SELECT COUNT(*) FROM bbmc WHERE CAST(排序 AS INTEGER) < 9)") &&
+                q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toInt(), 7);
     }
     Database::close("v1");
 }
