@@ -88,8 +88,13 @@ private:
 
     void openUsers();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
-    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
-    void openProducts(ProductsOpener opener, const QString &search = {});
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, PickForOrder };
+    void openProducts(ProductsOpener opener, const QString &search = {},
+                      const std::function<bool(const QVariantMap &)> &orderPick = {});
+    void openCustomerOrders();
+    // "导入客户订单": a customer's order sheet into the entry tab's working lines.
+    void importCustomerOrder(const QString &path);
+    void showProgress(int done, int total);
     void openStatistics(const QString &type);
     void popupHelp();
 
