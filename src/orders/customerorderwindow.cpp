@@ -1,10 +1,12 @@
 #include "customerorderwindow.h"
 
 #include "appcontext.h"
+#include "customerorderprint.h"
 #include "datagrid.h"
 #include "messenger.h"
 #include "optionlists.h"
 #include "productpick.h"
+#include "reportpreview.h"
 #include "sheet.h"
 #include "sheetreader.h"
 #include "sqllistmodel.h"
@@ -519,10 +521,23 @@ void CustomerOrderWindow::deleteTickedLines()
 void CustomerOrderWindow::printOrder()
 {
     const QString number = actedOrder();
-    if (number.isEmpty() || !m_printer)
+    if (number.isEmpty())
         return;
     report(writePendingLine());
-    m_printer(number);
+    auto doc = CustomerOrderPrint(m_ctx).build(number);
+    if (!doc) {
+        m_ctx.messenger().warn(doc.error());
+        return;
+    }
+    if (!doc.value())
+        return;
+    if (m_preview) {
+        m_preview(*doc.value());
+        return;
+    }
+    ReportPreview preview(*doc.value(), m_ctx.messenger(), this);
+    preview.setExportFileName(QStringLiteral("客户订单%1.pdf").arg(number));
+    preview.exec();
 }
 
 void CustomerOrderWindow::closeWindow()

@@ -6,6 +6,7 @@
 #include <functional>
 
 class AppContext;
+struct RenderedDocument;
 class DataGrid;
 class QCheckBox;
 class QComboBox;
@@ -30,15 +31,15 @@ public:
     using FileChooser = std::function<QString()>;
     // Rows done and rows in all while an import runs; (0, 0) when it ends.
     using Progress = std::function<void(int done, int total)>;
-    // Prints the order: gets the order number.
-    using Printer = std::function<void(const QString &number)>;
+    // Shows a printed order; the window's own preview when none is set.
+    using Preview = std::function<void(const RenderedDocument &doc)>;
 
     explicit CustomerOrderWindow(AppContext &ctx, QWidget *parent = nullptr);
 
     void setProductPicker(ProductPicker picker) { m_productPicker = std::move(picker); }
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
     void setProgress(Progress progress) { m_progress = std::move(progress); }
-    void setPrinter(Printer printer) { m_printer = std::move(printer); }
+    void setPreview(Preview preview) { m_preview = std::move(preview); }
 
     // What showing the window does: option lists, today's date, the browse list.
     Status prepare();
@@ -115,5 +116,5 @@ private:
     ProductPicker m_productPicker;
     FileChooser m_fileChooser;
     Progress m_progress;
-    Printer m_printer;
+    Preview m_preview;
 };

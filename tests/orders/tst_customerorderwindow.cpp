@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "issueservice.h"
 #include "noteprinter.h"
+#include "renderedpage.h"
 #include "rights.h"
 #include "sqllistmodel.h"
 #include "sqlrowmodel.h"
@@ -58,6 +59,7 @@ class TestCustomerOrderWindow : public QObject
 private Q_SLOTS:
     void enterApproveDeliverBrowse();
     void deletingADrawnOnOrderAsksTwice();
+    void printsThroughTheShippedTemplate();
 };
 
 void TestCustomerOrderWindow::enterApproveDeliverBrowse()
@@ -154,6 +156,43 @@ void TestCustomerOrderWindow::deletingADrawnOnOrderAsksTwice()
     QCOMPARE(f.t.count(QStringLiteral("ddM")), 0);
     QCOMPARE(f.t.count(QStringLiteral("ddd")), 0);
     QCOMPARE(f.find<QLineEdit>(w, "orderNumberEdit")->text(), QString());
+}
+
+void TestCustomerOrderWindow::printsThroughTheShippedTemplate()
+{
+    Fixture f;
+    QVERIFY2(f.t.ok(), qPrintable(f.t.error()));
+    f.t.exec(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '宏达纸品厂'"));
+    build::row(f.t.db(), QStringLiteral("ddM"),
+               {{col(u"单据编号"), "KH2024030001"}, {col(u"客户名称"), "客户甲"}});
+    for (int i = 0; i < 3; ++i)
+        build::row(f.t.db(), QStringLiteral("ddd"),
+                   {{col(u"单据编号"), "KH2024030001"},
+                    {col(u"合同货号"), QStringLiteral("HT-%1").arg(i)},
+                    {col(u"数量"), 100},
+                    {col(u"金额"), 12.5},
+                    {col(u"送货数量"), i == 0 ? QVariant() : QVariant(30)}});
+    CustomerOrderWindow w(f.t.ctx());
+    QVERIFY(w.prepare().ok());
+    QVERIFY(w.openOrder(QStringLiteral("KH2024030001")).ok());
+    QList<RenderedDocument> shown;
+    w.setPreview([&](const RenderedDocument &doc) { shown << doc; });
+    f.click(w, "printButton");
+    QCOMPARE(shown.size(), 1);
+    QString all;
+    for (const PageItem &item : shown.first().pages.first().items)
+        all += item.text() + QLatin1Char('|');
+    for (const char *expected :
+         {"宏达纸品厂|", "客户订单|", "KH2024030001|", "客户甲|", "HT-2|", "37.50|", "|240|", "|60|"})
+        QVERIFY2(all.contains(QString::fromUtf8(expected)),
+                 qPrintable(QString::fromUtf8(expected) + " in " + all));
+
+    // Without a template nothing is printed and nothing is said.
+    f.t.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 = '客户订单'"));
+    f.t.messages().clear();
+    f.click(w, "printButton");
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(f.t.messages().shown().isEmpty());
 }
 
 QTEST_MAIN(TestCustomerOrderWindow)
