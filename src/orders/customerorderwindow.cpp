@@ -189,6 +189,9 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
                                   c(u"折扣", u"折扣(%)").hidden(),
                                   c(u"类别").hidden()});
     m_browseLineGrid->setFooterSource([this]() -> Result<QVariantMap> {
+        // Nothing to sum before the first order is shown.
+        if (m_browseLines->selectText().isEmpty())
+            return QVariantMap();
         return sumByQuery(m_ctx.db(), m_browseLines->selectText(), m_browseLines->bindings(),
                           {f(u"数量"), f(u"金额"), f(u"送货数量"), f(u"剩余数量")});
     });

@@ -69,6 +69,8 @@ void TestCustomerOrderWindow::enterApproveDeliverBrowse()
     CustomerOrderWindow w(f.t.ctx());
     QVERIFY(w.prepare().ok());
     QCOMPARE(w.objectName(), QStringLiteral("TddglForm"));
+    // Opening says nothing: an empty database has no lines to sum yet.
+    QVERIFY2(f.t.messages().shown().isEmpty(), qPrintable(f.t.messages().lastText()));
 
     f.click(w, "newButton");
     auto *number = f.find<QLineEdit>(w, "orderNumberEdit");
