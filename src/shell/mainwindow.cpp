@@ -10,6 +10,8 @@
 #include "clickablelabel.h"
 #include "companysettingsdialog.h"
 #include "customerlistwindow.h"
+#include "customerordersheetimport.h"
+#include "customerorderwindow.h"
 #include "customerpanel.h"
 #include "customerpricelistwindow.h"
 #include "customertreewidget.h"
@@ -28,8 +30,11 @@
 #include "rights.h"
 #include "screencaptions.h"
 #include "settingsrecord.h"
+#include "sheet.h"
+#include "sheetreader.h"
 #include "supplierwindow.h"
 #include "systemsettingsdialog.h"
+#include "userfolders.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,6 +43,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -174,7 +180,7 @@ QWidget *MainWindow::buildButtonBar()
         if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
             openProducts(ProductsOpener::MaintainNoTicks);
     });
-    add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
+    add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [this] { openCustomerOrders(); });
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [this] {
         if (!m_purchaseOrders)
             m_purchaseOrders = new PurchaseOrderWindow(m_ctx, this);
@@ -228,13 +234,14 @@ QWidget *MainWindow::buildEntryTab()
     QPushButton *quit = button("SpeedButton17", "&X 退出");
     QPushButton *help = button("SpeedButton3", "&H 帮助");
     QPushButton *products = button("BitBtn1", "&M商品");
+    QPushButton *importOrder = button("importOrderButton", "导入客户订单");
     m_showCustomers = new QCheckBox(QStringLiteral("显示客户"), bottom);
     m_showCustomers->setObjectName(QStringLiteral("xskh"));
     m_showCustomers->setChecked(true);
     QPushButton *direct = button("BitBtn10", "送货单直接打印&Y");
     QPushButton *preview = button("BitBtn18", "送货单预览打印&V");
     QPushButton *later = button("BitBtn19", "以后打印&K");
-    for (QWidget *w : std::initializer_list<QWidget *>{quit, help, products, m_showCustomers})
+    for (QWidget *w : std::initializer_list<QWidget *>{quit, help, products, importOrder, m_showCustomers})
         row->addWidget(w);
     row->addStretch();
     for (QWidget *w : std::initializer_list<QWidget *>{direct, preview, later})
@@ -248,6 +255,13 @@ QWidget *MainWindow::buildEntryTab()
     connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
     connect(help, &QPushButton::clicked, this, &MainWindow::popupHelp);
     connect(products, &QPushButton::clicked, this, [this] { openProducts(ProductsOpener::Maintain); });
+    connect(importOrder, &QPushButton::clicked, this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("导入客户订单"), userfolders::documents(),
+                                         QStringLiteral("Excel 文件 (*.xls *.xlsx)"));
+        if (!path.isEmpty())
+            importCustomerOrder(path);
+    });
     connect(m_entry, &EntryPage::productsWindowRequested, this,
             [this](const QString &code) { openProducts(ProductsOpener::PickForNote, code); });
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
@@ -411,7 +425,8 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
-void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer)
+void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer,
+                              const std::function<bool(const QVariantMap &)> &orderPick)
 {
     if (!m_products) {
         m_products = new ProductsWindow(m_ctx, this);
@@ -428,6 +443,8 @@ void MainWindow::openProducts(ProductsOpener opener, const QString &search, cons
         m_products->setPickMode(productpick::Mode::WorkingLine, [this](const QVariantMap &product) {
             return m_entry->addPickedProduct(product);
         });
+    else if (opener == ProductsOpener::PickForOrder)
+        m_products->setPickMode(productpick::Mode::Order, orderPick);
     else
         m_products->setPickMode(productpick::Mode::Maintain);
     m_products->setTickColumnVisible(opener != ProductsOpener::MaintainNoTicks);
@@ -490,6 +507,60 @@ void MainWindow::openSuppliers()
     m_suppliers->show();
     m_suppliers->raise();
     m_suppliers->activateWindow();
+}
+
+void MainWindow::openCustomerOrders()
+{
+    CustomerOrderWindow orders(m_ctx, this);
+    orders.setProgress([this](int done, int total) { showProgress(done, total); });
+    orders.setFileChooser([&orders] {
+        return QFileDialog::getOpenFileName(&orders, QStringLiteral("导入客户订单产品"),
+                                            userfolders::documents(),
+                                            QStringLiteral("Excel 文件 (*.xls *.xlsx)"));
+    });
+    orders.setProductPicker([this](const std::function<bool(const QVariantMap &)> &handler) {
+        openProducts(ProductsOpener::PickForOrder, {}, {}, handler);
+    });
+    if (Status s = orders.prepare(); !s)
+        m_ctx.messenger().warn(s.error());
+    orders.exec();
+}
+
+void MainWindow::importCustomerOrder(const QString &path)
+{
+    const int psid = m_entry->customerPsid();
+    if (psid == 0) {
+        m_ctx.messenger().warn(QStringLiteral("请先在客户列表中选择客户。"));
+        return;
+    }
+    if (Status s = m_entry->commitPendingEdit(); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    const QString invalid = QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
+    auto book = SheetReader::read(path);
+    if (!book) {
+        m_ctx.messenger().error(invalid + QStringLiteral("\n") + book.error(), QStringLiteral("错误提示"));
+        return;
+    }
+    const Sheet *sheet = book.value().sheet(QFileInfo(path).completeBaseName());
+    if (!sheet && !book.value().sheets.isEmpty())
+        sheet = &book.value().sheets.first();
+    if (!sheet) {
+        m_ctx.messenger().error(invalid, QStringLiteral("错误提示"));
+        return;
+    }
+    auto outcome = CustomerOrderSheetImport(m_ctx.db())
+                       .intoWorkingLines(psid, m_entry->customerName(), *sheet,
+                                         [this](int done, int total) { showProgress(done, total); });
+    showProgress(0, 0);
+    if (Status s = m_entry->setCustomer(psid); !s)
+        m_ctx.messenger().warn(s.error());
+    if (!outcome) {
+        m_ctx.messenger().error(invalid + QStringLiteral("\n") + outcome.error(), QStringLiteral("错误提示"));
+        return;
+    }
+    m_ctx.messenger().inform(QStringLiteral("导入操作成功！"), QStringLiteral("操作提示"));
 }
 
 void MainWindow::popupHelp()

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+
+#include <functional>
 #include <memory>
 
 class AppContext;
@@ -98,9 +100,14 @@ private:
 
     void openUsers();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
-    // TickForCustomer: ticked products go to the named customer's product list.
-    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, TickForCustomer };
-    void openProducts(ProductsOpener opener, const QString &search = {}, const QString &tickCustomer = {});
+    // TickForCustomer: ticked products go to the named customer's product list; PickForOrder hands
+    // the picked product to `orderPick`.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, TickForCustomer, PickForOrder };
+    void openProducts(ProductsOpener opener, const QString &search = {}, const QString &tickCustomer = {},
+                      const std::function<bool(const QVariantMap &)> &orderPick = {});
+    void openCustomerOrders();
+    // "导入客户订单": a customer's order sheet into the entry tab's working lines.
+    void importCustomerOrder(const QString &path);
     void showProgress(int done, int total);
     void openStatistics(const QString &type);
     void popupHelp();

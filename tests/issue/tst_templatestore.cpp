@@ -154,8 +154,12 @@ void TestTemplateStore::namesFollowSortKey()
     QVERIFY2(db.ok(), qPrintable(db.error()));
     db.exec(QStringLiteral("DELETE FROM bbmc WHERE 报表名称 <> '送货单'"));
     build::row(db.db(), QStringLiteral("bbmc"),
-               {{QStringLiteral("报表名称"), QStringLiteral("客户订单")},
+               {{QStringLiteral("报表名称"), QStringLiteral("客户格式")},
                 {QStringLiteral("排序"), QStringLiteral("05")}});
+    // Other documents' templates are no delivery-note formats.
+    build::row(db.db(), QStringLiteral("bbmc"),
+               {{QStringLiteral("报表名称"), QStringLiteral("采购单")},
+                {QStringLiteral("排序"), QStringLiteral("04")}});
     build::row(db.db(), QStringLiteral("bbmc"),
                {{QStringLiteral("报表名称"), QStringLiteral("Ondrak格式")},
                 {QStringLiteral("排序"), QStringLiteral("02")}});
@@ -163,7 +167,7 @@ void TestTemplateStore::namesFollowSortKey()
     const Result<QStringList> names = TemplateStore(db.db()).names();
     QVERIFY2(names.ok(), qPrintable(names.error()));
     QCOMPARE(names.value(), (QStringList{QStringLiteral("导入格式"), QStringLiteral("送货单"),
-                                         QStringLiteral("Ondrak格式"), QStringLiteral("客户订单")}));
+                                         QStringLiteral("Ondrak格式"), QStringLiteral("客户格式")}));
 }
 
 void TestTemplateStore::shippedDeliveryNoteHasEveryObject()
