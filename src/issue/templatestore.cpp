@@ -10,10 +10,11 @@ namespace
 
 const QString SelectByName = QStringLiteral("SELECT bc FROM bbmc WHERE upper(报表名称) = upper(:name) "
                                             "ORDER BY 编号");
-// Delivery-note formats: the barcode label sheet is kept here too but is not one of them.
-const QString SelectNames =
-    QStringLiteral("SELECT 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') <> '条码标签' "
-                   "ORDER BY COALESCE(排序, ''), 编号");
+// Delivery-note formats: the barcode label sheet and the statements are kept here too but are not
+// among them.
+const QString SelectNames = QStringLiteral(
+    "SELECT 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') NOT IN ('条码标签', '客户对账单', '进货对账单') "
+    "ORDER BY COALESCE(排序, ''), 编号");
 
 } // namespace
 
