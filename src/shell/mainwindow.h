@@ -24,6 +24,11 @@ class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
 class RecordsPage;
+class StatisticsWindow;
+class ProfitWindow;
+class CustomerAccountsWindow;
+class StockAlarmWindow;
+class PurchaseReconciliationWindow;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
 class MainWindow : public QMainWindow
@@ -91,6 +96,8 @@ private:
     enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote };
     void openProducts(ProductsOpener opener, const QString &search = {});
     void openStatistics(const QString &type);
+    // The non-modal windows of the report tab, by the name of their caption.
+    void openReportWindow(const QString &caption);
     void popupHelp();
 
     AppContext &m_ctx;
@@ -113,5 +120,10 @@ private:
     QPointer<SystemSettingsDialog> m_systemSettings;
     QPointer<OptionListDialog> m_optionLists;
     QPointer<ProductsWindow> m_products;
+    QPointer<StatisticsWindow> m_statistics;
+    QPointer<ProfitWindow> m_profit;
+    QPointer<CustomerAccountsWindow> m_accounts;
+    QPointer<StockAlarmWindow> m_stockAlarm;
+    QPointer<PurchaseReconciliationWindow> m_purchases;
     QProgressBar *m_progress = nullptr;
 };

@@ -117,7 +117,7 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
 
 void CustomerAccountsWindow::prepareForShow()
 {
-    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today());
+    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     filterwidgets::fill(m_customerList, m_ctx.db(),
                         QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"));
 }

@@ -100,12 +100,18 @@ void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget 
     row->addSpacing(8);
 }
 
-void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today)
+void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit *fromEdit, QLineEdit *toEdit)
 {
     const QSignalBlocker a(from);
     const QSignalBlocker b(to);
     from->setDate(today.addDays(-30));
     to->setDate(today);
+    const char *done = "rangePrefilled";
+    if (fromEdit->property(done).toBool())
+        return;
+    fromEdit->setProperty(done, true);
+    fromEdit->setText(pickerText(from->date()));
+    toEdit->setText(pickerText(to->date()));
 }
 
 Status writeTitledXlsx(DataGrid &grid, const QString &title, const QString &path)

@@ -28,8 +28,10 @@ QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target);
 void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql);
 // "caption" label (buddy of `edit`), the edit and its helper button in a row.
 void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget *helper = nullptr);
-// Sets two pickers to 30 days before `today` and `today` without touching their edits.
-void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today);
+// Sets two pickers to 30 days before `today` and `today`. Their edits get the same dates the
+// first time only (a window opened on a million notes starts with a month, not with all of
+// them); later openings leave what the user typed.
+void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit *fromEdit, QLineEdit *toEdit);
 
 // The export of every statistics window: `title` in row 1 column 3, the visible columns' titles
 // without spaces in row 2, the rows from row 3.

@@ -95,7 +95,7 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
 void ProfitWindow::prepareForShow()
 {
-    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today());
+    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
     const char *columns[] = {"客户名称", "送货车牌", "状态", "业务员"};
     for (int i = 0; i < 4; ++i)

@@ -94,7 +94,7 @@ PurchaseReconciliationWindow::PurchaseReconciliationWindow(AppContext &ctx, QWid
 
 void PurchaseReconciliationWindow::prepareForShow()
 {
-    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today());
+    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     filterwidgets::fill(m_supplierList, m_ctx.db(),
                         QStringLiteral("SELECT DISTINCT 供应商 FROM purM ORDER BY 供应商"));
     filterwidgets::fill(m_productList, m_ctx.db(),

@@ -176,7 +176,7 @@ StatisticsWindow::~StatisticsWindow() = default;
 
 void StatisticsWindow::prepareForShow()
 {
-    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today());
+    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
     filterwidgets::fill(m_customerList, db,
                         QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"));
