@@ -575,6 +575,9 @@ void MainWindow::openStatistics(const QString &type)
     m_statistics->setKind(*kind);
     m_statistics->prepareForShow();
     m_statistics->setModal(true);
+    // Without a window manager to maximise it, the window still takes the whole screen.
+    if (screen())
+        m_statistics->resize(screen()->availableGeometry().size());
     m_statistics->showMaximized();
     m_statistics->raise();
     m_statistics->runReport();

@@ -313,7 +313,6 @@ void StatisticsWindow::updateChart()
     y->setLabelFormat(QStringLiteral("%.0f"));
     m_chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
-    m_chart->setTitle(statistics::kindText(m_kind));
 }
 
 void StatisticsWindow::printChart()

@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "purchasereconciliationwindow.h"
 #include "renderedpage.h"
+#include "reportpreview.h"
 #include "sheetreader.h"
 #include "sqlrowmodel.h"
 #include "statisticswindow.h"
@@ -12,6 +13,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -131,6 +133,9 @@ void TestStatisticsWindows::statementPages()
     QCOMPARE(p.texts(QStringLiteral("dh")), QStringList{"123"});
     QCOMPARE(p.texts(QStringLiteral("hjje")), QStringList{"123.50"});
     QCOMPARE(p.texts(QStringLiteral("dxje")), QStringList{"壹佰贰拾叁圆伍角整"});
+    QTemporaryDir dir;
+    ReportPreview preview(doc, m_db->messages());
+    QVERIFY(preview.exportTo(dir.filePath(QStringLiteral("对账单.pdf"))));
 }
 
 void TestStatisticsWindows::missingTemplateNamed()
@@ -156,7 +161,8 @@ void TestStatisticsWindows::monthChart()
     QVERIFY(bars && bars->isLabelsVisible());
     QCOMPARE(bars->barSets().first()->count(), 2);
     QCOMPARE(bars->barSets().first()->at(1), 123.5);
-    QCOMPARE(w.chart()->title(), QStringLiteral("送货统计报表(月份)"));
+    QCOMPARE(w.findChild<QLabel *>(QStringLiteral("charTitle"))->text(),
+             QStringLiteral("送货统计报表(月份)"));
 }
 
 void TestStatisticsWindows::stockLimitsWrittenBack()
