@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "settingsrecord.h"
 #include "sqlutil.h"
+#include "templatestore.h"
 #include "transaction.h"
 
 #include <QAtomicInt>
@@ -13,11 +14,10 @@
 namespace
 {
 
-// The barcode label sheet and the other documents' templates live in the same store but are no
-// delivery-note formats.
-const QString ListFormats = QStringLiteral(
-    "SELECT 编号, 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') NOT IN ('条码标签', '客户订单', '采购单', "
-    "'入库单', '客户对账单') ORDER BY COALESCE(排序, ''), 编号");
+// The templates of the other documents live in the same store but are no delivery-note formats.
+const QString ListFormats =
+    QStringLiteral("SELECT 编号, 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') NOT IN ") +
+    TemplateStore::otherDocumentsSql() + QStringLiteral(" ORDER BY COALESCE(排序, ''), 编号");
 const QString SetDefault = QStringLiteral("UPDATE 销货单位 SET 默认格式 = :fmt WHERE id = :id");
 const QString ReadPackage = QStringLiteral("SELECT 报表名称, bc FROM bbmc");
 const QString AddTemplate = QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:name, :bc)");

@@ -10,13 +10,18 @@ namespace
 
 const QString SelectByName = QStringLiteral("SELECT bc FROM bbmc WHERE upper(报表名称) = upper(:name) "
                                             "ORDER BY 编号");
-// Delivery-note formats: the barcode label sheet and the other documents' templates are kept
-// here too but are none of them; a note printed on the order layout would come out empty.
-const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') NOT IN "
-                                           "('条码标签', '客户订单', '采购单', '入库单', "
-                                           "'客户对账单') ORDER BY COALESCE(排序, ''), 编号");
+// Delivery-note formats: the templates of the other documents are kept here too but are none of
+// them; a note printed on the order layout would come out empty.
+const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') NOT IN ") +
+                            TemplateStore::otherDocumentsSql() +
+                            QStringLiteral(" ORDER BY COALESCE(排序, ''), 编号");
 
 } // namespace
+
+QString TemplateStore::otherDocumentsSql()
+{
+    return QStringLiteral("('条码标签', '客户订单', '采购单', '入库单', '客户对账单', '进货对账单')");
+}
 
 Result<QByteArray> TemplateStore::bytes(const QString &name) const
 {

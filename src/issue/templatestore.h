@@ -21,9 +21,11 @@ public:
     // nothing to load: the caller then prints nothing and says nothing. A template that cannot be
     // read is an error.
     Result<bool> loadInto(Report &report, const QString &name) const;
-    // Delivery-note format names in the order of 排序 (the barcode label sheet and the stock-in and
-    // purchase-order forms are left out).
+    // Delivery-note format names in the order of 排序 (the templates of other documents are left out).
     Result<QStringList> names() const;
+    // The names of the templates of other documents (labels, orders, stock-in, statements) as an SQL
+    // list of constants, for leaving them out of delivery-note format lists.
+    static QString otherDocumentsSql();
 
 private:
     QSqlDatabase m_db;

@@ -7,6 +7,7 @@
 #include "settingsrecord.h"
 #include "settingsstore.h"
 #include "sqlutil.h"
+#include "templatestore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -144,14 +145,15 @@ void SystemSettingsDialog::load()
         m_ctx.messenger().warn(QStringLiteral("读取系统设置失败，请检查数据库。"));
     m_binder->load(record);
     m_formats->clear();
-    auto names =
-        sql::rows(m_ctx.db(), QStringLiteral("SELECT DISTINCT 报表名称 FROM bbmc ORDER BY 报表名称"));
+    // Only delivery-note formats: the labels, orders and statements cannot print a note.
+    auto names = TemplateStore(m_ctx.db()).names();
     if (!names) {
         m_ctx.messenger().warn(names.error());
         return;
     }
-    for (const QVariantMap &row : names.value())
-        m_formats->addItem(row.value(QStringLiteral("报表名称")).toString());
+    for (const QString &name : names.value())
+        if (m_formats->findText(name) < 0)
+            m_formats->addItem(name);
     m_formats->setCurrentIndex(m_formats->findText(m_defaultFormat->text()));
 }
 

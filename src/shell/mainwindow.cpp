@@ -9,6 +9,7 @@
 #include "captionsettingsdialog.h"
 #include "clickablelabel.h"
 #include "companysettingsdialog.h"
+#include "customeraccountswindow.h"
 #include "customerlistwindow.h"
 #include "customerordersheetimport.h"
 #include "customerorderwindow.h"
@@ -25,6 +26,8 @@
 #include "optionlistdialog.h"
 #include "productswindow.h"
 #include "producttitle.h"
+#include "profitwindow.h"
+#include "purchasereconciliationwindow.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
 #include "rights.h"
@@ -32,6 +35,8 @@
 #include "settingsrecord.h"
 #include "sheet.h"
 #include "sheetreader.h"
+#include "statisticswindow.h"
+#include "stockalarmwindow.h"
 #include "supplierwindow.h"
 #include "systemsettingsdialog.h"
 #include "userfolders.h"
@@ -361,6 +366,7 @@ QWidget *MainWindow::buildReportsTab()
         {"Label35", "利润统计", "", 1},
         {"Label33", "客户账款统计", "", 1},
         {"Label34", "库存报警查询", "", 0},
+        {"Label37", "进货对账单", "", 0},
     };
     int i = 0;
     for (const Shortcut &s : shortcuts) {
@@ -374,12 +380,15 @@ QWidget *MainWindow::buildReportsTab()
                            "border-radius: 4px; background: #f3f8fc; } "
                            "QLabel:hover { background: #dceaf7; }"));
         const QString type = QString::fromUtf8(s.type);
+        const QString name = QString::fromLatin1(s.name);
         const bool guarded = s.rights == 1;
-        connect(label, &ClickableLabel::clicked, this, [this, type, guarded] {
+        connect(label, &ClickableLabel::clicked, this, [this, type, name, guarded] {
             if (guarded && !rights::requireManagerOrFinance(m_ctx, NoRight))
                 return;
             if (!type.isEmpty())
                 openStatistics(type);
+            else
+                openReportWindow(name);
         });
         grid->addWidget(label, i / 3, i % 3);
         ++i;
@@ -712,7 +721,50 @@ void MainWindow::openUsers()
 
 void MainWindow::openStatistics(const QString &type)
 {
-    Q_UNUSED(type)
+    const std::optional<statistics::Kind> kind = statistics::kindFromText(type);
+    if (!kind)
+        return;
+    if (!m_statistics)
+        m_statistics = new StatisticsWindow(m_ctx, this);
+    m_statistics->setKind(*kind);
+    m_statistics->prepareForShow();
+    m_statistics->setModal(true);
+    // Without a window manager to maximise it, the window still takes the whole screen.
+    if (screen())
+        m_statistics->resize(screen()->availableGeometry().size());
+    m_statistics->showMaximized();
+    m_statistics->raise();
+    m_statistics->runReport();
+}
+
+void MainWindow::openReportWindow(const QString &caption)
+{
+    QDialog *window = nullptr;
+    if (caption == QLatin1String("Label35")) {
+        if (!m_profit)
+            m_profit = new ProfitWindow(m_ctx, this);
+        m_profit->prepareForShow();
+        window = m_profit;
+    } else if (caption == QLatin1String("Label33")) {
+        if (!m_accounts)
+            m_accounts = new CustomerAccountsWindow(m_ctx, this);
+        m_accounts->prepareForShow();
+        window = m_accounts;
+    } else if (caption == QLatin1String("Label34")) {
+        if (!m_stockAlarm)
+            m_stockAlarm = new StockAlarmWindow(m_ctx, this);
+        window = m_stockAlarm;
+    } else if (caption == QLatin1String("Label37")) {
+        if (!m_purchases)
+            m_purchases = new PurchaseReconciliationWindow(m_ctx, this);
+        m_purchases->prepareForShow();
+        window = m_purchases;
+    }
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::openCaptionSettings()

@@ -30,6 +30,11 @@ class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
 class RecordsPage;
+class StatisticsWindow;
+class ProfitWindow;
+class CustomerAccountsWindow;
+class StockAlarmWindow;
+class PurchaseReconciliationWindow;
 
 // The main window: button bar, customer panel, the entry, records and report tabs.
 class MainWindow : public QMainWindow
@@ -110,6 +115,8 @@ private:
     void importCustomerOrder(const QString &path);
     void showProgress(int done, int total);
     void openStatistics(const QString &type);
+    // The non-modal windows of the report tab, by the name of their caption.
+    void openReportWindow(const QString &caption);
     void popupHelp();
 
     AppContext &m_ctx;
@@ -137,5 +144,10 @@ private:
     QPointer<SupplierWindow> m_suppliers;
     QPointer<StockInWindow> m_stockIn;
     QPointer<StockInWindow> m_purchaseOrders;
+    QPointer<StatisticsWindow> m_statistics;
+    QPointer<ProfitWindow> m_profit;
+    QPointer<CustomerAccountsWindow> m_accounts;
+    QPointer<StockAlarmWindow> m_stockAlarm;
+    QPointer<PurchaseReconciliationWindow> m_purchases;
     QProgressBar *m_progress = nullptr;
 };

@@ -208,6 +208,8 @@ void TestMainWindow::openerRights_data()
                                    << "您没有权限使用此功能！";
     QTest::newRow("库存报警 操作") << "操作"
                                    << "Label34" << none;
+    QTest::newRow("进货对账单 操作") << "操作"
+                                     << "Label37" << none;
     QTest::newRow("系统设置&S 财务") << "财务"
                                      << "BitBtn21"
                                      << "管理权限用户才能打开系统设置!";

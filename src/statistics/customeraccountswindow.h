@@ -1,0 +1,44 @@
+#pragma once
+
+#include "status.h"
+
+#include <QDialog>
+
+class AppContext;
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTabWidget;
+class SqlListModel;
+
+// Per customer what was delivered, received and is still owed, and the same debts by age.
+class CustomerAccountsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CustomerAccountsWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+    bool run();
+    void prepareForShow();
+    // The grid of the page shown (accounts or ageing) with its export title.
+    DataGrid *currentGrid() const;
+    QString currentTitle() const;
+    DataGrid *accountsGrid() const { return m_accountsGrid; }
+    DataGrid *ageingGrid() const { return m_ageingGrid; }
+    Status exportTo(const QString &path);
+
+private:
+    AppContext &m_ctx;
+    QLineEdit *m_fromEdit = nullptr;
+    QLineEdit *m_toEdit = nullptr;
+    QLineEdit *m_customerEdit = nullptr;
+    QDateEdit *m_fromPicker = nullptr;
+    QDateEdit *m_toPicker = nullptr;
+    QComboBox *m_customerList = nullptr;
+    QTabWidget *m_pages = nullptr;
+    DataGrid *m_accountsGrid = nullptr;
+    DataGrid *m_ageingGrid = nullptr;
+    SqlListModel *m_accounts = nullptr;
+    SqlListModel *m_ageing = nullptr;
+};

@@ -1,0 +1,180 @@
+#include "filterwidgets.h"
+
+#include "datagrid.h"
+#include "datetext.h"
+#include "gridexport.h"
+#include "messenger.h"
+#include "sheetwriter.h"
+
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace filterwidgets
+{
+
+namespace
+{
+
+QString pickerText(const QDate &date)
+{
+    const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
+    const auto back = datetext::parse(text);
+    return back && *back == date ? text : datetext::iso(date);
+}
+
+} // namespace
+
+QLineEdit *edit(QWidget *parent, const char *name, int width)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setFixedWidth(width);
+    return e;
+}
+
+QDateEdit *datePicker(QWidget *parent, const char *name, QLineEdit *target)
+{
+    auto *d = new QDateEdit(QDate::currentDate(), parent);
+    d->setObjectName(QLatin1String(name));
+    d->setCalendarPopup(true);
+    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    d->setFixedWidth(22);
+    d->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(d, &QDateEdit::userDateChanged, target,
+                     [target](const QDate &date) { target->setText(pickerText(date)); });
+    if (QCalendarWidget *calendar = d->calendarWidget())
+        QObject::connect(calendar, &QCalendarWidget::clicked, target,
+                         [target](const QDate &date) { target->setText(pickerText(date)); });
+    return d;
+}
+
+QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setFixedWidth(22);
+    c->setFocusPolicy(Qt::NoFocus);
+    c->view()->setMinimumWidth(180);
+    QObject::connect(c, &QComboBox::activated, target,
+                     [c, target](int i) { target->setText(c->itemText(i)); });
+    return c;
+}
+
+void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql)
+{
+    QStringList values;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(sql))
+        while (q.next())
+            if (!q.value(0).isNull())
+                values << q.value(0).toString();
+    box->clear();
+    box->addItems(values);
+}
+
+void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget *helper)
+{
+    auto *label = new QLabel(caption, edit->parentWidget());
+    label->setBuddy(edit);
+    row->addWidget(label);
+    row->addWidget(edit);
+    if (helper)
+        row->addWidget(helper);
+    row->addSpacing(8);
+}
+
+void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit *fromEdit, QLineEdit *toEdit)
+{
+    const QSignalBlocker a(from);
+    const QSignalBlocker b(to);
+    from->setDate(today.addDays(-30));
+    to->setDate(today);
+    const char *done = "rangePrefilled";
+    if (fromEdit->property(done).toBool())
+        return;
+    fromEdit->setProperty(done, true);
+    fromEdit->setText(pickerText(from->date()));
+    toEdit->setText(pickerText(to->date()));
+}
+
+Status writeTitledXlsx(DataGrid &grid, const QString &title, const QString &path)
+{
+    QList<QVariantList> rows = gridexport::table(grid);
+    rows.prepend(QVariantList{QVariant(), QVariant(), title});
+    return SheetWriter::writeXlsx(path, QStringLiteral("Sheet1"), rows);
+}
+
+void exportTitled(QWidget *parent, Messenger &messenger, DataGrid &grid, const QString &title)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("导出到 Excel 文件"),
+                                                QDir(documents).filePath(title + QStringLiteral(".xlsx")),
+                                                QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    if (Status s = writeTitledXlsx(grid, title, path); !s) {
+        messenger.error(s.error(), QStringLiteral("信息"));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        messenger.inform(QStringLiteral("资料已导出到文件：\n%1").arg(QDir::toNativeSeparators(path)));
+}
+
+void printGrid(QWidget *parent, DataGrid &grid, const QString &title)
+{
+    const QList<QVariantList> rows = gridexport::table(grid);
+    QString html =
+        QStringLiteral("<h2 align=center>%1</h2><table border=1 cellspacing=0 cellpadding=3 width=100%>")
+            .arg(title.toHtmlEscaped());
+    for (int r = 0; r < rows.size(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (const QVariant &v : rows[r])
+            html += (r == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>"))
+                        .arg(v.toString().toHtmlEscaped());
+        html += QStringLiteral("</tr>");
+    }
+    QStringList footer;
+    bool anyFooter = false;
+    for (const GridColumn &c : grid.columns()) {
+        if (c.isHidden())
+            continue;
+        const QString text = grid.footerText(c.field());
+        anyFooter = anyFooter || !text.isEmpty();
+        footer << QStringLiteral("<td><b>%1</b></td>").arg(text.toHtmlEscaped());
+    }
+    if (anyFooter)
+        html += QStringLiteral("<tr>") + footer.join(QString()) + QStringLiteral("</tr>");
+    html += QStringLiteral("</table>");
+    QTextDocument doc;
+    QFont f(QStringLiteral("AR PL UMing CN"));
+    f.setPointSize(9);
+    doc.setDefaultFont(f);
+    doc.setHtml(html);
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(title);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&doc](QPrinter *p) { doc.print(p); });
+    preview.exec();
+}
+
+} // namespace filterwidgets

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "status.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+
+class DataGrid;
+class Messenger;
+class QBoxLayout;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QWidget;
+
+// The pieces the statistics windows share: filter boxes with their date pickers and drop-downs,
+// and the titled export and print of a grid.
+namespace filterwidgets
+{
+
+QLineEdit *edit(QWidget *parent, const char *name, int width = 110);
+// A small calendar button that writes the picked date into `target`.
+QDateEdit *datePicker(QWidget *parent, const char *name, QLineEdit *target);
+// A drop-down arrow whose picked item is copied into `target`; filled by fill().
+QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target);
+// Refills a drop-down from the first column of a SELECT (no bound values).
+void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql);
+// "caption" label (buddy of `edit`), the edit and its helper button in a row.
+void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget *helper = nullptr);
+// Sets two pickers to 30 days before `today` and `today`. Their edits get the same dates the
+// first time only (a window opened on a million notes starts with a month, not with all of
+// them); later openings leave what the user typed.
+void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit *fromEdit, QLineEdit *toEdit);
+
+// The export of every statistics window: `title` in row 1 column 3, the visible columns' titles
+// without spaces in row 2, the rows from row 3.
+Status writeTitledXlsx(DataGrid &grid, const QString &title, const QString &path);
+// The same as the user meets it: asks where to save, writes, opens the file.
+void exportTitled(QWidget *parent, Messenger &messenger, DataGrid &grid, const QString &title);
+// A plain printout of the grid (title, visible columns, footer) through the print preview.
+void printGrid(QWidget *parent, DataGrid &grid, const QString &title);
+
+} // namespace filterwidgets

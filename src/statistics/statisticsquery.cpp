@@ -1,0 +1,245 @@
+#include "statisticsquery.h"
+
+#include "datetext.h"
+
+namespace
+{
+
+// Notes voided after issue were never delivered and are owed by nobody.
+const QString NotVoid = QStringLiteral(" AND COALESCE(shd.状态, '') <> '已作废'");
+const QString RangeClause = QStringLiteral(" AND shd.日期2 >= :fd AND shd.日期2 <= :td");
+const QString MonthExpr = QStringLiteral("substr(shd.日期2, 1, 7)");
+
+void addRange(QString &sql, QVariantMap &b, const DateRange &range)
+{
+    if (!range.applies())
+        return;
+    sql += RangeClause;
+    b.insert(QStringLiteral(":fd"), datetext::iso(*range.from));
+    b.insert(QStringLiteral(":td"), datetext::iso(*range.to));
+}
+
+void addMatch(QString &sql, QVariantMap &b, const QString &column, const QString &param, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    sql += QStringLiteral(" AND %1 LIKE %2").arg(column, param);
+    b.insert(param, text);
+}
+
+} // namespace
+
+Result<DateRange> readDateRange(const QString &fromText, const QString &toText, const QString &fromBox,
+                                const QString &toBox)
+{
+    DateRange range;
+    const auto read = [](const QString &text, const QString &box, std::optional<QDate> &out) -> Status {
+        if (text.trimmed().isEmpty())
+            return Status::success();
+        out = datetext::parse(text);
+        if (!out)
+            return Status::failure(QStringLiteral("“%1”中的“%2”不是日期，请输入如 2024-03-05 的日期。")
+                                       .arg(box, text.trimmed()));
+        return Status::success();
+    };
+    if (Status s = read(fromText, fromBox, range.from); !s)
+        return s;
+    if (Status s = read(toText, toBox, range.to); !s)
+        return s;
+    return range;
+}
+
+namespace statistics
+{
+
+QString kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Statement:
+        return QStringLiteral("送货对账单");
+    case Kind::CustomerMonth:
+        return QStringLiteral("送货统计报表(客户、月份)");
+    case Kind::Customer:
+        return QStringLiteral("送货统计报表(客户)");
+    case Kind::PlateMonth:
+        return QStringLiteral("送货统计报表(车牌、月份)");
+    case Kind::Plate:
+        return QStringLiteral("送货统计报表(车牌)");
+    case Kind::SalespersonMonth:
+        return QStringLiteral("送货统计报表(业务员、月份)");
+    case Kind::Salesperson:
+        return QStringLiteral("送货统计报表(业务员)");
+    case Kind::Month:
+        return QStringLiteral("送货统计报表(月份)");
+    case Kind::Product:
+        return QStringLiteral("送货统计报表(产品)");
+    }
+    return {};
+}
+
+std::optional<Kind> kindFromText(const QString &text)
+{
+    for (Kind k : menuOrder())
+        if (kindText(k) == text)
+            return k;
+    return std::nullopt;
+}
+
+QList<Kind> menuOrder()
+{
+    return {Kind::Statement,   Kind::Customer,         Kind::CustomerMonth, Kind::Plate,  Kind::PlateMonth,
+            Kind::Salesperson, Kind::SalespersonMonth, Kind::Month,         Kind::Product};
+}
+
+QString menuText(Kind kind)
+{
+    return kind == Kind::Statement ? QStringLiteral("客户对账单") : kindText(kind);
+}
+
+bool isStatement(Kind kind)
+{
+    return kind == Kind::Statement;
+}
+
+bool groupsByMonth(Kind kind)
+{
+    return kind == Kind::CustomerMonth || kind == Kind::PlateMonth || kind == Kind::SalespersonMonth ||
+           kind == Kind::Month;
+}
+
+bool hasChart(Kind kind)
+{
+    return groupsByMonth(kind);
+}
+
+QString groupTitle(Kind kind)
+{
+    switch (kind) {
+    case Kind::Statement:
+    case Kind::Customer:
+    case Kind::CustomerMonth:
+        return QStringLiteral("客户名称");
+    case Kind::Plate:
+    case Kind::PlateMonth:
+        return QStringLiteral("送货车牌");
+    case Kind::Salesperson:
+    case Kind::SalespersonMonth:
+        return QStringLiteral("业务员");
+    case Kind::Product:
+        return QStringLiteral("产品名称");
+    case Kind::Month:
+        return {};
+    }
+    return {};
+}
+
+QStringList statementFields()
+{
+    return {QStringLiteral("日期2"),    QStringLiteral("送货单号"), QStringLiteral("客户名称"),
+            QStringLiteral("月份"),     QStringLiteral("送货车牌"), QStringLiteral("业务员"),
+            QStringLiteral("订单号码"), QStringLiteral("采购单号"), QStringLiteral("商品编号"),
+            QStringLiteral("名称"),     QStringLiteral("单位"),     QStringLiteral("规格型号"),
+            QStringLiteral("售价"),     QStringLiteral("长"),       QStringLiteral("宽"),
+            QStringLiteral("高"),       QStringLiteral("数量"),     QStringLiteral("面积"),
+            QStringLiteral("平方价"),   QStringLiteral("单位数量"), QStringLiteral("金额"),
+            QStringLiteral("备注")};
+}
+
+QStringList totalFields()
+{
+    return {QStringLiteral("客户名称"), QStringLiteral("月份"), QStringLiteral("数量"),
+            QStringLiteral("金额")};
+}
+
+QStringList visibleFields(Kind kind)
+{
+    if (kind == Kind::Statement) {
+        QStringList f = statementFields();
+        f.removeAll(QStringLiteral("月份"));
+        f.removeAll(QStringLiteral("订单号码"));
+        f.removeAll(QStringLiteral("单位数量"));
+        return f;
+    }
+    QStringList f;
+    if (kind != Kind::Month)
+        f << QStringLiteral("客户名称");
+    if (groupsByMonth(kind))
+        f << QStringLiteral("月份");
+    f << QStringLiteral("数量") << QStringLiteral("金额");
+    return f;
+}
+
+SqlText reportQuery(Kind kind, const Filter &filter)
+{
+    SqlText q;
+    QString &sql = q.sql;
+    QVariantMap &b = q.bindings;
+    const QString join =
+        QStringLiteral(" FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE 1=1");
+    if (kind == Kind::Statement) {
+        sql = QStringLiteral(
+                  "SELECT shd.日期2, shd.送货单号, shd.客户名称, '' AS 月份, shd.送货车牌, shd.业务员, "
+                  "shd.订单号码,"
+                  " shdsp.采购单号, shdsp.商品编号, shdsp.名称, shdsp.单位, shdsp.规格型号, shdsp.售价,"
+                  " shdsp.长, shdsp.宽, shdsp.高, shdsp.数量, shdsp.面积, shdsp.平方价, shdsp.单位数量, "
+                  "shdsp.金额,"
+                  " shdsp.备注, shd.状态, shdsp.id, shdsp.类别, shdsp.折扣, shdsp.散数单位, shdsp.产地") +
+              join + NotVoid;
+        addRange(sql, b, filter.range);
+        addMatch(sql, b, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), filter.customer);
+        addMatch(sql, b, QStringLiteral("shdsp.名称"), QStringLiteral(":shp"), filter.product);
+        sql += QStringLiteral(" ORDER BY shd.送货单号, shdsp.id, shd.日期2, shd.客户名称");
+        return q;
+    }
+
+    QString group;
+    QString match;
+    QString param;
+    QString text;
+    switch (kind) {
+    case Kind::Customer:
+    case Kind::CustomerMonth:
+        group = QStringLiteral("shd.客户名称");
+        match = group, param = QStringLiteral(":skh"), text = filter.customer;
+        break;
+    case Kind::Plate:
+    case Kind::PlateMonth:
+        group = QStringLiteral("shd.送货车牌");
+        match = group, param = QStringLiteral(":scp"), text = filter.plate;
+        break;
+    case Kind::Salesperson:
+    case Kind::SalespersonMonth:
+        group = QStringLiteral("shd.业务员");
+        match = group, param = QStringLiteral(":syw"), text = filter.salesperson;
+        break;
+    case Kind::Product:
+        group = QStringLiteral("shdsp.名称");
+        match = group, param = QStringLiteral(":shp"), text = filter.product;
+        break;
+    case Kind::Month:
+    case Kind::Statement:
+        break;
+    }
+    const bool byMonth = groupsByMonth(kind);
+    const QString groupSelect =
+        group.isEmpty() ? QStringLiteral("'' AS 客户名称") : group + QStringLiteral(" AS 客户名称");
+    const QString month = byMonth ? MonthExpr : QStringLiteral("''");
+    sql = QStringLiteral("SELECT %1, %2 AS 月份, SUM(shdsp.数量) AS 数量, SUM(shdsp.金额) AS 金额")
+              .arg(groupSelect, month) +
+          join + NotVoid;
+    // The overall totals per customer, plate, salesperson and product cover all time.
+    if (byMonth)
+        addRange(sql, b, filter.range);
+    if (!match.isEmpty())
+        addMatch(sql, b, match, param, text);
+    QStringList by;
+    if (!group.isEmpty())
+        by << group;
+    if (byMonth)
+        by << MonthExpr;
+    sql += QStringLiteral(" GROUP BY ") + by.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
+           by.join(QStringLiteral(", "));
+    return q;
+}
+
+} // namespace statistics

@@ -1,0 +1,365 @@
+#include "statisticswindow.h"
+
+#include "appcontext.h"
+#include "applyscreencaptions.h"
+#include "datagrid.h"
+#include "filterwidgets.h"
+#include "messenger.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "screencaptions.h"
+#include "sqllistmodel.h"
+#include "statementprint.h"
+#include "sumbyquery.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+using statistics::Kind;
+
+namespace
+{
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("Ttj_Form"));
+    setWindowTitle(QStringLiteral("送货统计报表"));
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *panelLayout = new QVBoxLayout(panel);
+    auto *filters = new QHBoxLayout;
+    m_fromEdit = filterwidgets::edit(panel, "fedit", 100);
+    m_toEdit = filterwidgets::edit(panel, "tedit", 100);
+    m_customerEdit = filterwidgets::edit(panel, "khedit", 160);
+    m_plateEdit = filterwidgets::edit(panel, "cpEdit", 90);
+    m_salespersonEdit = filterwidgets::edit(panel, "ywEdit", 90);
+    m_productEdit = filterwidgets::edit(panel, "hpedit", 130);
+    m_fromPicker = filterwidgets::datePicker(panel, "fd", m_fromEdit);
+    m_toPicker = filterwidgets::datePicker(panel, "td", m_toEdit);
+    m_customerList = filterwidgets::dropDown(panel, "skh", m_customerEdit);
+    m_plateList = filterwidgets::dropDown(panel, "scp", m_plateEdit);
+    m_salespersonList = filterwidgets::dropDown(panel, "syw", m_salespersonEdit);
+    m_productList = filterwidgets::dropDown(panel, "shp", m_productEdit);
+    filterwidgets::addField(filters, QStringLiteral("日期 从："), m_fromEdit, m_fromPicker);
+    filterwidgets::addField(filters, QStringLiteral("到："), m_toEdit, m_toPicker);
+    filterwidgets::addField(filters, QStringLiteral("客户名称："), m_customerEdit, m_customerList);
+    filterwidgets::addField(filters, QStringLiteral("车牌："), m_plateEdit, m_plateList);
+    filterwidgets::addField(filters, QStringLiteral("业务员："), m_salespersonEdit, m_salespersonList);
+    filterwidgets::addField(filters, QStringLiteral("产品名称："), m_productEdit, m_productList);
+    filters->addStretch(1);
+    panelLayout->addLayout(filters);
+
+    auto *buttons = new QHBoxLayout;
+    auto *run = button(panel, "tbtn", QStringLiteral("确定 &T"));
+    auto *choose = button(panel, "BitBtn1", QStringLiteral("选择报表&R"));
+    m_printButton = button(panel, "pdzbtn", QStringLiteral("打印对账单&P"));
+    auto *exportButton = button(panel, "BitBtn2", QStringLiteral("导出Excel"));
+    auto *close = button(panel, "BitBtn4", QStringLiteral("关闭 &X"));
+    auto *kindMenu = new QMenu(choose);
+    kindMenu->setObjectName(QStringLiteral("reportMenu"));
+    for (Kind k : statistics::menuOrder())
+        connect(kindMenu->addAction(statistics::menuText(k)), &QAction::triggered, this, [this, k] {
+            setKind(k);
+            runReport();
+        });
+    choose->setMenu(kindMenu);
+    auto *printMenu = new QMenu(m_printButton);
+    printMenu->setObjectName(QStringLiteral("printMenu"));
+    connect(printMenu->addAction(QStringLiteral("对账单1")), &QAction::triggered, this,
+            &StatisticsWindow::printStatement);
+    m_printButton->setMenu(printMenu);
+    m_kindLabel = new QLabel(panel);
+    m_kindLabel->setObjectName(QStringLiteral("Ptype"));
+    m_kindLabel->hide();
+    for (QPushButton *b : {run, choose, m_printButton, exportButton, close})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(m_kindLabel);
+    panelLayout->addLayout(buttons);
+    layout->addWidget(panel);
+
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_grid = new DataGrid(m_pages);
+    m_grid->setObjectName(QStringLiteral("tjgrid"));
+    m_grid->setReadOnlyGrid(true);
+    m_grid->setMessenger(m_ctx.messenger());
+    m_model = new SqlListModel(m_ctx.db(), this);
+    m_grid->setModel(m_model);
+    m_grid->verticalHeader()->setDefaultSectionSize(25);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_grid->setFooterSource([this]() -> Result<QVariantMap> {
+        if (m_model->selectText().isEmpty())
+            return QVariantMap();
+        return sumByQuery(m_ctx.db(), m_model->selectText(), m_model->bindings(),
+                          {QStringLiteral("数量"), QStringLiteral("金额")});
+    });
+    m_pages->addTab(m_grid, QStringLiteral("统计资料"));
+
+    auto *chartPage = new QWidget(m_pages);
+    auto *chartLayout = new QVBoxLayout(chartPage);
+    auto *chartTop = new QHBoxLayout;
+    m_chartTitle = new QLabel(chartPage);
+    m_chartTitle->setObjectName(QStringLiteral("charTitle"));
+    QFont big = m_chartTitle->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    m_chartTitle->setFont(big);
+    auto *printChartButton = button(chartPage, "BitBtn7", QStringLiteral("打印统计图&T"));
+    chartTop->addWidget(m_chartTitle, 1, Qt::AlignCenter);
+    chartTop->addWidget(printChartButton);
+    chartLayout->addLayout(chartTop);
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chartView = new QChartView(m_chart, chartPage);
+    m_chartView->setObjectName(QStringLiteral("DBChart1"));
+    m_chartView->setRenderHint(QPainter::Antialiasing);
+    chartLayout->addWidget(m_chartView, 1);
+    m_pages->addTab(chartPage, QStringLiteral("统计资料图形"));
+    layout->addWidget(m_pages, 1);
+
+    auto *status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("StatusBar1"));
+    status->setSizeGripEnabled(false);
+    for (QLabel *&l : m_status) {
+        l = new QLabel(status);
+        status->addWidget(l, 1);
+    }
+    layout->addWidget(status);
+
+    connect(run, &QPushButton::clicked, this, &StatisticsWindow::runReport);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        if (runReport())
+            filterwidgets::exportTitled(this, m_ctx.messenger(), *m_grid, statistics::kindText(m_kind));
+    });
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    connect(printChartButton, &QPushButton::clicked, this, &StatisticsWindow::printChart);
+
+    setKind(Kind::Statement);
+    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+        applyScreenCaptions(captions.value(), *this);
+}
+
+StatisticsWindow::~StatisticsWindow() = default;
+
+void StatisticsWindow::prepareForShow()
+{
+    filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
+    const QSqlDatabase db = m_ctx.db();
+    filterwidgets::fill(m_customerList, db,
+                        QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"));
+    filterwidgets::fill(m_plateList, db,
+                        QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"));
+    filterwidgets::fill(m_salespersonList, db,
+                        QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"));
+    filterwidgets::fill(m_productList, db, QStringLiteral("SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"));
+}
+
+void StatisticsWindow::setKind(Kind kind)
+{
+    m_kind = kind;
+    m_kindLabel->setText(statistics::kindText(kind));
+    m_printButton->setEnabled(statistics::isStatement(kind));
+    m_status[0]->setText(statistics::kindText(kind));
+}
+
+statistics::Filter StatisticsWindow::currentFilter(bool *ok)
+{
+    statistics::Filter f;
+    const Result<DateRange> range =
+        readDateRange(m_fromEdit->text(), m_toEdit->text(), QStringLiteral("日期 从"), QStringLiteral("到"));
+    *ok = range.ok();
+    if (!range) {
+        m_ctx.messenger().warn(range.error());
+        return f;
+    }
+    f.range = range.value();
+    f.customer = m_customerEdit->text();
+    f.plate = m_plateEdit->text();
+    f.salesperson = m_salespersonEdit->text();
+    f.product = m_productEdit->text();
+    return f;
+}
+
+void StatisticsWindow::buildColumns()
+{
+    QList<GridColumn> columns;
+    const QStringList visible = statistics::visibleFields(m_kind);
+    const auto col = [&](const QString &field, const QString &title, int width) {
+        GridColumn c(field, title, width);
+        c.hidden(!visible.contains(field));
+        return c;
+    };
+    if (statistics::isStatement(m_kind)) {
+        columns
+            << col(QStringLiteral("日期2"), QStringLiteral("日期"), 85).footerText(QStringLiteral("合计："))
+            << col(QStringLiteral("送货单号"), {}, 100)
+            << col(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 160)
+            << col(QStringLiteral("月份"), {}, 60) << col(QStringLiteral("送货车牌"), {}, 80)
+            << col(QStringLiteral("业务员"), {}, 70)
+            << col(QStringLiteral("订单号码"), QStringLiteral("订单编号"), 90)
+            << col(QStringLiteral("采购单号"), QStringLiteral("订单号"), 90)
+            << col(QStringLiteral("商品编号"), {}, 90) << col(QStringLiteral("名称"), {}, 120)
+            << col(QStringLiteral("单位"), {}, 45)
+            << col(QStringLiteral("规格型号"), QStringLiteral("纸质"), 90)
+            << col(QStringLiteral("售价"), QStringLiteral("纸板单价"), 70)
+            << col(QStringLiteral("长"), {}, 45) << col(QStringLiteral("宽"), {}, 45)
+            << col(QStringLiteral("高"), {}, 45) << col(QStringLiteral("数量"), {}, 70).footerSum()
+            << col(QStringLiteral("面积"), {}, 60)
+            << col(QStringLiteral("平方价"), QStringLiteral("单价"), 60)
+            << col(QStringLiteral("单位数量"), QStringLiteral("版费"), 60)
+            << col(QStringLiteral("金额"), {}, 90).footerSum().decimals(2)
+            << col(QStringLiteral("备注"), {}, 120);
+    } else {
+        const QString group = statistics::groupTitle(m_kind);
+        columns << col(QStringLiteral("客户名称"), group.isEmpty() ? QStringLiteral("客户名称") : group, 200)
+                       .footerText(QStringLiteral("合计："))
+                << col(QStringLiteral("月份"), QStringLiteral("月份"), 80)
+                << col(QStringLiteral("数量"), {}, 100).footerSum()
+                << col(QStringLiteral("金额"), {}, 120).footerSum().decimals(2);
+        if (m_kind == Kind::Month)
+            columns[1].footerText(QStringLiteral("合计："));
+    }
+    m_grid->setColumns(columns);
+    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+        applyScreenCaptions(captions.value(), *this);
+}
+
+bool StatisticsWindow::runReport()
+{
+    bool ok = false;
+    const statistics::Filter filter = currentFilter(&ok);
+    if (!ok)
+        return false;
+    const SqlText q = statistics::reportQuery(m_kind, filter);
+    buildColumns();
+    if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
+        m_ctx.messenger().error(s.error());
+        return false;
+    }
+    m_grid->refreshFooter();
+    m_status[1]->setText(QStringLiteral("数量合计：%1").arg(m_grid->footerText(QStringLiteral("数量"))));
+    m_status[2]->setText(QStringLiteral("金额合计：%1").arg(m_grid->footerText(QStringLiteral("金额"))));
+    if (statistics::hasChart(m_kind))
+        updateChart();
+    return true;
+}
+
+void StatisticsWindow::updateChart()
+{
+    m_chartTitle->setText(statistics::kindText(m_kind));
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes())
+        m_chart->removeAxis(axis);
+    // One bar per month: a report by customer and month adds the customers of a month together.
+    QSqlQuery q(m_ctx.db());
+    q.prepare(QStringLiteral("SELECT 月份, SUM(COALESCE(金额, 0)) FROM (") + m_model->selectText() +
+              QStringLiteral(") r GROUP BY 月份 ORDER BY 月份"));
+    for (auto it = m_model->bindings().cbegin(); it != m_model->bindings().cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    auto *set = new QBarSet(QStringLiteral("金额"));
+    QStringList months;
+    double top = 0;
+    if (q.exec())
+        while (q.next()) {
+            months << q.value(0).toString();
+            *set << q.value(1).toDouble();
+            top = std::max(top, q.value(1).toDouble());
+        }
+    auto *series = new QBarSeries;
+    series->append(set);
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    series->setLabelsFormat(QStringLiteral("@value"));
+    m_chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(months);
+    m_chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto *y = new QValueAxis;
+    y->setRange(0, top > 0 ? top * 1.15 : 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    m_chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+}
+
+void StatisticsWindow::printChart()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(QStringLiteral("打印统计图"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+        QPainter painter(p);
+        m_chartView->render(&painter);
+    });
+    preview.exec();
+}
+
+Status StatisticsWindow::exportTo(const QString &path)
+{
+    if (!runReport())
+        return Status::failure(QStringLiteral("统计没有完成。"));
+    return filterwidgets::writeTitledXlsx(*m_grid, statistics::kindText(m_kind), path);
+}
+
+void StatisticsWindow::printStatement()
+{
+    bool ok = false;
+    const statistics::Filter filter = currentFilter(&ok);
+    if (!ok || !runReport())
+        return;
+    Report report;
+    const statementprint::Header header =
+        statementprint::header(m_ctx.db(), m_customerEdit->text(), filter.range.to);
+    if (Status s =
+            statementprint::prepare(report, m_ctx.db(), statistics::reportQuery(m_kind, filter), header);
+        !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    Result<RenderedDocument> doc = report.build();
+    if (!doc) {
+        m_ctx.messenger().error(doc.error());
+        return;
+    }
+    if (m_previewHook) {
+        m_previewHook(doc.value());
+        return;
+    }
+    ReportPreview preview(doc.value(), m_ctx.messenger(), this);
+    preview.setExportFileName(QStringLiteral("客户对账单.pdf"));
+    preview.exec();
+}

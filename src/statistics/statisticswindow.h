@@ -1,0 +1,79 @@
+#pragma once
+
+#include "statisticsquery.h"
+
+#include <QDialog>
+#include <functional>
+
+class AppContext;
+class DataGrid;
+class QChart;
+class QChartView;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+struct RenderedDocument;
+class SqlListModel;
+
+// The delivery statistics window: the nine reports over the stored notes, their month chart,
+// the spreadsheet export and the customer statement print.
+class StatisticsWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit StatisticsWindow(AppContext &ctx, QWidget *parent = nullptr);
+    ~StatisticsWindow() override;
+
+    void setKind(statistics::Kind kind);
+    statistics::Kind kind() const { return m_kind; }
+    // Runs the current report; false (after saying why) when a date box holds no date or the
+    // query fails.
+    bool runReport();
+    // Runs the report again and writes it as a titled .xlsx file.
+    Status exportTo(const QString &path);
+    // Runs the statement and hands its pages to the preview (or to the hook, for tests).
+    void printStatement();
+    void setPreviewHook(std::function<void(const RenderedDocument &)> hook)
+    {
+        m_previewHook = std::move(hook);
+    }
+    // Refills the drop-downs and resets the pickers, as on every opening.
+    void prepareForShow();
+
+    DataGrid *grid() const { return m_grid; }
+    QChart *chart() const { return m_chart; }
+
+private:
+    void buildColumns();
+    void updateChart();
+    void printChart();
+    statistics::Filter currentFilter(bool *ok);
+
+    AppContext &m_ctx;
+    statistics::Kind m_kind = statistics::Kind::Statement;
+    QLabel *m_kindLabel = nullptr;
+    QLineEdit *m_fromEdit = nullptr;
+    QLineEdit *m_toEdit = nullptr;
+    QLineEdit *m_customerEdit = nullptr;
+    QLineEdit *m_plateEdit = nullptr;
+    QLineEdit *m_salespersonEdit = nullptr;
+    QLineEdit *m_productEdit = nullptr;
+    QDateEdit *m_fromPicker = nullptr;
+    QDateEdit *m_toPicker = nullptr;
+    QComboBox *m_customerList = nullptr;
+    QComboBox *m_plateList = nullptr;
+    QComboBox *m_salespersonList = nullptr;
+    QComboBox *m_productList = nullptr;
+    QPushButton *m_printButton = nullptr;
+    QTabWidget *m_pages = nullptr;
+    DataGrid *m_grid = nullptr;
+    SqlListModel *m_model = nullptr;
+    QChart *m_chart = nullptr;
+    QChartView *m_chartView = nullptr;
+    QLabel *m_chartTitle = nullptr;
+    QLabel *m_status[3] = {};
+    std::function<void(const RenderedDocument &)> m_previewHook;
+};

@@ -1,0 +1,387 @@
+#include "accountsquery.h"
+#include "builders.h"
+#include "statisticsquery.h"
+#include "testdb.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using statistics::Kind;
+
+// Rows of a query as "field=value" joined texts of the named fields, in result order.
+static QStringList rows(const QSqlDatabase &db, const SqlText &q, const QStringList &fields)
+{
+    QSqlQuery query(db);
+    query.prepare(q.sql);
+    for (auto it = q.bindings.cbegin(); it != q.bindings.cend(); ++it)
+        query.bindValue(it.key(), it.value());
+    if (!query.exec()) {
+        qWarning() << query.lastError().text() << q.sql;
+        return {QStringLiteral("ERROR")};
+    }
+    QStringList out;
+    while (query.next()) {
+        QStringList cells;
+        for (const QString &f : fields)
+            cells << query.value(f).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+class TestStatisticsQuery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void totals_data();
+    void totals();
+    void statement_data();
+    void statement();
+    void badDateNamesBox();
+    void customerAccounts();
+    void ageingBuckets();
+    void profit_data();
+    void profit();
+    void stockAlarm();
+    void saveProductWritesLimits();
+    void purchaseReconciliation_data();
+    void purchaseReconciliation();
+
+private:
+    std::unique_ptr<TestDb> m_db;
+};
+
+// Notes of two customers over March 2023, March 2024 and April 2024, one voided, one without lines.
+void TestStatisticsQuery::init()
+{
+    m_db = std::make_unique<TestDb>();
+    QVERIFY(m_db->ok());
+    const QSqlDatabase db = m_db->db();
+    const auto note = [&](const char *no, const char *date, const char *customer, const char *plate,
+                          const char *sales, const char *status) {
+        build::note(db, QString::fromUtf8(no),
+                    {{QStringLiteral("日期2"), QString::fromUtf8(date)},
+                     {QStringLiteral("客户名称"), QString::fromUtf8(customer)},
+                     {QStringLiteral("送货车牌"), QString::fromUtf8(plate)},
+                     {QStringLiteral("业务员"), QString::fromUtf8(sales)},
+                     {QStringLiteral("状态"), QString::fromUtf8(status)}});
+    };
+    const auto line = [&](const char *no, int id, const char *name, double qty, double amount) {
+        build::noteLine(db, QString::fromUtf8(no), id,
+                        {{QStringLiteral("名称"), QString::fromUtf8(name)},
+                         {QStringLiteral("数量"), qty},
+                         {QStringLiteral("金额"), amount}});
+    };
+    note("N1", "2023-03-10", "客户甲", "粤A1", "张三", "已打印");
+    line("N1", 1, "纸箱", 10, 100);
+    note("N2", "2024-03-05", "客户甲", "粤A1", "李四", "未打印");
+    line("N2", 1, "纸箱", 5, 50);
+    line("N2", 2, "纸板", 2, 8);
+    note("N3", "2024-04-01", "客户乙", "粤B2", "张三", "已签回");
+    line("N3", 1, "纸箱", 1, 10);
+    note("N4", "2024-03-20", "客户甲", "粤A1", "张三", "已作废");
+    line("N4", 1, "纸箱", 1000, 9999);
+    note("N5", "2024-03-21", "客户甲", "粤A1", "张三", "未打印"); // no lines
+}
+
+void TestStatisticsQuery::totals_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("plate");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("expected"); // 客户名称|月份|数量|金额
+
+    const QStringList allCustomer{"客户乙||1|10", "客户甲||17|158"};
+    QTest::newRow("customer ignores range") << int(Kind::Customer) << "2024-03-01"
+                                            << ""
+                                            << ""
+                                            << "" << allCustomer;
+    QTest::newRow("customer whole name") << int(Kind::Customer) << ""
+                                         << "客户甲"
+                                         << ""
+                                         << "" << QStringList{"客户甲||17|158"};
+    QTest::newRow("customer part name") << int(Kind::Customer) << ""
+                                        << "客户"
+                                        << ""
+                                        << "" << QStringList{};
+    QTest::newRow("customer by month, years apart")
+        << int(Kind::CustomerMonth) << "2023-01-01"
+        << "客户甲"
+        << ""
+        << "" << QStringList{"客户甲|2023-03|10|100", "客户甲|2024-03|7|58"};
+    QTest::newRow("customer by month honours range")
+        << int(Kind::CustomerMonth) << "2024-01-01"
+        << ""
+        << ""
+        << "" << QStringList{"客户乙|2024-04|1|10", "客户甲|2024-03|7|58"};
+    QTest::newRow("month") << int(Kind::Month) << "2023-01-01"
+                           << ""
+                           << ""
+                           << "" << QStringList{"|2023-03|10|100", "|2024-03|7|58", "|2024-04|1|10"};
+    QTest::newRow("plate") << int(Kind::Plate) << ""
+                           << ""
+                           << "粤A1"
+                           << "" << QStringList{"粤A1||17|158"};
+    QTest::newRow("plate by month") << int(Kind::PlateMonth) << "2024-01-01"
+                                    << ""
+                                    << ""
+                                    << "" << QStringList{"粤A1|2024-03|7|58", "粤B2|2024-04|1|10"};
+    QTest::newRow("salesperson") << int(Kind::Salesperson) << ""
+                                 << ""
+                                 << ""
+                                 << "" << QStringList{"张三||11|110", "李四||7|58"};
+    QTest::newRow("salesperson by month")
+        << int(Kind::SalespersonMonth) << "2024-01-01"
+        << ""
+        << ""
+        << "" << QStringList{"张三|2024-03||", "张三|2024-04|1|10", "李四|2024-03|7|58"};
+    QTest::newRow("product") << int(Kind::Product) << ""
+                             << ""
+                             << ""
+                             << "" << QStringList{"|||", "纸板||2|8", "纸箱||16|160"};
+    QTest::newRow("product whole name") << int(Kind::Product) << ""
+                                        << ""
+                                        << ""
+                                        << "纸板" << QStringList{"纸板||2|8"};
+}
+
+void TestStatisticsQuery::totals()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, from);
+    QFETCH(QString, customer);
+    QFETCH(QString, plate);
+    QFETCH(QString, product);
+    QFETCH(QStringList, expected);
+    statistics::Filter f;
+    if (!from.isEmpty()) {
+        f.range.from = QDate::fromString(from, Qt::ISODate);
+        f.range.to = QDate(2024, 12, 31);
+    }
+    f.customer = customer;
+    f.plate = plate;
+    f.product = product;
+    const SqlText q = statistics::reportQuery(Kind(kind), f);
+    QCOMPARE(rows(m_db->db(), q, statistics::totalFields()), expected);
+}
+
+void TestStatisticsQuery::statement_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("expected"); // 送货单号|名称|数量
+
+    QTest::newRow("whole name, void left out, empty note one row")
+        << "客户甲"
+        << "" << QStringList{"N2|纸箱|5", "N2|纸板|2", "N5||"};
+    QTest::newRow("part name finds nothing") << "客户"
+                                             << "" << QStringList{};
+    QTest::newRow("product") << ""
+                             << "纸板" << QStringList{"N2|纸板|2"};
+}
+
+void TestStatisticsQuery::statement()
+{
+    QFETCH(QString, customer);
+    QFETCH(QString, product);
+    QFETCH(QStringList, expected);
+    statistics::Filter f;
+    f.range.from = QDate(2024, 3, 1);
+    f.range.to = QDate(2024, 3, 31);
+    f.customer = customer;
+    f.product = product;
+    f.plate = QStringLiteral("不存在的车牌"); // the statement has no plate filter
+    const SqlText q = statistics::reportQuery(Kind::Statement, f);
+    QCOMPARE(
+        rows(m_db->db(), q, {QStringLiteral("送货单号"), QStringLiteral("名称"), QStringLiteral("数量")}),
+        expected);
+}
+
+void TestStatisticsQuery::badDateNamesBox()
+{
+    const Result<DateRange> bad = readDateRange(QStringLiteral("2024/3/1"), QStringLiteral("3月底"),
+                                                QStringLiteral("日期从"), QStringLiteral("到"));
+    QVERIFY(!bad);
+    QVERIFY(bad.error().contains(QStringLiteral("“到”")));
+    const Result<DateRange> good = readDateRange(QStringLiteral("2024年03月01日"), QString());
+    QVERIFY(good);
+    QCOMPARE(*good.value().from, QDate(2024, 3, 1));
+    QVERIFY(!good.value().applies());
+}
+
+void TestStatisticsQuery::customerAccounts()
+{
+    const QSqlDatabase db = m_db->db();
+    m_db->exec(QStringLiteral("UPDATE shd SET 总金额 = 100, 已收金额 = 40, 欠款金额 = 60"));
+    m_db->exec(QStringLiteral("UPDATE shd SET 已收金额 = 100, 欠款金额 = NULL WHERE 送货单号 = 'N2'"));
+    const QStringList fields{QStringLiteral("客户名称"), QStringLiteral("总金额"), QStringLiteral("已收金额"),
+                             QStringLiteral("欠款金额")};
+    // N1, N2, N5 count; the voided N4 does not; N2 is paid and owes nothing.
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户甲")), fields),
+             QStringList{"客户甲|300|180|120"});
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户")), fields), QStringList{});
+    DateRange march{QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    QCOMPARE(rows(db, accounts::customerAccounts(march, {}), fields), QStringList{"客户甲|200|140|60"});
+}
+
+void TestStatisticsQuery::ageingBuckets()
+{
+    const QSqlDatabase db = m_db->db();
+    m_db->exec(QStringLiteral("DELETE FROM shd"));
+    const auto owed = [&](const char *no, const char *date, double amount, const char *status = "已打印") {
+        build::note(db, QString::fromUtf8(no),
+                    {{QStringLiteral("日期2"), QString::fromUtf8(date)},
+                     {QStringLiteral("欠款金额"), amount},
+                     {QStringLiteral("状态"), QString::fromUtf8(status)}});
+    };
+    // Ages counted to 2024-06-30.
+    owed("A1", "2024-06-30", 1);  // 0 days
+    owed("A2", "2024-05-31", 2);  // 30 days
+    owed("A3", "2024-05-30", 4);  // 31 days
+    owed("A4", "2024-05-01", 8);  // 60 days
+    owed("A5", "2024-04-01", 16); // 90 days
+    owed("A6", "2024-03-31", 32); // 91 days
+    owed("A7", "2024-07-01", 64); // after the date: not yet owed
+    owed("A8", "2024-06-01", 128, "已作废");
+    QCOMPARE(rows(db, accounts::ageing(QDate(2024, 6, 30), {}), accounts::ageingFields()),
+             QStringList{"客户甲|63|3|12|16|32"});
+}
+
+void TestStatisticsQuery::profit_data()
+{
+    QTest::addColumn<QVariant>("discount");
+    QTest::addColumn<QVariant>("cost");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no discount") << QVariant() << QVariant(3.0) << "20";
+    QTest::newRow("discount 80") << QVariant(80.0) << QVariant(3.0) << "10";
+    QTest::newRow("no purchase price") << QVariant() << QVariant() << "";
+}
+
+void TestStatisticsQuery::profit()
+{
+    QFETCH(QVariant, discount);
+    QFETCH(QVariant, cost);
+    QFETCH(QString, expected);
+    const QSqlDatabase db = m_db->db();
+    m_db->exec(QStringLiteral("DELETE FROM shdsp"));
+    build::noteLine(db, QStringLiteral("N2"), 1,
+                    {{QStringLiteral("商品编号"), QStringLiteral("P1")},
+                     {QStringLiteral("数量"), 10},
+                     {QStringLiteral("售价"), 5},
+                     {QStringLiteral("折扣"), discount}});
+    build::noteLine(db, QStringLiteral("N4"), 1,
+                    {{QStringLiteral("商品编号"), QStringLiteral("P1")}}); // voided
+    build::noteLine(db, QStringLiteral("N3"), 1, {{QStringLiteral("商品编号"), QStringLiteral("GONE")}});
+    build::product(db, QStringLiteral("P1"), {{QStringLiteral("进价"), cost}});
+    accounts::ProfitFilter f;
+    f.customer = QStringLiteral("甲"); // parts of values match here
+    const QStringList fields{QStringLiteral("送货单号"), QStringLiteral("利润")};
+    QCOMPARE(rows(db, accounts::profit(f), fields), (QStringList{"N1|", "N2|" + expected, "N5|"}));
+    f.customer.clear();
+    f.status = QStringLiteral("签回");
+    QCOMPARE(rows(db, accounts::profit(f), fields), QStringList{"N3|"}); // product no longer in sp
+}
+
+void TestStatisticsQuery::stockAlarm()
+{
+    const QSqlDatabase db = m_db->db();
+    m_db->exec(QStringLiteral("DELETE FROM sp"));
+    const auto product = [&](const char *code, QVariant stock, QVariant low, QVariant high) {
+        build::product(db, QString::fromUtf8(code),
+                       {{QStringLiteral("库存"), stock},
+                        {QStringLiteral("库存下限"), low},
+                        {QStringLiteral("库存上限"), high}});
+    };
+    product("LOW", 1, 5, 100);
+    product("EQUAL", 5, 5, 5);
+    product("NOSTOCK", QVariant(), 5, 0);
+    product("NOLIMIT", 1, QVariant(), QVariant());
+    product("HIGH", 200, 5, 100);
+    const QStringList code{QStringLiteral("商品编号")};
+    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::BelowLower), code), QStringList{"LOW"});
+    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::AboveUpper), code), QStringList{"HIGH"});
+}
+
+void TestStatisticsQuery::saveProductWritesLimits()
+{
+    const QSqlDatabase db = m_db->db();
+    const int id = build::product(db, QStringLiteral("LIM"), {{QStringLiteral("库存"), 1}});
+    QVERIFY(accounts::saveProduct(db, id,
+                                  {{QStringLiteral("库存下限"), 3},
+                                   {QStringLiteral("库存上限"), 9},
+                                   {QStringLiteral("商品图标"), QByteArray("x")}})
+                .ok());
+    QCOMPARE(m_db->value(QStringLiteral(
+                             "SELECT 库存下限 || '/' || 库存上限 || '/' || COALESCE(商品图标, '-') FROM sp "
+                             "WHERE 编号 = :id"),
+                         {{QStringLiteral(":id"), id}})
+                 .toString(),
+             QStringLiteral("3.0/9.0/-"));
+}
+
+void TestStatisticsQuery::purchaseReconciliation_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("supplier");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one date only lists all")
+        << "2024-03-02"
+        << ""
+        << "" << QStringList{"J0|", "J2|纸板", "J1|纸箱", "J1|面纸", "J3|纸箱"};
+    QTest::newRow("range") << "2024-03-02"
+                           << "2024-03-31"
+                           << "" << QStringList{"J2|纸板", "J1|纸箱", "J1|面纸"};
+    QTest::newRow("whole supplier") << ""
+                                    << ""
+                                    << "乙纸厂" << QStringList{"J2|纸板"};
+    QTest::newRow("part supplier") << ""
+                                   << ""
+                                   << "纸厂" << QStringList{};
+}
+
+void TestStatisticsQuery::purchaseReconciliation()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, supplier);
+    QFETCH(QStringList, expected);
+    const QSqlDatabase db = m_db->db();
+    const auto head = [&](const char *no, const char *date, const char *supplier) {
+        build::row(db, QStringLiteral("purM"),
+                   {{QStringLiteral("单据编号"), QString::fromUtf8(no)},
+                    {QStringLiteral("日期"), QString::fromUtf8(date)},
+                    {QStringLiteral("供应商"), QString::fromUtf8(supplier)}});
+    };
+    const auto line = [&](const char *no, const char *name) {
+        build::row(db, QStringLiteral("purd"),
+                   {{QStringLiteral("单据编号"), QString::fromUtf8(no)},
+                    {QStringLiteral("名称"), QString::fromUtf8(name)}});
+    };
+    head("J0", "2024-02-01", "甲纸厂"); // no lines
+    head("J1", "2024-03-05", "甲纸厂");
+    line("J1", "纸箱");
+    line("J1", "面纸");
+    head("J2", "2024-03-05", "乙纸厂"); // same day: by supplier before number
+    line("J2", "纸板");
+    head("J3", "2024-04-01", "甲纸厂");
+    line("J3", "纸箱");
+    accounts::PurchaseFilter f;
+    const auto d = [](const QString &t) {
+        return t.isEmpty() ? std::optional<QDate>() : QDate::fromString(t, Qt::ISODate);
+    };
+    f.range.from = d(from);
+    f.range.to = d(to);
+    f.supplier = supplier;
+    QCOMPARE(
+        rows(db, accounts::purchaseReconciliation(f), {QStringLiteral("单据编号"), QStringLiteral("名称")}),
+        expected);
+}
+
+QTEST_GUILESS_MAIN(TestStatisticsQuery)
+#include "tst_statisticsquery.moc"
