@@ -2,6 +2,7 @@
 #include "notenumbering.h"
 #include "settingsrecord.h"
 #include "systemsettingsdialog.h"
+#include "templatestore.h"
 #include "testdb.h"
 
 #include <QCheckBox>
@@ -79,8 +80,11 @@ void TestSystemSettings::defaultFormatAndSwitches()
     SystemSettingsDialog form(t.ctx());
     form.show();
     auto *formats = form.findChild<QComboBox *>("formatBox");
-    // Each name once.
-    QCOMPARE(formats->count(), t.value("SELECT COUNT(DISTINCT 报表名称) FROM bbmc").toInt());
+    // Each delivery-note format once; the labels, orders and statements print no note.
+    QCOMPARE(formats->count(), t.value("SELECT COUNT(DISTINCT 报表名称) FROM bbmc WHERE 报表名称 NOT IN " +
+                                       TemplateStore::otherDocumentsSql())
+                                   .toInt());
+    QCOMPARE(formats->findText("客户对账单"), -1);
     const int b = formats->findText("B格式");
     formats->setCurrentIndex(b);
     Q_EMIT formats->activated(b);
