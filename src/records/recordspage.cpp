@@ -104,6 +104,9 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
             m_sumsError = message;
             m_notesGrid->refreshFooter();
         });
+        m_locate = new BackgroundQuery(file, this);
+        connect(m_locate, &BackgroundQuery::finished, this,
+                [this](quint64, const QVariantList &row) { located(row.value(0).toInt()); });
     }
     buildLayout();
 }
@@ -316,6 +319,8 @@ void RecordsPage::typed(bool productSearch)
     m_productSearchPending = productSearch;
     if (m_sums)
         m_sums->cancel();
+    if (m_locate)
+        m_locate->cancel();
     m_searchTimer->start();
 }
 
@@ -329,7 +334,7 @@ void RecordsPage::runPendingSearch()
 
 bool RecordsPage::isBusy() const
 {
-    return m_searchTimer->isActive() || (m_sums && m_sums->busy());
+    return m_searchTimer->isActive() || (m_sums && m_sums->busy()) || (m_locate && m_locate->busy());
 }
 
 void RecordsPage::startSums()
@@ -402,8 +407,26 @@ void RecordsPage::afterReset()
     // kept until the outermost reset is done.
     const qint64 keep = m_keepKey >= 0 ? m_keepKey : m_resetKeep;
     int row = m_notes->rowCount() > 0 ? 0 : -1;
+    if (m_locate)
+        m_locate->cancel();
+    m_locateKey = -1;
     if (keep >= 0) {
-        const int found = m_notes->rowOfKey(keep);
+        int found = m_notes->rowOfReadKey(keep);
+        if (found < 0) {
+            // Far down a sorted list: its place is counted (in the background when it can be)
+            // instead of reading every key before it.
+            const KeyedListModel::Statement position = m_notes->positionQuery(keep);
+            if (position.text.isEmpty()) {
+                found = m_notes->rowOfKey(keep);
+            } else if (m_locate) {
+                m_locateKey = keep;
+                m_locateFromRow = row;
+                m_locate->run(position.text, position.binds);
+            } else if (auto count = sql::scalar(m_ctx.db(), position.text, position.binds);
+                       count && m_notes->placeKey(keep, count.value().toInt())) {
+                found = count.value().toInt();
+            }
+        }
         if (found >= 0)
             row = found;
     }
@@ -421,6 +444,18 @@ void RecordsPage::afterReset()
         m_resetDepth = 0;
         m_resetKeep = -1;
     }
+}
+
+void RecordsPage::located(int row)
+{
+    const qint64 key = m_locateKey;
+    m_locateKey = -1;
+    // The clerk moved on while it was counted: the cursor stays where it was put.
+    if (key < 0 || m_notesGrid->currentRow() != m_locateFromRow || !m_notes->placeKey(key, row))
+        return;
+    m_notesGrid->setCurrentCell(row, QStringLiteral("送货单号"));
+    m_notesGrid->scrollTo(m_notesGrid->currentIndex());
+    showLines();
 }
 
 QString RecordsPage::currentNoteNo() const

@@ -85,6 +85,7 @@ private:
     void dateBoxLeft();
     void showList(const RecordsList &list);
     void afterReset();
+    void located(int row);
     void showLines();
 
     AppContext &m_ctx;
@@ -94,6 +95,10 @@ private:
     std::optional<QVariantMap> m_footerSums;
     QString m_sumsError;
     BackgroundQuery *m_sums = nullptr;
+    // Counts where the current note stands after a title sort, while the first screen shows.
+    BackgroundQuery *m_locate = nullptr;
+    qint64 m_locateKey = -1;
+    int m_locateFromRow = -1;
     QTimer *m_searchTimer;
     bool m_productSearchPending = false;
     qint64 m_keepKey = -1;   // the note to show after the next reload
