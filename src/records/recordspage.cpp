@@ -104,6 +104,13 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
             m_sumsError = message;
             m_notesGrid->refreshFooter();
         });
+        m_lists = new BackgroundQuery(file, this);
+        connect(m_lists, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
+            const QString keys = row.value(0).toString();
+            applyList(m_pendingList, &keys);
+        });
+        connect(m_lists, &BackgroundQuery::failed, this,
+                [this](quint64, const QString &message) { m_ctx.messenger().warn(message); });
         m_locate = new BackgroundQuery(file, this);
         connect(m_locate, &BackgroundQuery::finished, this,
                 [this](quint64, const QVariantList &row) { located(row.value(0).toInt()); });
@@ -321,20 +328,23 @@ void RecordsPage::typed(bool productSearch)
         m_sums->cancel();
     if (m_locate)
         m_locate->cancel();
+    if (m_lists)
+        m_lists->cancel();
     m_searchTimer->start();
 }
 
 void RecordsPage::runPendingSearch()
 {
     if (m_productSearchPending)
-        showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(m_productSearchEdit->text()));
+        showListWhenRead(RecordsQuery::forDatabase(m_ctx.db()).productSearch(m_productSearchEdit->text()));
     else
         runFilter();
 }
 
 bool RecordsPage::isBusy() const
 {
-    return m_searchTimer->isActive() || (m_sums && m_sums->busy()) || (m_locate && m_locate->busy());
+    return m_searchTimer->isActive() || (m_sums && m_sums->busy()) || (m_locate && m_locate->busy()) ||
+           (m_lists && m_lists->busy());
 }
 
 void RecordsPage::startSums()
@@ -371,7 +381,7 @@ void RecordsPage::runFilter()
     }
     m_dateError.clear();
     m_dateErrorShown.clear();
-    showList(list.value());
+    showListWhenRead(list.value());
 }
 
 void RecordsPage::dateBoxLeft()
@@ -385,11 +395,31 @@ void RecordsPage::dateBoxLeft()
 void RecordsPage::showList(const RecordsList &list)
 {
     m_searchTimer->stop();
+    if (m_lists)
+        m_lists->cancel();
+    applyList(list, nullptr);
+}
+
+void RecordsPage::showListWhenRead(const RecordsList &list)
+{
+    if (!m_lists) {
+        showList(list);
+        return;
+    }
+    m_searchTimer->stop();
+    m_pendingList = list;
+    m_lists->run(KeyedListModel::firstKeysText(list.select), list.select.binds);
+}
+
+void RecordsPage::applyList(const RecordsList &list, const QString *firstKeys)
+{
     m_list = list;
     startSums();
     m_notesGrid->clearSort();
     m_newList = true;
-    if (Status s = m_notes->setQuery(list.select); !s)
+    const Status s =
+        firstKeys ? m_notes->setQueryWithFirstKeys(list.select, *firstKeys) : m_notes->setQuery(list.select);
+    if (!s)
         m_ctx.messenger().warn(s.error());
     m_newList = false;
 }

@@ -29,7 +29,7 @@ QString KeyedSelect::keysText(const QString &sortBy) const
     const QString filtered = QStringLiteral(" FROM %1").arg(from) +
                              (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     if (sortBy.isEmpty())
-        return QStringLiteral("SELECT %1.rowid%2").arg(table, filtered) +
+        return QStringLiteral("SELECT %1.rowid AS k%2").arg(table, filtered) +
                (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order) + limitText(limit);
     if (limit > 0)
         // A limited list ("the newest 200") sorts those rows, not the whole table.
@@ -39,7 +39,7 @@ QString KeyedSelect::keysText(const QString &sortBy) const
     // Equal values in key order: the order an index on the column alone already holds (so the
     // sorted rows still come at once), and one a row's place can be counted in.
     const bool descending = sortBy.endsWith(QStringLiteral(" DESC"));
-    return QStringLiteral("SELECT %1.rowid%2 ORDER BY %1.%3, %1.rowid%4")
+    return QStringLiteral("SELECT %1.rowid AS k%2 ORDER BY %1.%3, %1.rowid%4")
         .arg(table, filtered, sortBy, descending ? QStringLiteral(" DESC") : QString());
 }
 
@@ -63,40 +63,76 @@ Status KeyedListModel::reload()
     return run();
 }
 
-Status KeyedListModel::run()
+Status KeyedListModel::readColumns()
+{
+    QSqlQuery columns(m_db);
+    if (!columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_select.table)))
+        return Status::failure(QStringLiteral("查询失败：") + columns.lastError().text());
+    m_record = columns.record();
+    return Status::success();
+}
+
+bool KeyedListModel::openKeys()
+{
+    m_keys = QSqlQuery(m_db);
+    m_keys.setForwardOnly(true);
+    bool ok = m_keys.prepare(m_select.keysText(m_orderBy));
+    if (ok) {
+        for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
+            const QString name =
+                it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+            m_keys.bindValue(name, it.value());
+        }
+        ok = m_keys.exec();
+    }
+    m_keysOpen = ok;
+    return ok;
+}
+
+QString KeyedListModel::firstKeysText(const KeyedSelect &select)
+{
+    // One more than a batch tells whether the list goes on. One row of text, so that a reader
+    // giving back one row carries them all; the keys come in list order.
+    return QStringLiteral("SELECT group_concat(k) FROM (SELECT k FROM (%1) LIMIT %2)")
+        .arg(select.keysText())
+        .arg(FirstBatch + 1);
+}
+
+Status KeyedListModel::setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys)
+{
+    m_select = select;
+    m_orderBy.clear();
+    m_sortField.clear();
+    m_sortDescending = false;
+    queryChange();
+    return run(&firstKeys);
+}
+
+Status KeyedListModel::run(const QString *firstKeys)
 {
     beginResetModel();
     m_keys = QSqlQuery(m_db);
-    m_keys.setForwardOnly(true);
+    m_keysOpen = false;
     m_rowKeys.clear();
     m_rowKeys.squeeze();
     m_pages.clear();
     m_pageOrder.clear();
     m_more = false;
 
-    Status status = Status::success();
-    {
-        QSqlQuery columns(m_db);
-        if (columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_select.table)))
-            m_record = columns.record();
-        else
-            status = Status::failure(QStringLiteral("查询失败：") + columns.lastError().text());
-    }
-    if (status) {
-        bool ok = m_keys.prepare(m_select.keysText(m_orderBy));
-        if (ok) {
-            for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
-                const QString name =
-                    it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-                m_keys.bindValue(name, it.value());
-            }
-            ok = m_keys.exec();
-        }
-        if (!ok)
+    Status status = readColumns();
+    if (status && firstKeys) {
+        QVector<qint64> first;
+        for (const QStringView k : QStringView(*firstKeys).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            first << k.toLongLong();
+        m_more = first.size() > FirstBatch;
+        if (m_more)
+            first.removeLast();
+        m_rowKeys = first;
+    } else if (status) {
+        if (!openKeys())
             status = Status::failure(QStringLiteral("查询失败：") + m_keys.lastError().text());
     }
-    if (status) {
-        m_more = true;
+    if (status && m_keysOpen) {
         QVector<qint64> first;
         while (first.size() < FirstBatch && m_keys.next())
             first << m_keys.value(0).toLongLong();
@@ -104,9 +140,9 @@ Status KeyedListModel::run()
         m_rowKeys = first;
         if (!m_more)
             m_keys.finish();
-    } else {
-        m_record = QSqlRecord();
     }
+    if (!status)
+        m_record = QSqlRecord();
     endResetModel();
     return status;
 }
@@ -115,6 +151,16 @@ int KeyedListModel::readKeys(int count)
 {
     if (!m_more)
         return 0;
+    if (!m_keysOpen) {
+        // The first keys came from elsewhere: the statement starts here, past them.
+        if (!openKeys()) {
+            m_more = false;
+            Q_EMIT readFailed(QStringLiteral("查询失败：") + m_keys.lastError().text());
+            return 0;
+        }
+        for (int skipped = 0; skipped < m_rowKeys.size() && m_keys.next(); ++skipped) {
+        }
+    }
     QVector<qint64> more;
     more.reserve(count);
     while (more.size() < count && m_keys.next())
@@ -265,6 +311,7 @@ bool KeyedListModel::placeKey(qint64 key, int row)
     m_pageOrder.clear();
     m_more = first.size() == FirstBatch;
     m_keys = std::move(from);
+    m_keysOpen = true;
     if (!m_more)
         m_keys.finish();
     endInsertRows();

@@ -47,6 +47,11 @@ public:
 
     // Runs the list; a previous sort order is dropped. A failure leaves the list empty.
     Status setQuery(const KeyedSelect &select);
+    // The list's first keys, read elsewhere (a connection of another thread) by firstKeysText():
+    // nothing of the list is read here, and its key statement runs only when rows past those
+    // are wanted.
+    static QString firstKeysText(const KeyedSelect &select);
+    Status setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys);
     // Reads the same list again, in its current sort order.
     Status reload();
 
@@ -103,7 +108,9 @@ private:
         QString condition;
         QString order;
     };
-    Status run();
+    Status run(const QString *firstKeys = nullptr);
+    Status readColumns();
+    bool openKeys();
     int readKeys(int count);
     QVariant sortValue(qint64 key) const;
     // The rows that follow the row (`value`, `key`) in the title order read forwards or backwards,
@@ -121,6 +128,7 @@ private:
     QSqlRecord m_record;
     QSqlQuery m_keys;
     bool m_more = false;
+    bool m_keysOpen = false; // the key statement runs, past the keys read so far
     // -1: a row between the first screen and a placed key, read when shown.
     mutable QVector<qint64> m_rowKeys;
     // Page number → values of its rows; m_pageOrder is oldest first.

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void placedKeyStandsWhereTheWholeListHasIt_data();
     void placedKeyStandsWhereTheWholeListHasIt();
     void limitedListSortsOnlyItsRows();
+    void firstKeysReadElsewhereAreContinuedHere();
     void changedKeyIsReadAgain();
     void badQueryGivesAMessage();
 };
@@ -178,6 +179,37 @@ void TestKeyedListModel::limitedListSortsOnlyItsRows()
     fetchAll(m);
     QCOMPARE(m.rowCount(), 200);
     QCOMPARE(m.value(0, "数量").toInt(), 1801);
+}
+
+void TestKeyedListModel::firstKeysReadElsewhereAreContinuedHere()
+{
+    GridTestDb t;
+    addRows(t, 300);
+    const KeyedSelect select = lines("数量 > :min", {{":min", 10}});
+    // What a reader on another connection gets for the list.
+    QSqlQuery q(t.db);
+    QVERIFY(q.prepare(KeyedListModel::firstKeysText(select)));
+    q.bindValue(":min", 10);
+    QVERIFY(q.exec() && q.next());
+
+    KeyedListModel m(t.db);
+    QVERIFY(m.setQueryWithFirstKeys(select, q.value(0).toString()).ok());
+    QCOMPARE(m.rowCount(), KeyedListModel::FirstBatch);
+    QVERIFY(m.canFetchMore());
+    fetchAll(m);
+    QCOMPARE(m.rowCount(), 290);
+    for (int r = 0; r < m.rowCount(); ++r)
+        QCOMPARE(m.value(r, "数量").toInt(), r + 11);
+
+    // A list shorter than a screen is whole: nothing more is read.
+    const QString id3 = t.value("SELECT id FROM lines WHERE 数量 = 3").toString();
+    const QString id1 = t.value("SELECT id FROM lines WHERE 数量 = 1").toString();
+    QVERIFY(m.setQueryWithFirstKeys(select, id3 + ',' + id1).ok());
+    QCOMPARE(m.rowCount(), 2);
+    QVERIFY(!m.canFetchMore());
+    QCOMPARE(m.value(0, "数量").toInt(), 3);
+    QVERIFY(m.setQueryWithFirstKeys(select, QString()).ok());
+    QCOMPARE(m.rowCount(), 0);
 }
 
 void TestKeyedListModel::changedKeyIsReadAgain()
