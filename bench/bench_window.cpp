@@ -12,6 +12,7 @@
 #include "database.h"
 #include "datagen.h"
 #include "datagrid.h"
+#include "keyedlistmodel.h"
 #include "ratioreporter.h"
 #include "recordsfilterbar.h"
 #include "recordspage.h"
@@ -149,14 +150,31 @@ int walk()
     edit->clear();
     settle(w.page, &longest);
     DataGrid *grid = w.page.notesGrid();
+    // Stay on a note from the middle of the list, as a clerk who scrolled a while.
+    grid->setCurrentCell(40, QStringLiteral("送货单号"));
+    BareSql bare(g_path);
+    const KeyedSelect listed = qobject_cast<KeyedListModel *>(grid->model())->select();
     for (const GridColumn &c : grid->columns()) {
         if (!c.isSortable() || c.isHidden())
             continue;
+        const QString kept = w.page.currentNoteNo();
         QElapsedTimer s;
         s.start();
         grid->sortBy(c.field(), Qt::AscendingOrder);
         QCoreApplication::processEvents();
-        std::printf("sort by %-8s first screen %6lld ms\n", qPrintable(c.field()), qint64(s.elapsed()));
+        const double first = s.nsecsElapsed() / 1e6;
+        qint64 stall = 0;
+        settle(w.page, &stall);
+        const double placed = s.nsecsElapsed() / 1e6;
+        QElapsedTimer b;
+        b.start();
+        bare.run(listed.keysText(QStringLiteral("\"%1\"").arg(c.field())), listed.binds,
+                 KeyedListModel::FirstBatch);
+        const double bareMs = b.nsecsElapsed() / 1e6;
+        std::printf("sort by %-8s first screen %7.1f ms, bare %7.1f ms, ratio %5.2f; note kept at row %7d "
+                    "after %7.1f ms%s\n",
+                    qPrintable(c.field()), first, bareMs, first / std::max(bareMs, 0.001), grid->currentRow(),
+                    placed, w.page.currentNoteNo() == kept ? "" : " (LOST)");
     }
     QElapsedTimer s;
     s.start();

@@ -104,6 +104,16 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
             m_sumsError = message;
             m_notesGrid->refreshFooter();
         });
+        m_lists = new BackgroundQuery(file, this);
+        connect(m_lists, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
+            const QString keys = row.value(0).toString();
+            applyList(m_pendingList, &keys);
+        });
+        connect(m_lists, &BackgroundQuery::failed, this,
+                [this](quint64, const QString &message) { m_ctx.messenger().warn(message); });
+        m_locate = new BackgroundQuery(file, this);
+        connect(m_locate, &BackgroundQuery::finished, this,
+                [this](quint64, const QVariantList &row) { located(row.value(0).toInt()); });
     }
     buildLayout();
 }
@@ -316,20 +326,25 @@ void RecordsPage::typed(bool productSearch)
     m_productSearchPending = productSearch;
     if (m_sums)
         m_sums->cancel();
+    if (m_locate)
+        m_locate->cancel();
+    if (m_lists)
+        m_lists->cancel();
     m_searchTimer->start();
 }
 
 void RecordsPage::runPendingSearch()
 {
     if (m_productSearchPending)
-        showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(m_productSearchEdit->text()));
+        showListWhenRead(RecordsQuery::forDatabase(m_ctx.db()).productSearch(m_productSearchEdit->text()));
     else
         runFilter();
 }
 
 bool RecordsPage::isBusy() const
 {
-    return m_searchTimer->isActive() || (m_sums && m_sums->busy());
+    return m_searchTimer->isActive() || (m_sums && m_sums->busy()) || (m_locate && m_locate->busy()) ||
+           (m_lists && m_lists->busy());
 }
 
 void RecordsPage::startSums()
@@ -366,7 +381,7 @@ void RecordsPage::runFilter()
     }
     m_dateError.clear();
     m_dateErrorShown.clear();
-    showList(list.value());
+    showListWhenRead(list.value());
 }
 
 void RecordsPage::dateBoxLeft()
@@ -380,11 +395,31 @@ void RecordsPage::dateBoxLeft()
 void RecordsPage::showList(const RecordsList &list)
 {
     m_searchTimer->stop();
+    if (m_lists)
+        m_lists->cancel();
+    applyList(list, nullptr);
+}
+
+void RecordsPage::showListWhenRead(const RecordsList &list)
+{
+    if (!m_lists) {
+        showList(list);
+        return;
+    }
+    m_searchTimer->stop();
+    m_pendingList = list;
+    m_lists->run(KeyedListModel::firstKeysText(list.select), list.select.binds);
+}
+
+void RecordsPage::applyList(const RecordsList &list, const QString *firstKeys)
+{
     m_list = list;
     startSums();
     m_notesGrid->clearSort();
     m_newList = true;
-    if (Status s = m_notes->setQuery(list.select); !s)
+    const Status s =
+        firstKeys ? m_notes->setQueryWithFirstKeys(list.select, *firstKeys) : m_notes->setQuery(list.select);
+    if (!s)
         m_ctx.messenger().warn(s.error());
     m_newList = false;
 }
@@ -402,8 +437,26 @@ void RecordsPage::afterReset()
     // kept until the outermost reset is done.
     const qint64 keep = m_keepKey >= 0 ? m_keepKey : m_resetKeep;
     int row = m_notes->rowCount() > 0 ? 0 : -1;
+    if (m_locate)
+        m_locate->cancel();
+    m_locateKey = -1;
     if (keep >= 0) {
-        const int found = m_notes->rowOfKey(keep);
+        int found = m_notes->rowOfReadKey(keep);
+        if (found < 0) {
+            // Far down a sorted list: its place is counted (in the background when it can be)
+            // instead of reading every key before it.
+            const KeyedListModel::Statement position = m_notes->positionQuery(keep);
+            if (position.text.isEmpty()) {
+                found = m_notes->rowOfKey(keep);
+            } else if (m_locate) {
+                m_locateKey = keep;
+                m_locateFromRow = row;
+                m_locate->run(position.text, position.binds);
+            } else if (auto count = sql::scalar(m_ctx.db(), position.text, position.binds);
+                       count && m_notes->placeKey(keep, count.value().toInt())) {
+                found = count.value().toInt();
+            }
+        }
         if (found >= 0)
             row = found;
     }
@@ -421,6 +474,18 @@ void RecordsPage::afterReset()
         m_resetDepth = 0;
         m_resetKeep = -1;
     }
+}
+
+void RecordsPage::located(int row)
+{
+    const qint64 key = m_locateKey;
+    m_locateKey = -1;
+    // The clerk moved on while it was counted: the cursor stays where it was put.
+    if (key < 0 || m_notesGrid->currentRow() != m_locateFromRow || !m_notes->placeKey(key, row))
+        return;
+    m_notesGrid->setCurrentCell(row, QStringLiteral("送货单号"));
+    m_notesGrid->scrollTo(m_notesGrid->currentIndex());
+    showLines();
 }
 
 QString RecordsPage::currentNoteNo() const

@@ -84,7 +84,12 @@ private:
     void startSums();
     void dateBoxLeft();
     void showList(const RecordsList &list);
+    // A search's list: its first screen is read on a connection of its own, and shown when it
+    // comes, so a slow search never holds the window; the next keystroke stops it.
+    void showListWhenRead(const RecordsList &list);
+    void applyList(const RecordsList &list, const QString *firstKeys);
     void afterReset();
+    void located(int row);
     void showLines();
 
     AppContext &m_ctx;
@@ -94,6 +99,12 @@ private:
     std::optional<QVariantMap> m_footerSums;
     QString m_sumsError;
     BackgroundQuery *m_sums = nullptr;
+    // Counts where the current note stands after a title sort, while the first screen shows.
+    BackgroundQuery *m_locate = nullptr;
+    BackgroundQuery *m_lists = nullptr;
+    RecordsList m_pendingList;
+    qint64 m_locateKey = -1;
+    int m_locateFromRow = -1;
     QTimer *m_searchTimer;
     bool m_productSearchPending = false;
     qint64 m_keepKey = -1;   // the note to show after the next reload

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void reprintWithoutANoteOpensNothing();
     void newListOpensAtTheFirstColumn();
     void longListLoadsInBatchesWithFullFooter();
+    void sortStaysOnANoteFarDownTheList();
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
 };
@@ -475,6 +476,39 @@ void TestRecordsPage::longListLoadsInBatchesWithFullFooter()
     while (f.notes()->model()->canFetchMore({}))
         f.notes()->model()->fetchMore({});
     QCOMPARE(f.rows(), 200);
+}
+
+void TestRecordsPage::sortStaysOnANoteFarDownTheList()
+{
+    Fixture f;
+    QVERIFY(f.t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                     "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
+                     "SELECT printf('B%05d', i), '2023年01月01日', '2023-01-01', '批量客户', "
+                     "CASE i % 3 WHEN 0 THEN '已打印' WHEN 1 THEN '未打印' ELSE '已收款' END, 2 FROM n"));
+    f.type("khedit", "批量");
+    while (f.rows() < 1000 && f.notes()->model()->canFetchMore({}))
+        f.notes()->model()->fetchMore({});
+    f.notes()->setCurrentCell(900, "送货单号");
+    const QString kept = f.page.currentNoteNo();
+
+    // Among hundreds of equal statuses, far past the first screen: its place is counted, and the
+    // notes above it are read as they come into view.
+    f.notes()->sortBy("状态", Qt::AscendingOrder);
+    f.settle();
+    const QString before = "SELECT COUNT(*) FROM shd WHERE 客户名称 = '批量客户' AND (状态 < s.状态 OR "
+                           "(状态 = s.状态 AND rowid < s.rowid))";
+    const int row = f.t.value("SELECT (" + before + ") FROM shd s WHERE 送货单号 = '" + kept + "'").toInt();
+    QVERIFY(row > KeyedListModel::FirstBatch);
+    QCOMPARE(f.page.currentNoteNo(), kept);
+    QCOMPARE(f.notes()->currentRow(), row);
+    const QString above = f.t.value("SELECT 送货单号 FROM shd WHERE 客户名称 = '批量客户' "
+                                    "ORDER BY 状态, rowid LIMIT 1 OFFSET " +
+                                    QString::number(row - 1))
+                              .toString();
+    QCOMPARE(f.no(row - 1), above);
+    f.notes()->sortBy("状态", Qt::DescendingOrder);
+    f.settle();
+    QCOMPARE(f.page.currentNoteNo(), kept);
 }
 
 void TestRecordsPage::customerColumnsFollowTheSetting()

@@ -29,16 +29,18 @@ QString KeyedSelect::keysText(const QString &sortBy) const
     const QString filtered = QStringLiteral(" FROM %1").arg(from) +
                              (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     if (sortBy.isEmpty())
-        return QStringLiteral("SELECT %1.rowid%2").arg(table, filtered) +
+        return QStringLiteral("SELECT %1.rowid AS k%2").arg(table, filtered) +
                (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order) + limitText(limit);
     if (limit > 0)
         // A limited list ("the newest 200") sorts those rows, not the whole table.
         return QStringLiteral(
                    "SELECT k FROM (SELECT %1.rowid AS k, %1.*%2 ORDER BY %3%4) limited ORDER BY %5")
             .arg(table, filtered, order, limitText(limit), sortBy);
-    // No second key: an index on the column alone gives the sorted rows at once, with equal
-    // values in the index's own order.
-    return QStringLiteral("SELECT %1.rowid%2 ORDER BY %1.%3").arg(table, filtered, sortBy);
+    // Equal values in key order: the order an index on the column alone already holds (so the
+    // sorted rows still come at once), and one a row's place can be counted in.
+    const bool descending = sortBy.endsWith(QStringLiteral(" DESC"));
+    return QStringLiteral("SELECT %1.rowid AS k%2 ORDER BY %1.%3, %1.rowid%4")
+        .arg(table, filtered, sortBy, descending ? QStringLiteral(" DESC") : QString());
 }
 
 KeyedListModel::KeyedListModel(QSqlDatabase db, QObject *parent)
@@ -50,6 +52,8 @@ Status KeyedListModel::setQuery(const KeyedSelect &select)
 {
     m_select = select;
     m_orderBy.clear();
+    m_sortField.clear();
+    m_sortDescending = false;
     queryChange();
     return run();
 }
@@ -59,40 +63,76 @@ Status KeyedListModel::reload()
     return run();
 }
 
-Status KeyedListModel::run()
+Status KeyedListModel::readColumns()
+{
+    QSqlQuery columns(m_db);
+    if (!columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_select.table)))
+        return Status::failure(QStringLiteral("查询失败：") + columns.lastError().text());
+    m_record = columns.record();
+    return Status::success();
+}
+
+bool KeyedListModel::openKeys()
+{
+    m_keys = QSqlQuery(m_db);
+    m_keys.setForwardOnly(true);
+    bool ok = m_keys.prepare(m_select.keysText(m_orderBy));
+    if (ok) {
+        for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
+            const QString name =
+                it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
+            m_keys.bindValue(name, it.value());
+        }
+        ok = m_keys.exec();
+    }
+    m_keysOpen = ok;
+    return ok;
+}
+
+QString KeyedListModel::firstKeysText(const KeyedSelect &select)
+{
+    // One more than a batch tells whether the list goes on. One row of text, so that a reader
+    // giving back one row carries them all; the keys come in list order.
+    return QStringLiteral("SELECT group_concat(k) FROM (SELECT k FROM (%1) LIMIT %2)")
+        .arg(select.keysText())
+        .arg(FirstBatch + 1);
+}
+
+Status KeyedListModel::setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys)
+{
+    m_select = select;
+    m_orderBy.clear();
+    m_sortField.clear();
+    m_sortDescending = false;
+    queryChange();
+    return run(&firstKeys);
+}
+
+Status KeyedListModel::run(const QString *firstKeys)
 {
     beginResetModel();
     m_keys = QSqlQuery(m_db);
-    m_keys.setForwardOnly(true);
+    m_keysOpen = false;
     m_rowKeys.clear();
     m_rowKeys.squeeze();
     m_pages.clear();
     m_pageOrder.clear();
     m_more = false;
 
-    Status status = Status::success();
-    {
-        QSqlQuery columns(m_db);
-        if (columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_select.table)))
-            m_record = columns.record();
-        else
-            status = Status::failure(QStringLiteral("查询失败：") + columns.lastError().text());
-    }
-    if (status) {
-        bool ok = m_keys.prepare(m_select.keysText(m_orderBy));
-        if (ok) {
-            for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
-                const QString name =
-                    it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-                m_keys.bindValue(name, it.value());
-            }
-            ok = m_keys.exec();
-        }
-        if (!ok)
+    Status status = readColumns();
+    if (status && firstKeys) {
+        QVector<qint64> first;
+        for (const QStringView k : QStringView(*firstKeys).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            first << k.toLongLong();
+        m_more = first.size() > FirstBatch;
+        if (m_more)
+            first.removeLast();
+        m_rowKeys = first;
+    } else if (status) {
+        if (!openKeys())
             status = Status::failure(QStringLiteral("查询失败：") + m_keys.lastError().text());
     }
-    if (status) {
-        m_more = true;
+    if (status && m_keysOpen) {
         QVector<qint64> first;
         while (first.size() < FirstBatch && m_keys.next())
             first << m_keys.value(0).toLongLong();
@@ -100,9 +140,9 @@ Status KeyedListModel::run()
         m_rowKeys = first;
         if (!m_more)
             m_keys.finish();
-    } else {
-        m_record = QSqlRecord();
     }
+    if (!status)
+        m_record = QSqlRecord();
     endResetModel();
     return status;
 }
@@ -111,6 +151,16 @@ int KeyedListModel::readKeys(int count)
 {
     if (!m_more)
         return 0;
+    if (!m_keysOpen) {
+        // The first keys came from elsewhere: the statement starts here, past them.
+        if (!openKeys()) {
+            m_more = false;
+            Q_EMIT readFailed(QStringLiteral("查询失败：") + m_keys.lastError().text());
+            return 0;
+        }
+        for (int skipped = 0; skipped < m_rowKeys.size() && m_keys.next(); ++skipped) {
+        }
+    }
     QVector<qint64> more;
     more.reserve(count);
     while (more.size() < count && m_keys.next())
@@ -143,7 +193,166 @@ QVariant KeyedListModel::value(int row, const QString &field) const
 
 qint64 KeyedListModel::keyAt(int row) const
 {
-    return row >= 0 && row < m_rowKeys.size() ? m_rowKeys[row] : -1;
+    if (row < 0 || row >= m_rowKeys.size())
+        return -1;
+    if (m_rowKeys[row] < 0)
+        fillKeys(row);
+    return m_rowKeys[row];
+}
+
+QVariant KeyedListModel::sortValue(qint64 key) const
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :kk")
+                  .arg(m_db.driver()->escapeIdentifier(m_sortField, QSqlDriver::FieldName), m_select.table));
+    q.bindValue(QStringLiteral(":kk"), key);
+    if (!q.exec() || !q.next())
+        return QVariant(QMetaType::fromType<int>()); // gone: a null that no row matches by key
+    return q.value(0);
+}
+
+QList<KeyedListModel::Arm> KeyedListModel::armsFrom(const QVariant &value, bool forwards, bool withKey) const
+{
+    const QString col = m_select.table + QLatin1Char('.') +
+                        m_db.driver()->escapeIdentifier(m_sortField, QSqlDriver::FieldName);
+    const QString key = m_select.table + QStringLiteral(".rowid");
+    // Reading the list forwards in a descending sort is reading the column downwards.
+    const bool up = forwards != m_sortDescending;
+    const QString keyCmp = QString(up ? QLatin1Char('>') : QLatin1Char('<')) +
+                           (withKey ? QStringLiteral("= :kk") : QStringLiteral(" :kk"));
+    const QString dir = up ? QString() : QStringLiteral(" DESC");
+    const QString byKey = key + dir;
+    const QString byColumn = col + dir + QStringLiteral(", ") + key + dir;
+    // SQLite puts empty values (NULL) first in an ascending order.
+    if (value.isNull()) {
+        if (up)
+            return {{col + QStringLiteral(" IS NULL AND ") + key + keyCmp, byKey},
+                    {col + QStringLiteral(" IS NOT NULL"), byColumn}};
+        return {{col + QStringLiteral(" IS NULL AND ") + key + keyCmp, byKey}};
+    }
+    QList<Arm> arms{{col + QStringLiteral(" = :kv AND ") + key + keyCmp, byKey},
+                    {col + (up ? QStringLiteral(" > :kv") : QStringLiteral(" < :kv")), byColumn}};
+    if (!up)
+        arms.append({col + QStringLiteral(" IS NULL"), byKey});
+    return arms;
+}
+
+QString KeyedListModel::armsText(const QList<Arm> &arms) const
+{
+    const QString where =
+        m_select.where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(m_select.where);
+    QStringList parts;
+    for (const Arm &arm : arms)
+        parts << QStringLiteral("SELECT k FROM (SELECT %1.rowid AS k FROM %2 WHERE %3%4 ORDER BY %5)")
+                     .arg(m_select.table, m_select.from, where, arm.condition, arm.order);
+    // SQLite gives the parts of UNION ALL one after the other, each in its own order.
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+KeyedListModel::Statement KeyedListModel::positionQuery(qint64 key) const
+{
+    if (m_sortField.isEmpty() || m_select.limit > 0 || m_select.from != m_select.table || key < 0)
+        return {};
+    const QVariant value = sortValue(key);
+    const QString where =
+        m_select.where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(m_select.where);
+    QStringList counts;
+    for (const Arm &arm : armsFrom(value, false, false))
+        counts << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE %2%3)")
+                      .arg(m_select.from, where, arm.condition);
+    Statement s{QStringLiteral("SELECT ") + counts.join(QStringLiteral(" + ")), m_select.binds};
+    s.binds.insert(QStringLiteral(":kk"), key);
+    if (!value.isNull())
+        s.binds.insert(QStringLiteral(":kv"), value);
+    return s;
+}
+
+namespace
+{
+
+bool execBound(QSqlQuery &q, const QString &text, const QVariantMap &binds)
+{
+    if (!q.prepare(text))
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        if (text.contains(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()))
+            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                        it.value());
+    return q.exec();
+}
+
+} // namespace
+
+bool KeyedListModel::placeKey(qint64 key, int row)
+{
+    if (row < 0)
+        return false;
+    if (row < m_rowKeys.size())
+        return keyAt(row) == key;
+    const QVariant value = sortValue(key);
+    QVariantMap binds = m_select.binds;
+    binds.insert(QStringLiteral(":kk"), key);
+    if (!value.isNull())
+        binds.insert(QStringLiteral(":kv"), value);
+    QSqlQuery from(m_db);
+    from.setForwardOnly(true);
+    if (!execBound(from, armsText(armsFrom(value, true, true)), binds))
+        return false;
+    QVector<qint64> first;
+    while (first.size() < FirstBatch && from.next())
+        first << from.value(0).toLongLong();
+    if (first.isEmpty() || first.front() != key)
+        return false;
+    beginInsertRows(QModelIndex(), int(m_rowKeys.size()), row + int(first.size()) - 1);
+    m_rowKeys.resize(row, -1);
+    m_rowKeys += first;
+    m_pages.clear();
+    m_pageOrder.clear();
+    m_more = first.size() == FirstBatch;
+    m_keys = std::move(from);
+    m_keysOpen = true;
+    if (!m_more)
+        m_keys.finish();
+    endInsertRows();
+    return true;
+}
+
+void KeyedListModel::fillKeys(int row) const
+{
+    // The nearest read key below the row: the unread rows before it are read backwards from it,
+    // a batch at a time, so scrolling up from a placed key costs no more than scrolling down.
+    int next = row + 1;
+    while (next < m_rowKeys.size() && m_rowKeys[next] < 0)
+        ++next;
+    int gapStart = row;
+    while (gapStart > 0 && m_rowKeys[gapStart - 1] < 0)
+        --gapStart;
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (next < m_rowKeys.size() && next - row <= KeyBatch) {
+        const int count = std::min(KeyBatch, next - gapStart);
+        const qint64 key = m_rowKeys[next];
+        const QVariant value = sortValue(key);
+        QVariantMap binds = m_select.binds;
+        binds.insert(QStringLiteral(":kk"), key);
+        if (!value.isNull())
+            binds.insert(QStringLiteral(":kv"), value);
+        if (execBound(q, armsText(armsFrom(value, false, false)) + QStringLiteral(" LIMIT %1").arg(count),
+                      binds))
+            for (int r = next - 1; r >= next - count && q.next(); --r)
+                m_rowKeys[r] = q.value(0).toLongLong();
+        return;
+    }
+    // A jump into the middle of the unread rows (the scroll bar dragged): read that batch by its
+    // place in the list.
+    const int first = std::max(gapStart, row - KeyBatch / 2);
+    const int count = std::min(KeyBatch, next - first);
+    if (execBound(q,
+                  m_select.keysText(m_orderBy) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first),
+                  m_select.binds))
+        for (int r = first; r < first + count && q.next(); ++r)
+            m_rowKeys[r] = q.value(0).toLongLong();
 }
 
 int KeyedListModel::rowOfKey(qint64 key)
@@ -189,7 +398,7 @@ const QVector<QVariant> *KeyedListModel::rowValues(int row) const
         // The keys come from the database as integers; no text of anybody's goes into this.
         QStringList keys;
         for (int r = first; r < last; ++r)
-            keys << QString::number(m_rowKeys[r]);
+            keys << QString::number(keyAt(r));
         QSqlQuery q(m_db);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
@@ -259,9 +468,15 @@ void KeyedListModel::sort(int column, Qt::SortOrder order)
     if (orderBy == m_orderBy)
         return; // already in that order: a reload keeps it
     const QString previous = m_orderBy;
+    const QString previousField = m_sortField;
+    const bool previousDescending = m_sortDescending;
     m_orderBy = orderBy;
+    m_sortField = field;
+    m_sortDescending = order == Qt::DescendingOrder;
     if (Status s = reload(); !s) {
         m_orderBy = previous;
+        m_sortField = previousField;
+        m_sortDescending = previousDescending;
         Q_EMIT readFailed(s.error());
     }
 }

@@ -47,6 +47,11 @@ public:
 
     // Runs the list; a previous sort order is dropped. A failure leaves the list empty.
     Status setQuery(const KeyedSelect &select);
+    // The list's first keys, read elsewhere (a connection of another thread) by firstKeysText():
+    // nothing of the list is read here, and its key statement runs only when rows past those
+    // are wanted.
+    static QString firstKeysText(const KeyedSelect &select);
+    Status setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys);
     // Reads the same list again, in its current sort order.
     Status reload();
 
@@ -60,6 +65,22 @@ public:
     // Row of the first listing of `key`, reading further keys (only keys) until it is found; -1
     // when the list does not hold it.
     int rowOfKey(qint64 key);
+    // Row of `key` among the keys read so far, reading nothing; -1 when not read yet.
+    int rowOfReadKey(qint64 key) const { return int(m_rowKeys.indexOf(key)); }
+
+    // Finding a row again after a title sort without reading every key before it: a statement
+    // counting the rows ahead of `key` in the current order (one indexed COUNT, which may still
+    // take a moment over a million rows, so the caller chooses where it runs), then placeKey()
+    // with that count. Empty text when the list is in its own order, is limited, or may list a
+    // row more than once: rowOfKey() finds those.
+    struct Statement {
+        QString text;
+        QVariantMap binds;
+    };
+    Statement positionQuery(qint64 key) const;
+    // Shows `key` at `row` (as counted by positionQuery()); the keys before it are read when
+    // their rows are shown. False when the list no longer has it there.
+    bool placeKey(qint64 key, int row);
     // The stored values of `key` changed: its rows are read again when next shown.
     void keyChanged(qint64 key);
 
@@ -83,17 +104,33 @@ protected:
     virtual void queryChange() {}
 
 private:
-    Status run();
+    struct Arm {
+        QString condition;
+        QString order;
+    };
+    Status run(const QString *firstKeys = nullptr);
+    Status readColumns();
+    bool openKeys();
     int readKeys(int count);
+    QVariant sortValue(qint64 key) const;
+    // The rows that follow the row (`value`, `key`) in the title order read forwards or backwards,
+    // as conditions whose results follow one another, each with its own order.
+    QList<Arm> armsFrom(const QVariant &value, bool forwards, bool withKey) const;
+    QString armsText(const QList<Arm> &arms) const;
+    void fillKeys(int row) const;
     const QVector<QVariant> *rowValues(int row) const;
 
     QSqlDatabase m_db;
     KeyedSelect m_select;
     QString m_orderBy; // the title sort, empty for the list's own order
+    QString m_sortField;
+    bool m_sortDescending = false;
     QSqlRecord m_record;
     QSqlQuery m_keys;
     bool m_more = false;
-    QVector<qint64> m_rowKeys;
+    bool m_keysOpen = false; // the key statement runs, past the keys read so far
+    // -1: a row between the first screen and a placed key, read when shown.
+    mutable QVector<qint64> m_rowKeys;
     // Page number → values of its rows; m_pageOrder is oldest first.
     mutable QHash<int, QVector<QVector<QVariant>>> m_pages;
     mutable QList<int> m_pageOrder;
