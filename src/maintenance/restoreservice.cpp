@@ -48,8 +48,12 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
             last = r.value();
 
     const QString safety = safetyCopyPath();
-    Database::close(m_ctx.connectionName);
-    const auto reopen = [&]() -> Status { return Database::open(working, m_ctx.connectionName); };
+    // The connection stays (windows' queries keep a valid driver to clear); only its file is closed.
+    Database::suspend(m_ctx.connectionName);
+    const auto reopen = [&]() -> Status {
+        return QSqlDatabase::contains(m_ctx.connectionName) ? Database::resume(m_ctx.connectionName)
+                                                            : Database::open(working, m_ctx.connectionName);
+    };
     const auto abandon = [&](const QString &why) -> Status {
         QFile::remove(safety);
         const Status s = reopen();

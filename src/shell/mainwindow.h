@@ -11,6 +11,8 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class AccountsDialog;
+class BackupDialog;
+class RestoreDialog;
 class AboutDialog;
 class HelpWindow;
 class CustomerPanel;
@@ -59,6 +61,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Closing makes the automatic backup first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildButtonBar();
@@ -71,6 +75,12 @@ private:
     void prepareBackupFolder();
 
     void openUsers();
+    void openBackup();
+    void openRestore();
+    // Writes what is still being typed on the entry tab; false when it could not be written.
+    bool savePendingEdits();
+    // Every tab reads its data again, after the database was exchanged.
+    void reloadData();
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -87,6 +97,8 @@ private:
     QCheckBox *m_showCustomers = nullptr;
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
+    QPointer<BackupDialog> m_backupDialog;
+    QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
 };
