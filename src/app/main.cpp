@@ -9,10 +9,12 @@
 #include "producttitle.h"
 #include "qtmessenger.h"
 #include "qttranslations.h"
+#include "restoreservice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -55,6 +57,30 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     return 1;
+}
+
+// A working file that cannot be opened leaves the program nothing to show, not even its restore
+// window: offer the restore here, from the newest backup in the backup folders.
+bool restoreAtStart(AppContext &ctx, const QString &why)
+{
+    const QString newest = BackupService::newestBackup(ctx.dataDir);
+    if (newest.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), why);
+        return false;
+    }
+    if (QMessageBox::question(nullptr, QStringLiteral("错误提示"),
+                              why + QStringLiteral("\n\n是否从备份恢复数据？")) != QMessageBox::Yes)
+        return false;
+    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("数据恢复"), newest);
+    if (file.isEmpty())
+        return false;
+    const auto restored = RestoreService(ctx).restoreFrom(file);
+    if (!restored) {
+        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), restored.error());
+        return false;
+    }
+    QMessageBox::information(nullptr, QStringLiteral("信息"), QStringLiteral("数据恢复完毕!"));
+    return true;
 }
 
 } // namespace
@@ -144,10 +170,8 @@ int main(int argc, char **argv)
     ctx.setMessenger(messenger);
     ButtonEnterFilter enterPressesButtons;
     app.installEventFilter(&enterPressesButtons);
-    if (Status s = Database::open(path, ctx.connectionName); !s) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+    if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error()))
         return 1;
-    }
 
     int rc = 0;
     {

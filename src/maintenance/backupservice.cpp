@@ -40,6 +40,21 @@ Status BackupService::prepareFolders(const QString &dayFolder)
     return Status::success();
 }
 
+QString BackupService::newestBackup(const QString &dataDir)
+{
+    const QDir root(QDir(dataDir).filePath(QString::fromUtf8(RootFolderName)));
+    QString newest;
+    QDateTime newestTime;
+    for (const QString &day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(QDir(root.filePath(day)).filePath(QString::fromLatin1(Database::FileName)));
+        if (file.isFile() && (newest.isEmpty() || file.lastModified() > newestTime)) {
+            newest = file.absoluteFilePath();
+            newestTime = file.lastModified();
+        }
+    }
+    return newest;
+}
+
 int BackupService::progressMaximum(qint64 bytes)
 {
     return int(bytes / 65536) + 2;

@@ -28,6 +28,8 @@ public:
     static QString dayFolder(const QString &dataDir, const QDate &startDay);
     // Makes the backup root and the day folder in it, one level at a time.
     static Status prepareFolders(const QString &dayFolder);
+    // The most recently written backup file in the day folders under `dataDir`; empty when none.
+    static QString newestBackup(const QString &dataDir);
     // The progress bar's last value for a file of `bytes`: one step per 64 KiB, and two more.
     static int progressMaximum(qint64 bytes);
 

@@ -219,6 +219,9 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     if (!reserved)
         return reserved.status();
     const QString temporary = reserved.value();
+    // The copy may be read by whoever may read the original (a temporary file starts private).
+    if (const char *from = sqlite3_db_filename(source, "main"); from && *from)
+        QFile::setPermissions(temporary, QFileInfo(QFile::decodeName(from)).permissions());
 
     sqlite3 *dest = nullptr;
     const auto fail = [&](const QString &why) {

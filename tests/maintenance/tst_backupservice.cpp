@@ -50,6 +50,7 @@ private Q_SLOTS:
     void foldersAndProgress_data();
     void foldersAndProgress();
     void folderThatCannotBeMadeIsReported();
+    void newestBackupIsTheLastWritten();
     void backupIsACheckedCopyAndRecorded();
     void twoClosesInOneDayLeaveTheLaterBackup();
     void backupHoldsAllOrNoneOfAnotherProgramsTransaction();
@@ -98,6 +99,24 @@ void TestBackupService::folderThatCannotBeMadeIsReported()
     QVERIFY2(s.error().contains(QDir::toNativeSeparators(QDir(t.dir()).filePath("数据备份"))),
              qPrintable(s.error()));
     QVERIFY(t.value("SELECT bk_time FROM bktime").isNull());
+}
+
+void TestBackupService::newestBackupIsTheLastWritten()
+{
+    TestDb t;
+    QCOMPARE(BackupService::newestBackup(t.dir()), QString());
+    const QString older = BackupService::dayFolder(t.dir(), QDate(2024, 3, 9));
+    const QString newer = BackupService::dayFolder(t.dir(), QDate(2024, 3, 1));
+    for (const QString &day : {older, newer}) {
+        QVERIFY(BackupService::prepareFolders(day).ok());
+        QVERIFY(BackupService(t.ctx()).backupTo(day).ok());
+    }
+    // By the time written, not by the folder's name: a clock set wrong names folders wrongly.
+    QFile file(QDir(older).filePath("trfp.db"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(BackupService::newestBackup(t.dir()), QDir(newer).filePath("trfp.db"));
 }
 
 void TestBackupService::backupIsACheckedCopyAndRecorded()
