@@ -205,7 +205,7 @@ void TestBackupService::backupHoldsAllOrNoneOfAnotherProgramsTransaction()
     QCOMPARE(inBackup(file, "SELECT COUNT(*) FROM shd").toInt(), 200);
 }
 
-enum class Failure { Unwritable, Vanished, DiskFull, WorkingFolder };
+enum class Failure { Unwritable, Vanished, DiskFull, NameTaken, WorkingFolder };
 
 void TestBackupService::failedBackupKeepsThePreviousOne_data()
 {
@@ -214,6 +214,7 @@ void TestBackupService::failedBackupKeepsThePreviousOne_data()
     QTest::newRow("unwritable folder") << Failure::Unwritable << "不能在文件夹";
     QTest::newRow("folder vanished") << Failure::Vanished << "不存在";
     QTest::newRow("disk full") << Failure::DiskFull << "磁盘空间不足";
+    QTest::newRow("rename refused") << Failure::NameTaken << "不能用新文件替换";
     QTest::newRow("the working folder") << Failure::WorkingFolder << "正在使用的数据库";
 }
 
@@ -249,12 +250,15 @@ void TestBackupService::failedBackupKeepsThePreviousOne()
         fulldisk::install(200000);
         vfs = fulldisk::Name;
         break;
+    case Failure::NameTaken:
+        // A folder in the backup's place: the checked copy cannot be renamed over it.
+        QVERIFY(QFile::remove(QDir(folder).filePath("trfp.db")));
+        QVERIFY(QDir(folder).mkpath("trfp.db/x"));
+        break;
     case Failure::WorkingFolder:
         folder = t.dir();
         break;
     }
-    const QString workingBefore =
-        failure == Failure::WorkingFolder ? QString() : QString(fileHash(t.path()).toHex());
     const Status s = BackupService(t.ctx()).backupTo(folder, {}, vfs);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!s);
@@ -266,7 +270,9 @@ void TestBackupService::failedBackupKeepsThePreviousOne()
         QCOMPARE(t.count("shd"), 1); // the working file is untouched
         return;
     }
-    if (failure != Failure::Vanished) {
+    if (failure == Failure::NameTaken)
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList()); // no temporary file left
+    else if (failure != Failure::Vanished) {
         QCOMPARE(fileHash(QDir(folder).filePath("trfp.db")), previous);
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"trfp.db"});
     }
