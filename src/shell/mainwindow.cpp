@@ -491,6 +491,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_started) {
         (void)savePendingEdits();
+        // A large file takes a while to copy and check: the window says why it waits.
+        statusBar()->showMessage(QStringLiteral("正在自动备份数据，请稍候……"));
+        statusBar()->repaint();
         if (Status s = BackupService(m_ctx).backupAtClose(m_backupFolder); !s)
             m_ctx.messenger().error(s.error());
     }
