@@ -237,21 +237,33 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup)
         return fail(cause(sqlite3_errcode(dest), dest));
-    const auto pageSize = column(source, "PRAGMA page_size");
-    const int pagesPerStep =
-        std::max(1, ChunkBytes / std::max(512, pageSize && !pageSize.value().isEmpty()
-                                                   ? pageSize.value().constFirst().toInt()
-                                                   : 4096));
-    int step = 0;
+    const auto pageSizeRows = column(source, "PRAGMA page_size");
+    const qint64 pageSize = std::max(512, pageSizeRows && !pageSizeRows.value().isEmpty()
+                                              ? pageSizeRows.value().constFirst().toInt()
+                                              : 4096);
+    const auto pageCountRows = column(source, "PRAGMA page_count");
+    const qint64 pages = pageCountRows && !pageCountRows.value().isEmpty()
+                             ? pageCountRows.value().constFirst().toLongLong()
+                             : 0;
+    // Steps of 64 KiB, or of a hundredth of a large file: each step takes and leaves the source's
+    // lock, which costs more than the copying for tens of thousands of small steps.
+    const int pagesPerStep = int(std::max<qint64>(ChunkBytes / pageSize, pages / 100));
+    int shown = 0;
+    const auto report = [&](int value) {
+        if (progress && value > shown)
+            progress(shown = value);
+    };
     int waited = 0;
+    qint64 copiedPages = pages;
     // Between steps the source is not locked: another connection's commit makes the next step start
     // the copy again, so what is copied is always one committed state of the whole file.
     for (;;) {
         rc = sqlite3_backup_step(backup, pagesPerStep);
         if (rc == SQLITE_OK || rc == SQLITE_DONE) {
             waited = 0;
-            if (progress)
-                progress(++step);
+            copiedPages = sqlite3_backup_pagecount(backup);
+            const qint64 done = copiedPages - sqlite3_backup_remaining(backup);
+            report(int(done * pageSize / ChunkBytes));
             if (rc == SQLITE_DONE)
                 break;
         } else if ((rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < BusyWaitMs) {
@@ -275,10 +287,11 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     dest = nullptr;
     if (rc != SQLITE_OK)
         return fail(cause(rc, nullptr));
-    if (progress)
-        progress(++step);
+    const int copied = int(copiedPages * pageSize / ChunkBytes);
+    report(copied + 1);
     if (Status s = renameOver(temporary, target); !s)
         return fail(s.error());
+    report(copied + 2);
     return Status::success();
 }
 

@@ -13,9 +13,9 @@ struct sqlite3;
 namespace sqlitecopy
 {
 
-// Called after each chunk of about 64 KiB copied, and once more after the check; the argument
-// counts the calls from 1.
-using Progress = std::function<void(int step)>;
+// Reports how far a copy is, in 64 KiB chunks copied, then one more after the check and one more
+// after the rename: a file of n bytes ends at n / 65536 + 2. The value only grows.
+using Progress = std::function<void(int value)>;
 
 // The native connection behind a Qt SQLite connection; null when there is none.
 sqlite3 *handleOf(const QSqlDatabase &db);

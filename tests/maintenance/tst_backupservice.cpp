@@ -132,10 +132,10 @@ void TestBackupService::backupIsACheckedCopyAndRecorded()
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"trfp.db"}); // no temporary left
     QCOMPARE(integrity(file), QStringLiteral("ok"));
     QCOMPARE(inBackup(file, "SELECT 送货单号 FROM shd").toString(), QStringLiteral("2024030001"));
-    // One step per chunk of the file and one for the check, within the bar's maximum.
+    // The bar moves forward only and ends at its maximum.
     QVERIFY(steps.size() >= 2);
-    QVERIFY(steps.size() <= BackupService::progressMaximum(QFileInfo(t.path()).size()));
-    QCOMPARE(steps.last(), steps.size());
+    QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+    QCOMPARE(steps.last(), BackupService::progressMaximum(QFileInfo(t.path()).size()));
 
     const auto last = BackupService(t.ctx()).lastBackup();
     QVERIFY(last.ok());
