@@ -1,7 +1,9 @@
+#include "baresql.h"
 #include "benchcheck.h"
 #include "customerpanel.h"
 #include "customertreeservice.h"
 #include "customertreewidget.h"
+#include "ratioreporter.h"
 #include "testdb.h"
 #include "transaction.h"
 
@@ -12,6 +14,8 @@
 namespace
 {
 
+// The customer tree at 20,000 customers: loading it, filling the tree widget, one quick-search
+// keystroke; beside the bare SQL of each (the widget's figure has none: it is the tree's work).
 // 20 top-level customers, 9 children each, 10 grandchildren each, 10 below those: 20,000 in all.
 TestDb &database()
 {
@@ -60,6 +64,34 @@ void BM_LoadTree(benchmark::State &state)
 }
 BENCHMARK(BM_LoadTree)->Unit(benchmark::kMillisecond);
 
+// The bare SQL of the tree and of the quick search, through SQLite's C API on the same file.
+void BM_LoadTree_Bare(benchmark::State &state)
+{
+    BareSql bare(database().path());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bare.run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid")));
+}
+BENCHMARK(BM_LoadTree_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_QuickSearchKeystroke_Bare(benchmark::State &state)
+{
+    BareSql bare(database().path());
+    const QString pattern = QStringLiteral("%0755-20020000%");
+    const QVariantMap binds{{QStringLiteral(":bh"), pattern},
+                            {QStringLiteral(":mc"), pattern},
+                            {QStringLiteral(":dz"), pattern},
+                            {QStringLiteral(":dh"), pattern},
+                            {QStringLiteral(":sj"), pattern}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.run(
+            QStringLiteral(
+                "SELECT 客户名称 FROM cust WHERE (客户编号 LIKE :bh) OR (客户名称 LIKE :mc) OR (送货地址 LIKE"
+                " :dz) OR (联系电话 LIKE :dh) OR (手机 LIKE :sj) ORDER BY psid LIMIT 1"),
+            binds));
+}
+BENCHMARK(BM_QuickSearchKeystroke_Bare)->Unit(benchmark::kMicrosecond);
+
 void BM_FillTreeWidget(benchmark::State &state)
 {
     CustomerPanel panel(database().ctx());
@@ -97,7 +129,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,11 @@
-// Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service's one
-// transaction beside the same statements each committed on its own.
+// Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service beside the
+// set-based statements it stands for, run bare in one transaction.
+#include "baresql.h"
 #include "benchcheck.h"
 #include "builders.h"
-#include "customerpricememory.h"
 #include "issueservice.h"
 #include "notenumbering.h"
+#include "ratioreporter.h"
 #include "sqlutil.h"
 #include "testdb.h"
 #include "transaction.h"
@@ -88,7 +89,7 @@ Bench &fixture()
     return b;
 }
 
-void BM_PrintLaterOneTransaction(benchmark::State &state)
+void BM_PrintLater(benchmark::State &state)
 {
     Bench &b = fixture();
     IssueService service(b.t.ctx());
@@ -103,70 +104,78 @@ void BM_PrintLaterOneTransaction(benchmark::State &state)
     }
 }
 
-// The same statements as the service runs for print later, each committed on its own.
-void BM_PrintLaterBare(benchmark::State &state)
+// The statements print later stands for, set-based, bare through SQLite's C API in one
+// transaction: read the settings and the counter once, the delivered lines, the number check,
+// the note and its lines, the counter, the customer prices (update the known, insert the new),
+// the cleared working set.
+void BM_PrintLater_Bare(benchmark::State &state)
 {
     Bench &b = fixture();
-    const QSqlDatabase db = b.t.db();
-    const sql::Binds byCustomer{{QStringLiteral(":kmc"), Customer}};
+    BareSql bare(b.t.path(), false);
+    const QVariantMap byCustomer{{QStringLiteral(":kmc"), Customer}};
     for (auto _ : state) {
         state.PauseTiming();
         b.fillQuantities();
         const IssueRequest r = b.request();
+        const QString no = NoteNumbering(b.t.ctx()).check(r.shownNumber).value().number;
+        const QVariantMap note{{QStringLiteral(":no"), no},
+                               {QStringLiteral(":kmc"), Customer},
+                               {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
+                               {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}};
         state.ResumeTiming();
-        const NoteNumbering numbering(b.t.ctx());
-        const QString no = numbering.check(r.shownNumber).value().number;
-        QSqlQuery lines(db);
-        require(sql::exec(lines,
-                          QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
-                                         " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
-                          byCustomer));
-        while (lines.next()) {
-        }
-        require(sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"),
-                            {{QStringLiteral(":no"), no}}));
-        require(sql::scalar(
-            db, QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
-            byCustomer));
-        require(sql::run(
-            db,
-            QStringLiteral("INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, "
-                           ":d2, :d, '未打印')"),
-            {{QStringLiteral(":no"), no},
-             {QStringLiteral(":kmc"), Customer},
-             {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
-             {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}}));
-        require(sql::run(
-            db,
-            QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
-                           " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
-                           " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
-            {{QStringLiteral(":no"), no}, {QStringLiteral(":kmc"), Customer}}));
-        require(numbering.takeNumber());
-        require(customerpricememory::RememberCustomerPrices(db, Customer, QStringLiteral("K01")));
-        const sql::Binds clear{{QStringLiteral(":kfmc"), Customer}};
-        require(sql::run(
-            db, QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc"),
-            clear));
-        require(
-            sql::run(db,
-                     QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
-                                    " WHERE 客户名称 = :kfmc"),
-                     clear));
+        bare.exec(QStringLiteral("BEGIN"));
+        bare.run(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称 LIMIT 1"));
+        bare.run(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno LIMIT 1"));
+        bare.run(QStringLiteral("SELECT * FROM cust WHERE 客户名称 = :kmc"), byCustomer);
+        bare.run(QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+                                " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
+                 byCustomer);
+        bare.run(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"), note);
+        bare.run(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
+                 byCustomer);
+        bare.run(QStringLiteral(
+                     "INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, :d2, :d,"
+                     " '未打印')"),
+                 note);
+        bare.run(QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
+                                " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
+                                " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
+                 note);
+        bare.run(QStringLiteral("UPDATE djno SET 送货单号 = 送货单号 + 1"));
+        bare.run(QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :d2 ORDER BY LENGTH(送货单号) DESC,"
+                                " 送货单号 DESC LIMIT 1"),
+                 note);
+        bare.run(
+            QStringLiteral("UPDATE khdj SET 客户价格 = (SELECT c.售价 FROM cust_sp c WHERE c.客户名称 = :kmc"
+                           " AND c.商品编号 = khdj.商品编号 ORDER BY c.id DESC LIMIT 1) WHERE 客户名称 = :kmc"
+                           " AND 商品编号 IN (SELECT 商品编号 FROM cust_sp WHERE 客户名称 = :kmc)"),
+            byCustomer);
+        bare.run(
+            QStringLiteral("INSERT INTO khdj (客户编号, 客户名称, 客户价格, 商品编号) SELECT 'K01', :kmc,"
+                           " c.售价, c.商品编号 FROM cust_sp c WHERE c.客户名称 = :kmc AND NOT EXISTS"
+                           " (SELECT 1 FROM khdj k WHERE k.商品编号 = c.商品编号 AND k.客户名称 = :kmc)"),
+            byCustomer);
+        bare.run(QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kmc"),
+                 byCustomer);
+        bare.run(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
+                                " WHERE 客户名称 = :kmc"),
+                 byCustomer);
+        if (!bare.exec(QStringLiteral("COMMIT")))
+            state.SkipWithError(bare.error().toUtf8().constData());
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_PrintLaterOneTransaction)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_PrintLaterBare)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PrintLater)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_PrintLater_Bare)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     fixture();
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,22 +1,36 @@
-// One smart-search keystroke on the records tab at a million notes and five million lines: the
-// list query, the first screen a grid fetches and the footer sums, with and without the trigram
-// index, next to the bare list query alone. The database is generated once and cached in /tmp
-// (TRFP_BENCH_NOTES / TRFP_BENCH_LINES change the sizes).
+// The records tab at a million notes and five million lines, each figure beside the bare SQL it
+// stands for (SQLite's C API on the same file, in the same run):
+//  - start-up: the newest 200 notes, first screen;
+//  - the drop-down lists, read through their indexes;
+//  - a search after the typing pauses: the list's first screen on the window's thread, and the
+//    footer sums on their own (background) connection;
+//  - "未打印" within a date range of a month, a year and ten years (bare: the faster of the two
+//    orders, date index first or text index first);
+//  - a title sort of the whole list, first screen.
+// The database is generated once and cached (TRFP_BENCH_DIR, default /tmp; TRFP_BENCH_NOTES /
+// TRFP_BENCH_LINES change the sizes).
 
+#include "baresql.h"
 #include "benchcheck.h"
 #include "database.h"
 #include "datagen.h"
+#include "notelistmodel.h"
+#include "ratioreporter.h"
 #include "recordsquery.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace
 {
 
 const QString Connection = QStringLiteral("bench");
-constexpr int FirstScreen = 256; // what a lazily fetching model reads before it shows anything
+constexpr int FirstScreen = 40; // rows a screen of the notes grid shows
+QString g_path;
+std::unique_ptr<BareSql> g_bare;
 
 const QStringList Texts{
     QStringLiteral("宏"),             // first keystroke: one character
@@ -33,73 +47,17 @@ QSqlDatabase db()
     return QSqlDatabase::database(Connection);
 }
 
-int fetch(QSqlQuery &q, int rows)
+BareSql &bare()
 {
-    int n = 0;
-    while (n < rows && q.next())
-        ++n;
-    return n;
+    return *g_bare;
 }
 
-// The keystroke as the records tab runs it: list (first screen) and footer.
-void keystroke(benchmark::State &state, bool index)
+// What the grid does with a new list: keys of the first batch, values of the rows on screen.
+void firstScreen(NoteListModel &model)
 {
-    RecordsFilter filter;
-    filter.smart = Texts[state.range(0)];
-    state.SetLabel(filter.smart.toStdString());
-    const RecordsQuery query = index ? RecordsQuery::forDatabase(db()) : RecordsQuery(SqlDialect(), false);
-    int shown = 0, total = 0;
-    for (auto _ : state) {
-        auto list = query.filtered(filter);
-        QSqlQuery rows(db());
-        rows.setForwardOnly(true);
-        if (!RecordsQuery::open(rows, list.value().rows))
-            state.SkipWithError("query failed");
-        shown = fetch(rows, FirstScreen);
-        auto sums = RecordsQuery::sums(db(), list.value());
-        total = sums.value().rows;
-        benchmark::DoNotOptimize(sums.value().total);
-    }
-    state.counters["shown"] = shown;
-    state.counters["matching"] = total;
-}
-
-void BM_Keystroke(benchmark::State &state)
-{
-    keystroke(state, true);
-}
-
-void BM_KeystrokeWithoutIndex(benchmark::State &state)
-{
-    keystroke(state, false);
-}
-
-// The list query on its own as the filter bar words it (thirteen LIKE terms, no index, no
-// footer): run it and read its first row.
-void BM_BareQuery(benchmark::State &state)
-{
-    RecordsFilter filter;
-    filter.smart = Texts[state.range(0)];
-    state.SetLabel(filter.smart.toStdString());
-    const BoundSql sql = RecordsQuery(SqlDialect(), false).filtered(filter).value().rows;
-    for (auto _ : state) {
-        QSqlQuery rows(db());
-        rows.setForwardOnly(true);
-        require(RecordsQuery::open(rows, sql));
-        benchmark::DoNotOptimize(rows.next());
-    }
-}
-
-void BM_Startup(benchmark::State &state)
-{
-    const RecordsList list = RecordsQuery::forDatabase(db()).startup();
-    for (auto _ : state) {
-        QSqlQuery rows(db());
-        rows.setForwardOnly(true);
-        require(RecordsQuery::open(rows, list.rows));
-        benchmark::DoNotOptimize(fetch(rows, RecordsQuery::StartupLimit));
-        benchmark::DoNotOptimize(RecordsQuery::sums(db(), list).value().total);
-    }
+    for (int r = 0; r < FirstScreen && r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            benchmark::DoNotOptimize(model.data(model.index(r, c)));
 }
 
 void texts(benchmark::internal::Benchmark *b)
@@ -109,10 +67,213 @@ void texts(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond);
 }
 
+RecordsFilter smart(int i)
+{
+    RecordsFilter f;
+    f.smart = Texts[i];
+    return f;
+}
+
+void BM_Startup(benchmark::State &state)
+{
+    NoteListModel model(db());
+    for (auto _ : state) {
+        require(model.setQuery(RecordsQuery::forDatabase(db()).startup().select));
+        firstScreen(model);
+    }
+}
 BENCHMARK(BM_Startup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Keystroke)->Apply(texts);
-BENCHMARK(BM_KeystrokeWithoutIndex)->Apply(texts)->Iterations(2);
-BENCHMARK(BM_BareQuery)->Apply(texts)->Iterations(2);
+
+void BM_Startup_Bare(benchmark::State &state)
+{
+    const RecordsList list = RecordsQuery::forDatabase(db()).startup();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare().run(list.rows.text, {}, FirstScreen));
+}
+BENCHMARK(BM_Startup_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_Lookups(benchmark::State &state)
+{
+    using L = RecordsQuery::Lookup;
+    for (auto _ : state)
+        for (L which : {L::Customer, L::Plate, L::Status, L::Signer, L::Issuer, L::Salesman, L::Payment}) {
+            QSqlQuery q(db());
+            q.setForwardOnly(true);
+            require(RecordsQuery::open(q, RecordsQuery::lookup(which)));
+            while (q.next())
+                benchmark::DoNotOptimize(q.value(0));
+        }
+}
+BENCHMARK(BM_Lookups)->Unit(benchmark::kMillisecond);
+
+void BM_Lookups_Bare(benchmark::State &state)
+{
+    using L = RecordsQuery::Lookup;
+    for (auto _ : state)
+        for (L which : {L::Customer, L::Plate, L::Status, L::Signer, L::Issuer, L::Salesman, L::Payment})
+            benchmark::DoNotOptimize(bare().run(RecordsQuery::lookup(which).text));
+}
+BENCHMARK(BM_Lookups_Bare)->Unit(benchmark::kMillisecond);
+
+// For comparison only: the seven lists as plain DISTINCT queries, each reading every note.
+void BM_LookupsByScanningNotes(benchmark::State &state)
+{
+    const QStringList columns{"客户名称, 送货地址, 联系电话, 手机",
+                              "送货车牌",
+                              "状态",
+                              "签回人员",
+                              "录入人员",
+                              "业务员",
+                              "收款方式"};
+    for (auto _ : state)
+        for (const QString &c : columns)
+            benchmark::DoNotOptimize(
+                bare().run(QStringLiteral("SELECT DISTINCT %1 FROM shd ORDER BY %1").arg(c)));
+}
+BENCHMARK(BM_LookupsByScanningNotes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Search(benchmark::State &state)
+{
+    state.SetLabel(Texts[state.range(0)].toStdString());
+    NoteListModel model(db());
+    for (auto _ : state) {
+        const auto list = RecordsQuery::forDatabase(db()).filtered(smart(int(state.range(0))));
+        require(model.setQuery(list.value().select));
+        firstScreen(model);
+    }
+}
+BENCHMARK(BM_Search)->Apply(texts);
+
+void BM_Search_Bare(benchmark::State &state)
+{
+    state.SetLabel(Texts[state.range(0)].toStdString());
+    const RecordsList list = RecordsQuery::forDatabase(db()).filtered(smart(int(state.range(0)))).value();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, FirstScreen));
+}
+BENCHMARK(BM_Search_Bare)->Apply(texts);
+
+void BM_FooterSums(benchmark::State &state)
+{
+    state.SetLabel(Texts[state.range(0)].toStdString());
+    const RecordsList list = RecordsQuery::forDatabase(db()).filtered(smart(int(state.range(0)))).value();
+    int rows = 0;
+    for (auto _ : state)
+        rows = RecordsQuery::sums(db(), list).value().rows;
+    state.counters["matching"] = rows;
+}
+BENCHMARK(BM_FooterSums)->Apply(texts);
+
+void BM_FooterSums_Bare(benchmark::State &state)
+{
+    state.SetLabel(Texts[state.range(0)].toStdString());
+    const RecordsList list = RecordsQuery::forDatabase(db()).filtered(smart(int(state.range(0)))).value();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare().run(list.footer.text, list.footer.binds));
+}
+BENCHMARK(BM_FooterSums_Bare)->Apply(texts);
+
+// "未打印" within a month, a year, ten years.
+RecordsFilter ranged(int k)
+{
+    RecordsFilter f;
+    f.smart = QStringLiteral("未打印");
+    f.dateTo = QStringLiteral("2024-12-31");
+    f.dateFrom = k == 0   ? QStringLiteral("2024-12-01")
+                 : k == 1 ? QStringLiteral("2024-01-01")
+                          : QStringLiteral("2015-01-01");
+    return f;
+}
+
+void ranges(benchmark::internal::Benchmark *b)
+{
+    b->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+}
+
+void BM_DateRange(benchmark::State &state)
+{
+    const RecordsFilter f = ranged(int(state.range(0)));
+    state.SetLabel(QString(f.dateFrom + QStringLiteral("..") + f.dateTo).toStdString());
+    NoteListModel model(db());
+    for (auto _ : state) {
+        const auto list = RecordsQuery::forDatabase(db()).filtered(f);
+        require(model.setQuery(list.value().select));
+        firstScreen(model);
+    }
+}
+BENCHMARK(BM_DateRange)->Apply(ranges);
+
+// Both orders measured once; the faster is the bare figure.
+void BM_DateRange_Bare(benchmark::State &state)
+{
+    const RecordsFilter f = ranged(int(state.range(0)));
+    const RecordsList list = RecordsQuery(SqlDialect(), true).filtered(f).value();
+    const QVariantMap &binds = list.rows.binds;
+    // Date first: the date index decides, the text is tested row by row.
+    QString dateFirst = list.rows.text;
+    dateFirst.replace(QStringLiteral("SELECT shd.* FROM shd WHERE"),
+                      QStringLiteral("SELECT shd.* FROM shd INDEXED BY shd_date WHERE"));
+    dateFirst.remove(
+        QStringLiteral(" AND shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)"));
+    // Text first: the trigram index gives the candidates, ordered by number.
+    QString textFirst = list.rows.text;
+    textFirst.replace(QStringLiteral("(日期2 >= :srq)"), QStringLiteral("(+日期2 >= :srq)"));
+    textFirst.replace(
+        QStringLiteral(" AND shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)"), QString());
+    textFirst.replace(
+        QStringLiteral("WHERE"),
+        QStringLiteral("WHERE shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts) AND"));
+    const QVariantMap &textBinds = binds;
+    QElapsedTimer t;
+    t.start();
+    bare().run(dateFirst, binds, FirstScreen);
+    const qint64 dateMs = t.restart();
+    bare().run(textFirst, textBinds, FirstScreen);
+    const qint64 textMs = t.elapsed();
+    const bool useDate = dateMs <= textMs;
+    state.SetLabel(
+        QStringLiteral("date first %1 ms, text first %2 ms").arg(dateMs).arg(textMs).toStdString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(useDate ? bare().run(dateFirst, binds, FirstScreen)
+                                         : bare().run(textFirst, textBinds, FirstScreen));
+}
+BENCHMARK(BM_DateRange_Bare)->Apply(ranges);
+
+const QStringList SortFields{"日期",     "送货单号", "客户名称", "状态",   "签回人员", "签回时间", "送货车牌",
+                             "送货地址", "联系电话", "开票方式", "业务员", "录入人员", "录入时间", "备注"};
+
+void fields(benchmark::internal::Benchmark *b)
+{
+    for (int i = 0; i < SortFields.size(); ++i)
+        b->Arg(i);
+    b->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+void BM_Sort(benchmark::State &state)
+{
+    const QString field = SortFields[state.range(0)];
+    state.SetLabel(field.toStdString());
+    NoteListModel model(db());
+    const RecordsList all = RecordsQuery::forDatabase(db()).filtered(RecordsFilter()).value();
+    for (auto _ : state) {
+        state.PauseTiming();
+        require(model.setQuery(all.select));
+        state.ResumeTiming();
+        model.sort(model.fieldIndex(field), Qt::AscendingOrder);
+        firstScreen(model);
+    }
+}
+BENCHMARK(BM_Sort)->Apply(fields);
+
+void BM_Sort_Bare(benchmark::State &state)
+{
+    const QString field = SortFields[state.range(0)];
+    state.SetLabel(field.toStdString());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bare().run(QStringLiteral("SELECT * FROM shd ORDER BY \"%1\"").arg(field), {}, FirstScreen));
+}
+BENCHMARK(BM_Sort_Bare)->Apply(fields);
 
 } // namespace
 
@@ -122,16 +283,19 @@ int main(int argc, char **argv)
     datagen::Sizes sizes;
     sizes.notes = qEnvironmentVariableIntValue("TRFP_BENCH_NOTES") ?: sizes.notes;
     sizes.lines = qEnvironmentVariableIntValue("TRFP_BENCH_LINES") ?: sizes.lines;
-    const QString path = datagen::recordsDatabase(sizes);
-    if (path.isEmpty())
+    g_path = datagen::recordsDatabase(sizes);
+    if (g_path.isEmpty())
         return 1;
-    if (Status s = Database::open(path, Connection); !s) {
+    if (Status s = Database::open(g_path, Connection); !s) {
         qWarning().noquote() << s.error();
         return 1;
     }
+    g_bare = std::make_unique<BareSql>(g_path);
+    std::printf("database: %s\n", qPrintable(g_path));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
+    g_bare.reset();
     Database::close(Connection);
     return 0;
 }

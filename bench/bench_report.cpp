@@ -1,6 +1,13 @@
-// Building the pages of a 200-line delivery note with the shipped template, and writing it to PDF.
+// Printing a 200-line delivery note with the shipped template: its rows read from the database,
+// the pages built, and the pages written to PDF. The bare figure is reading the same note and
+// lines through SQLite's C API: what is left of the ratio is the report's own work.
+#include "baresql.h"
+#include "builders.h"
+#include "ratioreporter.h"
 #include "report.h"
 #include "reportprinter.h"
+#include "sqlutil.h"
+#include "testdb.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -9,6 +16,32 @@
 
 namespace
 {
+
+const QString NoteNo = QStringLiteral("2403050001");
+constexpr int Lines = 200;
+
+TestDb &database()
+{
+    static TestDb *t = [] {
+        auto *db = new TestDb;
+        build::note(db->db(), NoteNo, {{QStringLiteral("客户名称"), QStringLiteral("华联超市")}});
+        for (int i = 1; i <= Lines; ++i)
+            build::noteLine(db->db(), NoteNo, i,
+                            {{QStringLiteral("商品编号"), QStringLiteral("ZX%1").arg(i)},
+                             {QStringLiteral("名称"), QStringLiteral("五层瓦楞纸箱")},
+                             {QStringLiteral("规格型号"), QStringLiteral("K=K 60x40x30")},
+                             {QStringLiteral("单位"), QStringLiteral("个")},
+                             {QStringLiteral("数量"), 100 + i},
+                             {QStringLiteral("售价"), 3.125},
+                             {QStringLiteral("平方价"), 3.125},
+                             {QStringLiteral("金额"), (100 + i) * 3.125}});
+        return db;
+    }();
+    return *t;
+}
+
+const QString HeaderSql = QStringLiteral("SELECT * FROM shd WHERE 送货单号 = :dh");
+const QString LinesSql = QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :dh ORDER BY id");
 
 Report deliveryNote(int lines)
 {
@@ -21,18 +54,13 @@ Report deliveryNote(int lines)
                                                  {QStringLiteral("联系人"), QStringLiteral("王经理")},
                                                  {QStringLiteral("联系电话"), QStringLiteral("020-88886666")},
                                                  {QStringLiteral("订单号码"), QStringLiteral("DD240301")}}});
-    QList<QVariantMap> rows;
-    for (int i = 1; i <= lines; ++i)
-        rows << QVariantMap{{QStringLiteral("商品编号"), QStringLiteral("ZX%1").arg(i)},
-                            {QStringLiteral("名称"), QStringLiteral("五层瓦楞纸箱")},
-                            {QStringLiteral("规格型号"), QStringLiteral("K=K 60x40x30")},
-                            {QStringLiteral("单位"), QStringLiteral("个")},
-                            {QStringLiteral("数量"), 100 + i},
-                            {QStringLiteral("售价"), 3.125},
-                            {QStringLiteral("平方价"), 3.125},
-                            {QStringLiteral("金额"), (100 + i) * 3.125},
-                            {QStringLiteral("备注"), QString()}};
-    report.bindRows(QStringLiteral("sdbst"), rows);
+    const sql::Binds byNumber{{QStringLiteral(":dh"), NoteNo}};
+    if (!sql::rows(database().db(), HeaderSql, byNumber).ok())
+        qFatal("the note does not read");
+    const auto rows = sql::rows(database().db(), LinesSql, byNumber);
+    if (!rows || rows.value().size() != lines)
+        qFatal("the note's lines do not read");
+    report.bindRows(QStringLiteral("sdbst"), rows.value());
     report.setText(QStringLiteral("gsmc"), QStringLiteral("本公司纸品包装厂"));
     report.setText(QStringLiteral("shdno"), QStringLiteral("2403050001"));
     report.setText(QStringLiteral("dxje"), QStringLiteral("贰仟叁佰元整"));
@@ -41,22 +69,24 @@ Report deliveryNote(int lines)
 
 void BM_BuildPages(benchmark::State &state)
 {
-    const Report report = deliveryNote(200);
     for (auto _ : state) {
+        const Report report = deliveryNote(Lines);
         Result<RenderedDocument> doc = report.build();
-        if (!doc.ok())
+        if (!doc.ok()) {
             state.SkipWithError(qPrintable(doc.error()));
-        benchmark::DoNotOptimize(doc);
+            break;
+        }
+        state.counters["pages"] = double(doc.value().pages.size());
     }
 }
 BENCHMARK(BM_BuildPages)->Unit(benchmark::kMillisecond);
 
 void BM_BuildAndWritePdf(benchmark::State &state)
 {
-    const Report report = deliveryNote(200);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("note.pdf"));
     for (auto _ : state) {
+        const Report report = deliveryNote(Lines);
         const Result<RenderedDocument> doc = report.build();
         const Status s = doc.ok() ? ReportPrinter::exportPdf(doc.value(), path) : doc.status();
         if (!s.ok())
@@ -64,6 +94,27 @@ void BM_BuildAndWritePdf(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BuildAndWritePdf)->Unit(benchmark::kMillisecond);
+
+void readNoteBare(benchmark::State &state)
+{
+    BareSql bare(database().path());
+    const QVariantMap byNumber{{QStringLiteral(":dh"), NoteNo}};
+    for (auto _ : state) {
+        bare.run(HeaderSql, byNumber);
+        benchmark::DoNotOptimize(bare.run(LinesSql, byNumber));
+    }
+}
+void BM_BuildPages_Bare(benchmark::State &state)
+{
+    readNoteBare(state);
+}
+BENCHMARK(BM_BuildPages_Bare)->Unit(benchmark::kMillisecond);
+
+void BM_BuildAndWritePdf_Bare(benchmark::State &state)
+{
+    readNoteBare(state);
+}
+BENCHMARK(BM_BuildAndWritePdf_Bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -73,7 +124,7 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     return 0;
 }

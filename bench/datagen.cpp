@@ -4,9 +4,11 @@
 
 #include <QDate>
 #include <QDebug>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,6 +35,9 @@ const QStringList Remarks{"", "", "", "", "加急", "下午送到", "货到付�
 const QStringList Goods{"纸箱", "彩盒", "卡板", "隔板", "天地盒", "飞机盒"};
 const QStringList Grades{"A=A", "B=B", "K=K", "AB楞", "BC楞"};
 
+constexpr int Customers = 20000;
+constexpr int Products = 50000;
+
 // Status weights: most notes are long done, a few are still waiting to be printed.
 QString statusFor(quint32 r)
 {
@@ -53,19 +58,63 @@ bool fail(QSqlDatabase &db, const QString &what, const QSqlQuery &q)
     return false;
 }
 
+// The customer tree (a group per city, the customers under it) and the product list.
+bool fillMasterData(QSqlDatabase &db, const QStringList &customers, QRandomGenerator &rng)
+{
+    QSqlQuery group(db);
+    group.prepare(QStringLiteral("INSERT INTO cust (FatherId, 客户名称) VALUES (0, ?)"));
+    QHash<QString, QVariant> groupIds;
+    for (const QString &city : Cities) {
+        group.addBindValue(QString(city + QStringLiteral("客户")));
+        if (!group.exec())
+            return fail(db, QStringLiteral("customer group"), group);
+        groupIds.insert(city, group.lastInsertId());
+    }
+    QSqlQuery customer(db);
+    customer.prepare(QStringLiteral("INSERT INTO cust (FatherId, 客户名称, 客户编号, 送货地址, 联系电话) "
+                                    "VALUES (?, ?, ?, ?, ?)"));
+    for (int i = 0; i < customers.size(); ++i) {
+        const QString &name = customers[i];
+        customer.addBindValue(groupIds.value(name.left(2)));
+        customer.addBindValue(name);
+        customer.addBindValue(QStringLiteral("K%1").arg(i, 5, 10, QLatin1Char('0')));
+        customer.addBindValue(QString(name.left(2) + pick(Roads, rng) +
+                                      QString::number(1 + rng.bounded(300)) + QStringLiteral("号")));
+        customer.addBindValue(QStringLiteral("0769-%1").arg(20000000 + i));
+        if (!customer.exec())
+            return fail(db, QStringLiteral("customer"), customer);
+    }
+    QSqlQuery product(db);
+    product.prepare(QStringLiteral("INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 库存) "
+                                   "VALUES (?, ?, ?, '个', ?, ?)"));
+    for (int i = 0; i < Products; ++i) {
+        product.addBindValue(QStringLiteral("ZX%1").arg(i, 5, 10, QLatin1Char('0')));
+        product.addBindValue(pick(Goods, rng));
+        product.addBindValue(pick(Grades, rng));
+        product.addBindValue((100 + rng.bounded(900)) / 100.0);
+        product.addBindValue(double(rng.bounded(10000)));
+        if (!product.exec())
+            return fail(db, QStringLiteral("product"), product);
+    }
+    return true;
+}
+
 bool fill(QSqlDatabase &db, const Sizes &sizes)
 {
     QRandomGenerator rng(20240305);
     QStringList customers;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < Customers; ++i)
         customers << pick(Cities, rng) + pick(Words, rng) + pick(Trades, rng) + QStringLiteral("有限公司") +
                          (i >= 1280 ? QString::number(i) : QString());
+    customers.removeDuplicates();
 
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
     pragma.exec(QStringLiteral("PRAGMA synchronous = OFF"));
     pragma.exec(QStringLiteral("PRAGMA cache_size = -400000"));
     if (!db.transaction())
+        return false;
+    if (!fillMasterData(db, customers, rng))
         return false;
 
     QSqlQuery note(db);
@@ -96,7 +145,7 @@ bool fill(QSqlDatabase &db, const Sizes &sizes)
         const int c = int(rng.bounded(quint32(customers.size())));
         const QString customer = customers[c];
         const QString status = statusFor(rng.generate());
-        const bool signedBack = status != QLatin1String("未打印") && status != QLatin1String("已打印");
+        const bool signedBack = status != QStringLiteral("未打印") && status != QStringLiteral("已打印");
 
         // Lines of this note: the rest spread evenly over the notes still to come.
         const int notesLeft = sizes.notes - i;
@@ -111,7 +160,8 @@ bool fill(QSqlDatabase &db, const Sizes &sizes)
             line.addBindValue(int(++lineId));
             line.addBindValue(number);
             line.addBindValue(customer);
-            line.addBindValue(QStringLiteral("ZX%1").arg(rng.bounded(20000), 5, 10, QLatin1Char('0')));
+            line.addBindValue(
+                QStringLiteral("ZX%1").arg(rng.bounded(quint32(Products)), 5, 10, QLatin1Char('0')));
             line.addBindValue(pick(Goods, rng));
             line.addBindValue(pick(Grades, rng));
             line.addBindValue(QStringLiteral("个"));
@@ -126,7 +176,7 @@ bool fill(QSqlDatabase &db, const Sizes &sizes)
         }
         linesLeft -= count;
 
-        const bool paid = status == QLatin1String("已收款");
+        const bool paid = status == QStringLiteral("已收款");
         note.addBindValue(number);
         note.addBindValue(date.toString(QStringLiteral("yyyy年MM月dd日")));
         note.addBindValue(date.toString(Qt::ISODate));
@@ -163,8 +213,12 @@ bool fill(QSqlDatabase &db, const Sizes &sizes)
 
 QString recordsDatabase(const Sizes &sizes, const QString &cacheDir)
 {
-    const QString path = QStringLiteral("%1/trfp_bench_%2n_%3l_v%4.db")
-                             .arg(cacheDir)
+    const QString dir =
+        qEnvironmentVariableIsEmpty("TRFP_BENCH_DIR") ? cacheDir : qEnvironmentVariable("TRFP_BENCH_DIR");
+    QDir().mkpath(dir);
+    // "g2": customers and products in their own tables; a file of an older generator is not reused.
+    const QString path = QStringLiteral("%1/trfp_bench_g2_%2n_%3l_v%4.db")
+                             .arg(dir)
                              .arg(sizes.notes)
                              .arg(sizes.lines)
                              .arg(Database::knownVersion());

@@ -5,3 +5,5 @@ if(NOT TARGET trfp_benchdata)
   target_link_libraries(trfp_benchdata PUBLIC trfp_store Qt6::Sql)
 endif()
 trfp_add_bench(bench_records SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_records.cpp LIBS trfp_records trfp_benchdata)
+# The records tab as a window: start-up, and with --walk typing, sorting, scrolling and memory.
+trfp_add_bench(bench_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_window.cpp LIBS trfp_records trfp_entry trfp_benchdata)

@@ -1,10 +1,12 @@
 #include "customerpanel.h"
 
 #include "appcontext.h"
+#include "customerimport.h"
 #include "customertreewidget.h"
 #include "messenger.h"
 #include "newcustomerdialog.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -62,6 +64,12 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
     connect(rename, &QPushButton::clicked, this, &CustomerPanel::renameSelected);
     connect(create, &QPushButton::clicked, this, &CustomerPanel::showNewCustomer);
     connect(remove, &QPushButton::clicked, this, &CustomerPanel::deleteSelected);
+    connect(import, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入客户"), QString(),
+                                                          QStringLiteral("Excel 文件 (*.xls *.xlsx)"));
+        if (!path.isEmpty())
+            importCustomers(path);
+    });
     connect(m_search, &QLineEdit::textChanged, this, &CustomerPanel::quickSearch);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (current)
@@ -76,50 +84,23 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
             });
 }
 
-QTreeWidgetItem *CustomerPanel::newItem(const QString &name, int psid) const
-{
-    auto *item = new QTreeWidgetItem(QStringList(name));
-    item->setData(0, CustomerTreeWidget::PsidRole, psid);
-    return item;
-}
-
 Status CustomerPanel::reload()
 {
     auto loaded = m_service.loadTree();
     if (!loaded)
         return loaded.status();
-    const QSignalBlocker block(m_tree);
-    m_tree->clear();
-    auto add = [this](auto &&self, const std::vector<CustomerNode> &nodes, QTreeWidgetItem *parent) -> void {
-        for (const CustomerNode &n : nodes) {
-            QTreeWidgetItem *item = newItem(n.name, n.psid);
-            if (parent)
-                parent->addChild(item);
-            else
-                m_tree->addTopLevelItem(item);
-            self(self, n.children, item);
-        }
-    };
-    add(add, loaded.value(), nullptr);
-    m_tree->expandAll();
+    m_tree->fill(loaded.value());
     return Status::success();
 }
 
 void CustomerPanel::selectFirstLeaf()
 {
-    QTreeWidgetItem *item = m_tree->topLevelItem(0);
-    while (item && item->childCount() > 0)
-        item = item->child(0);
-    if (item)
-        m_tree->setCurrentItem(item);
+    m_tree->selectFirstLeaf();
 }
 
 QTreeWidgetItem *CustomerPanel::itemFor(int psid) const
 {
-    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
-        if (CustomerTreeWidget::psidOf(*it) == psid)
-            return *it;
-    return nullptr;
+    return m_tree->itemFor(psid);
 }
 
 void CustomerPanel::showRenamed(int psid, const QString &name)
@@ -149,7 +130,8 @@ Status CustomerPanel::addCustomer(const NewCustomer &customer)
     auto created = m_service.createBeside(CustomerTreeWidget::psidOf(selected), customer);
     if (!created)
         return created.status();
-    QTreeWidgetItem *item = newItem(CustomerTreeService::cleanName(customer.name), created.value().psid);
+    QTreeWidgetItem *item =
+        CustomerTreeWidget::newItem(CustomerTreeService::cleanName(customer.name), created.value().psid);
     if (selected && selected->parent())
         selected->parent()->addChild(item);
     else
@@ -197,14 +179,7 @@ Status CustomerPanel::dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target
     if (Status s = m_service.move(CustomerTreeWidget::psidOf(dragged), CustomerTreeWidget::psidOf(target));
         !s)
         return s;
-    m_tree->setUpdatesEnabled(false);
-    QTreeWidgetItem *oldParent = dragged->parent();
-    QTreeWidgetItem *moved = oldParent ? oldParent->takeChild(oldParent->indexOfChild(dragged))
-                                       : m_tree->takeTopLevelItem(m_tree->indexOfTopLevelItem(dragged));
-    target->insertChild(0, moved);
-    target->setExpanded(true);
-    m_tree->setUpdatesEnabled(true);
-    m_tree->setCurrentItem(target);
+    m_tree->moveUnder(dragged, target);
     return Status::success();
 }
 
@@ -225,4 +200,21 @@ void CustomerPanel::quickSearch(const QString &text)
             return;
         }
     }
+}
+
+void CustomerPanel::importCustomers(const QString &path)
+{
+    const auto outcome = CustomerImport(m_ctx.db()).run(path, m_progress);
+    if (m_progress)
+        m_progress(0, 0);
+    if (outcome)
+        m_ctx.messenger().show(QStringLiteral("操作提示"), CustomerImport::successText(outcome.value()),
+                               Messenger::Icon::Information);
+    else
+        m_ctx.messenger().error(CustomerImport::failureText(outcome.error()));
+    if (Status s = reload(); !s)
+        m_ctx.messenger().warn(s.error());
+    m_tree->setFocus();
+    selectFirstLeaf();
+    Q_EMIT customersImported();
 }

@@ -20,11 +20,14 @@ class CustomerPanel : public QWidget
 public:
     // Asks for a new name; nullopt when the user cancels.
     using NameAsker = std::function<std::optional<QString>()>;
+    // Rows done and rows in all while an import runs; (0, 0) when it ends.
+    using Progress = std::function<void(int done, int total)>;
 
     explicit CustomerPanel(AppContext &ctx, QWidget *parent = nullptr);
 
     CustomerTreeWidget *tree() const { return m_tree; }
     void setNameAsker(NameAsker asker) { m_askName = std::move(asker); }
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     // Builds the tree afresh from the database.
     Status reload();
@@ -42,20 +45,22 @@ public:
     void deleteSelected();
     Status dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
     void quickSearch(const QString &text);
+    // "导入客户": the workbook's customers, then the tree afresh with its first leaf selected.
+    void importCustomers(const QString &path);
 
 Q_SIGNALS:
     void customerSelected(int psid, const QString &name);
     void customerClicked(const QString &name);
     void quickSearchHit(const QString &name);
     void customerRenamed(int psid, const QString &name);
+    void customersImported();
 
 private:
-    QTreeWidgetItem *newItem(const QString &name, int psid) const;
-
     AppContext &m_ctx;
     CustomerTreeService m_service;
     QLineEdit *m_search;
     CustomerTreeWidget *m_tree;
     NewCustomerDialog *m_newCustomer = nullptr;
     NameAsker m_askName;
+    Progress m_progress;
 };

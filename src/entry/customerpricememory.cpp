@@ -13,46 +13,41 @@ namespace customerpricememory
 Status RememberCustomerPrices(const QSqlDatabase &db, const QString &customerName,
                               const QString &customerCode)
 {
-    QSqlQuery lines(db);
-    if (Status s = sql::exec(
-            lines, QStringLiteral("SELECT 商品编号, 售价 FROM cust_sp WHERE 客户名称 = :kmc ORDER BY id"),
-            {{QStringLiteral(":kmc"), customerName}});
+    // Every working line of the customer with a product code, whether delivered or not; where a
+    // code stands on several lines the last one's price is the one remembered. Two statements
+    // for the whole set: prices already known are updated, the others inserted.
+    const sql::Binds byCustomer{{QStringLiteral(":kmc"), customerName}};
+    if (Status s = sql::run(
+            db,
+            QStringLiteral("UPDATE khdj SET 客户价格 = (SELECT c.售价 FROM cust_sp c WHERE c.客户名称 = :kmc"
+                           " AND c.商品编号 = khdj.商品编号 ORDER BY c.id DESC LIMIT 1)"
+                           " WHERE 客户名称 = :kmc AND 商品编号 IN (SELECT 商品编号 FROM cust_sp"
+                           " WHERE 客户名称 = :kmc AND TRIM(商品编号) <> '')"),
+            byCustomer);
         !s)
         return s;
-    while (lines.next()) {
-        const QString code = lines.value(0).toString();
-        if (code.trimmed().isEmpty())
-            continue;
-        const QVariant price = lines.value(1);
-        const sql::Binds key{{QStringLiteral(":bh"), code}, {QStringLiteral(":kmc"), customerName}};
-        auto known = sql::scalar(
-            db, QStringLiteral("SELECT COUNT(*) FROM khdj WHERE 商品编号 = :bh AND 客户名称 = :kmc"), key);
-        if (!known)
-            return known.status();
-        sql::Binds binds = key;
-        binds.insert(QStringLiteral(":kjg"), price);
-        Status s = Status::success();
-        if (known.value().toInt() > 0) {
-            s = sql::run(
-                db,
-                QStringLiteral("UPDATE khdj SET 客户价格 = :kjg WHERE 客户名称 = :kmc AND 商品编号 = :bh"),
-                binds);
-        } else {
-            binds.insert(QStringLiteral(":khbh"), customerCode);
-            s = sql::run(db,
-                         QStringLiteral("INSERT INTO khdj (客户编号, 客户名称, 客户价格, 商品编号)"
-                                        " VALUES (:khbh, :kmc, :kjg, :bh)"),
-                         binds);
-        }
-        if (!s)
-            return s;
-    }
-    return Status::success();
+    sql::Binds binds = byCustomer;
+    binds.insert(QStringLiteral(":khbh"), customerCode);
+    return sql::run(db,
+                    QStringLiteral("INSERT INTO khdj (客户编号, 客户名称, 客户价格, 商品编号)"
+                                   " SELECT :khbh, :kmc, c.售价, c.商品编号 FROM cust_sp c"
+                                   " WHERE c.客户名称 = :kmc AND TRIM(c.商品编号) <> ''"
+                                   " AND c.id = (SELECT MAX(d.id) FROM cust_sp d WHERE d.客户名称 = :kmc"
+                                   " AND d.商品编号 = c.商品编号)"
+                                   " AND NOT EXISTS (SELECT 1 FROM khdj k WHERE k.商品编号 = c.商品编号"
+                                   " AND k.客户名称 = :kmc)"
+                                   " ORDER BY c.id"),
+                    binds);
 }
 
 Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName)
 {
-    if (!SettingsRecord::load(db).flag(QStringLiteral("是否追加")))
+    return AppendNewProducts(db, customerName, SettingsRecord::load(db).flag(QStringLiteral("是否追加")));
+}
+
+Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName, bool switchedOn)
+{
+    if (!switchedOn)
         return Status::success();
     QSqlQuery lines(db);
     if (Status s =

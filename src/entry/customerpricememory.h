@@ -21,5 +21,7 @@ Status RememberCustomerPrices(const QSqlDatabase &db, const QString &customerNam
 // that is not in sp yet becomes a product, with the line's texts, sizes and prices (纸板单价 from
 // the line's 平方价). Codes are compared and stored without surrounding blanks.
 Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName);
+// The same with the setting already read by the caller.
+Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName, bool switchedOn);
 
 } // namespace customerpricememory

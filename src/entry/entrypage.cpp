@@ -8,6 +8,7 @@
 #include "messenger.h"
 #include "optionlists.h"
 #include "orderpickerdialog.h"
+#include "productpick.h"
 #include "productpickerdialog.h"
 #include "sqlrowmodel.h"
 #include "sqlutil.h"
@@ -567,6 +568,36 @@ void EntryPage::pickByCode()
         m_productCodeEdit->selectAll();
         break;
     }
+}
+
+bool EntryPage::addPickedProduct(const QVariantMap &product)
+{
+    if (m_psid == 0)
+        return true;
+    const QString code = product.value(QStringLiteral("商品编号")).toString();
+    const auto duplicate = productpick::onWorkingLines(m_ctx.db(), code, m_name);
+    if (!duplicate) {
+        m_ctx.messenger().warn(duplicate.error());
+        return false;
+    }
+    if (duplicate.value() && !m_ctx.messenger().ask(QStringLiteral("信息"), productpick::duplicateQuestion()))
+        return false;
+    if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
+        return false;
+    // A new line, never the line the cursor happens to be on: the clerk came from the code field
+    // to add a product, and overwriting the current line would lose the product it held.
+    QVariantMap line = productpick::workingLine(product, m_psid, duplicate.value());
+    line.insert(QStringLiteral("客户名称"), m_name);
+    const int row = m_lines->appendRow(line);
+    if (row < 0)
+        return false;
+    if (Status s = m_lines->submitRow(); !s) {
+        m_ctx.messenger().warn(s.error());
+        return false;
+    }
+    m_productCodeEdit->clear();
+    m_grid->setCurrentCell(row, QStringLiteral("数量"));
+    return true;
 }
 
 void EntryPage::addLine()

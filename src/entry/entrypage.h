@@ -62,6 +62,10 @@ public:
     void showProductPicker();
     void showOrderPicker();
     void showFormulaWindow();
+    // A product picked in the products window (pick mode "xz") after the code field matched several:
+    // asks before a product already on the lines goes in again, then adds it as a new line. False
+    // when the user said No (the products window stays open).
+    bool addPickedProduct(const QVariantMap &product);
 
 Q_SIGNALS:
     // Several products match the code field: the products window is to settle it.

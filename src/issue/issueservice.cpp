@@ -137,10 +137,10 @@ void IssueService::report(const Result<IssueOutcome> &result, Messenger &messeng
         messenger.warn(result.value().message);
 }
 
-Status IssueService::checkDefaultFormat(QString *format) const
+Status IssueService::checkDefaultFormat(const SettingsRecord &settings, QString *format) const
 {
     const QSqlDatabase db = m_ctx.db();
-    const QString name = SettingsRecord::load(db).defaultFormat();
+    const QString name = settings.defaultFormat();
     if (name.trimmed().isEmpty())
         return Status::failure(
             QStringLiteral("系统设置中没有默认的送货单格式，无法直接打印，送货单没有保存。\n"
@@ -180,9 +180,11 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     auto owed = amountOf(request.owedText, QStringLiteral("本单欠款"));
     if (!owed)
         return owed.status();
+    // The settings row, read once for the whole save.
+    const SettingsRecord settings = SettingsRecord::load(db);
     QString format;
     if (mode == Mode::Direct)
-        if (Status s = checkDefaultFormat(&format); !s)
+        if (Status s = checkDefaultFormat(settings, &format); !s)
             return s;
     if (mode != Mode::Later && !m_printer)
         return Status::failure(QStringLiteral("没有可用的打印功能，送货单没有保存。"));
@@ -201,7 +203,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     if (!tx.active())
         return Status::failure(sql::failure(QStringLiteral("开始保存送货单"), tx.error()));
 
-    const NoteNumbering numbering(m_ctx);
+    const NoteNumbering numbering(m_ctx, settings);
     auto checked = numbering.check(request.shownNumber);
     if (!checked)
         return checked.status();
@@ -274,13 +276,15 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         job.capitals = request.capitals;
         job.total = workingTotal;
         // Read now: storing the note clears the working quantities and the customer's amounts.
-        auto data = NotePrintData::newNote(m_ctx, job);
+        auto data = NotePrintData::newNote(m_ctx, job, &settings);
         if (!data)
             return abandoned(data.status());
         printData = data.value();
         // A note stored as printed brings its new products into the product list, whether or not
         // the clerk sends the preview to the printer: its stock has been counted out already.
-        if (Status s = customerpricememory::AppendNewProducts(db, request.customerName); !s)
+        if (Status s = customerpricememory::AppendNewProducts(db, request.customerName,
+                                                              settings.flag(QStringLiteral("是否追加")));
+            !s)
             return abandoned(s);
     }
 
@@ -333,7 +337,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         return abandoned(s);
     if (Status s = sql::run(db, ClearQuantities, clearBinds); !s)
         return abandoned(s);
-    if (SettingsRecord::load(db).flag(QStringLiteral("是否删除")))
+    if (settings.flag(QStringLiteral("是否删除")))
         if (Status s = sql::run(db, DeleteWorkingSet, clearBinds); !s)
             return abandoned(s);
 

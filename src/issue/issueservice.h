@@ -10,6 +10,7 @@
 
 class AppContext;
 class Messenger;
+class SettingsRecord;
 
 // What the entry tab hands over when one of its three save buttons is pressed.
 struct IssueRequest {
@@ -67,7 +68,7 @@ public:
 private:
     enum class Mode { Preview, Direct, Later };
     Result<IssueOutcome> issue(Mode mode, const IssueRequest &request);
-    Status checkDefaultFormat(QString *format) const;
+    Status checkDefaultFormat(const SettingsRecord &settings, QString *format) const;
 
     const AppContext &m_ctx;
     NotePrinter *m_printer;

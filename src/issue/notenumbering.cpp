@@ -55,6 +55,18 @@ std::optional<qint64> sequenceValue(const QString &text)
 
 NoteNumbering::NoteNumbering(const AppContext &ctx) : m_db(ctx.db()), m_today(ctx.today()) {}
 
+NoteNumbering::NoteNumbering(const AppContext &ctx, const SettingsRecord &settings)
+    : m_db(ctx.db()), m_today(ctx.today()), m_settings(settings)
+{
+}
+
+const SettingsRecord &NoteNumbering::settings() const
+{
+    if (!m_settings)
+        m_settings = SettingsRecord::load(m_db);
+    return *m_settings;
+}
+
 QString NoteNumbering::sequenceText(qint64 n)
 {
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
@@ -81,6 +93,8 @@ QString NoteNumbering::prefixFor(const QString &rule, const QString &customPrefi
 
 Result<NoteNumbering::CounterRow> NoteNumbering::readRow() const
 {
+    if (m_row)
+        return *m_row;
     QSqlQuery q(m_db);
     const QString text =
         QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") + SqlDialect::of(m_db).limit(1);
@@ -92,9 +106,11 @@ Result<NoteNumbering::CounterRow> NoteNumbering::readRow() const
                 sql::run(m_db, QStringLiteral("INSERT INTO djno (送货单号, 送货单日期) VALUES (1, '')"));
             !s)
             return s;
-        return CounterRow{1, QString()};
+        m_row = CounterRow{1, QString()};
+        return *m_row;
     }
-    return CounterRow{static_cast<qint64>(sql::num(q.value(0))), q.value(1).toString()};
+    m_row = CounterRow{static_cast<qint64>(sql::num(q.value(0))), q.value(1).toString()};
+    return *m_row;
 }
 
 Result<qint64> NoteNumbering::counter() const
@@ -107,7 +123,13 @@ Result<qint64> NoteNumbering::counter() const
 
 Status NoteNumbering::setCounter(qint64 value) const
 {
-    return sql::run(m_db, QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral(":n"), value}});
+    Status s =
+        sql::run(m_db, QStringLiteral("UPDATE djno SET 送货单号 = :n"), {{QStringLiteral(":n"), value}});
+    if (s && m_row)
+        m_row->counter = value;
+    else
+        m_row.reset();
+    return s;
 }
 
 Result<QString> NoteNumbering::todaysHighestSequence(const QString &prefix) const
@@ -152,9 +174,8 @@ Status NoteNumbering::resetFromToday(const QString &prefix) const
 
 Result<QString> NoteNumbering::shownPrefix() const
 {
-    const SettingsRecord settings = SettingsRecord::load(m_db);
-    const QString rule = settings.numberingRule().trimmed();
-    const QString prefix = prefixFor(rule, settings.customPrefix(), m_today);
+    const QString rule = settings().numberingRule().trimmed();
+    const QString prefix = prefixFor(rule, settings().customPrefix(), m_today);
     if (rule != MonthlyRestart && rule != DailyRestart)
         return prefix;
     auto row = readRow();
@@ -166,9 +187,8 @@ Result<QString> NoteNumbering::shownPrefix() const
 
 Result<std::optional<QString>> NoteNumbering::settleNext() const
 {
-    const SettingsRecord settings = SettingsRecord::load(m_db);
-    const QString rule = settings.numberingRule().trimmed();
-    const QString prefix = prefixFor(rule, settings.customPrefix(), m_today);
+    const QString rule = settings().numberingRule().trimmed();
+    const QString prefix = prefixFor(rule, settings().customPrefix(), m_today);
     if (prefix.isNull())
         return std::optional<QString>();
 
@@ -182,8 +202,11 @@ Result<std::optional<QString>> NoteNumbering::settleNext() const
             // A new month or day: today's notes are not consulted.
             if (Status s = sql::run(m_db, QStringLiteral("UPDATE djno SET 送货单日期 = :p, 送货单号 = 1"),
                                     {{QStringLiteral(":p"), prefix}});
-                !s)
+                !s) {
+                m_row.reset();
                 return s;
+            }
+            m_row = CounterRow{1, prefix};
             return std::optional<QString>(prefix + sequenceText(1));
         }
         // A stored prefix later than today's (clock set back, or day rule changed to month rule)

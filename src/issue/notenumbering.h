@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settingsrecord.h"
 #include "status.h"
 
 #include <QDate>
@@ -24,7 +25,11 @@ public:
                           // digits after the current prefix)
     };
 
+    // The settings row and the counter row are read once and then kept: one object serves one
+    // save (or one numbering step), inside which nobody else changes them.
     explicit NoteNumbering(const AppContext &ctx);
+    // With the settings row the caller has read already.
+    NoteNumbering(const AppContext &ctx, const SettingsRecord &settings);
 
     // "0007", "0128", "9999", and past 9999 simply more digits ("10000").
     static QString sequenceText(qint64 n);
@@ -50,6 +55,7 @@ private:
         QString restartedUnder;
     };
     Result<CounterRow> readRow() const;
+    const SettingsRecord &settings() const;
     // The prefix the numbering step shows now (the stored one while it sorts after today's).
     Result<QString> shownPrefix() const;
     // The sequence of today's highest note number made under `prefix` (the prefix followed by at
@@ -61,4 +67,6 @@ private:
 
     QSqlDatabase m_db;
     QDate m_today;
+    mutable std::optional<SettingsRecord> m_settings;
+    mutable std::optional<CounterRow> m_row;
 };

@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextDocument>
 
 namespace
 {
@@ -17,6 +18,16 @@ const QString DeliveredLines =
 // pieces print too.
 const QString LayoutRows =
     QStringLiteral("SELECT * FROM cust_sp WHERE (数量 > 0 OR 散数 > 0) AND 客户名称 = :kmc ORDER BY id");
+
+// The note remark may be stored formatted (HTML); text objects of a template print plain text.
+QString printableText(const QString &stored)
+{
+    if (!Qt::mightBeRichText(stored))
+        return stored;
+    QTextDocument doc;
+    doc.setHtml(stored);
+    return doc.toPlainText();
+}
 
 QString field(const QList<QVariantMap> &rows, const char *column)
 {
@@ -33,16 +44,15 @@ void NotePrintData::fillDigitBoxes(double amount)
         objects.insert(QStringLiteral("m%1").arg(i + 1), boxes[i]);
 }
 
-void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
+void NotePrintData::fillCompany(const AppContext &ctx, const SettingsRecord &settings, bool withContact)
 {
-    const SettingsRecord settings = SettingsRecord::load(ctx.db());
     logoVisible = settings.flag(QStringLiteral("是否打印标志"));
     logo = settings.blob(QStringLiteral("公司图标"));
     objects.insert(QStringLiteral("kdr"), settings.flag(QStringLiteral("打印用户名"))
                                               ? ctx.account.name
                                               : settings.text(QStringLiteral("开单人")));
     objects.insert(QStringLiteral("shr"), settings.text(QStringLiteral("送货人")));
-    objects.insert(QStringLiteral("shdbz"), settings.text(QStringLiteral("送货单备注")));
+    objects.insert(QStringLiteral("shdbz"), printableText(settings.text(QStringLiteral("送货单备注"))));
     const QString decimals = settings.text(QStringLiteral("小数位数")).trimmed();
     if (decimals.size() == 1 && decimals[0] >= QLatin1Char('1') && decimals[0] <= QLatin1Char('8'))
         memo22Format = QStringLiteral("%2.") + decimals + QStringLiteral("n");
@@ -61,7 +71,8 @@ void NotePrintData::fillCompany(const AppContext &ctx, bool withContact)
         objects.insert(QStringLiteral("gslxr"), company.contact);
 }
 
-Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePrintJob &job)
+Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePrintJob &job,
+                                             const SettingsRecord *settings)
 {
     const QSqlDatabase db = ctx.db();
     NotePrintData out;
@@ -85,7 +96,7 @@ Result<NotePrintData> NotePrintData::newNote(const AppContext &ctx, const NotePr
         out.layoutRows = rows.value();
     }
 
-    out.fillCompany(ctx, !direct);
+    out.fillCompany(ctx, settings ? *settings : SettingsRecord::load(ctx.db()), !direct);
     out.objects.insert(QStringLiteral("shrq"), job.dateText);
     out.objects.insert(QStringLiteral("shdno"), job.number);
     out.objects.insert(QStringLiteral("dxje"), job.capitals);
@@ -140,7 +151,7 @@ Result<NotePrintData> NotePrintData::storedNote(const AppContext &ctx, const QSt
     note.other2 = field(out.header, "其它2");
     note.total = sql::num(out.header.first().value(QStringLiteral("总金额")));
 
-    out.fillCompany(ctx, true);
+    out.fillCompany(ctx, SettingsRecord::load(ctx.db()), true);
     out.objects.insert(QStringLiteral("shrq"), note.dateText);
     out.objects.insert(QStringLiteral("shdno"), note.number);
     out.objects.insert(QStringLiteral("dxje"), note.capitals);

@@ -12,6 +12,7 @@
 #include <QVariantMap>
 
 class AppContext;
+class SettingsRecord;
 
 // What the program hands to a delivery-note template, as plain values: the rows of the datasets
 // `xhbdbst` (note header) and `sdbst` (note lines), the texts of the named objects of an ordinary
@@ -24,7 +25,9 @@ public:
     // A new note from the entry tab (print source "z"), read inside the save while its working
     // lines still hold the quantities and its customer row the received and owed amounts. A direct
     // print leaves out `gslxr` and the digit boxes.
-    static Result<NotePrintData> newNote(const AppContext &ctx, const NotePrintJob &job);
+    // `settings`: the settings row the save has read already (read here when null).
+    static Result<NotePrintData> newNote(const AppContext &ctx, const NotePrintJob &job,
+                                         const SettingsRecord *settings = nullptr);
     // A stored note from the records list (print source "s").
     static Result<NotePrintData> storedNote(const AppContext &ctx, const QString &number);
 
@@ -44,6 +47,6 @@ public:
     QList<QVariantMap> layoutRows;
 
 private:
-    void fillCompany(const AppContext &ctx, bool withContact);
+    void fillCompany(const AppContext &ctx, const SettingsRecord &settings, bool withContact);
     void fillDigitBoxes(double amount);
 };

@@ -13,8 +13,10 @@
 namespace
 {
 
+// The barcode label sheet lives in the same store but is no delivery-note format.
 const QString ListFormats =
-    QStringLiteral("SELECT 编号, 报表名称 FROM bbmc ORDER BY COALESCE(排序, ''), 编号");
+    QStringLiteral("SELECT 编号, 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') <> '条码标签' "
+                   "ORDER BY COALESCE(排序, ''), 编号");
 const QString SetDefault = QStringLiteral("UPDATE 销货单位 SET 默认格式 = :fmt WHERE id = :id");
 const QString ReadPackage = QStringLiteral("SELECT 报表名称, bc FROM bbmc");
 const QString AddTemplate = QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:name, :bc)");

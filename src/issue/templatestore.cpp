@@ -10,7 +10,10 @@ namespace
 
 const QString SelectByName = QStringLiteral("SELECT bc FROM bbmc WHERE upper(报表名称) = upper(:name) "
                                             "ORDER BY 编号");
-const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc ORDER BY COALESCE(排序, ''), 编号");
+// Delivery-note formats: the barcode label sheet is kept here too but is not one of them.
+const QString SelectNames =
+    QStringLiteral("SELECT 报表名称 FROM bbmc WHERE COALESCE(报表名称, '') <> '条码标签' "
+                   "ORDER BY COALESCE(排序, ''), 编号");
 
 } // namespace
 

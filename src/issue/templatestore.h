@@ -21,7 +21,7 @@ public:
     // nothing to load: the caller then prints nothing and says nothing. A template that cannot be
     // read is an error.
     Result<bool> loadInto(Report &report, const QString &name) const;
-    // Template names in the order of 排序.
+    // Delivery-note format names in the order of 排序 (the barcode label sheet is left out).
     Result<QStringList> names() const;
 
 private:

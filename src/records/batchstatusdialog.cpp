@@ -36,6 +36,8 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
     const QSqlDatabase db = ctx.db();
 
     m_bar = new RecordsFilterBar(this);
+    connect(m_bar, &RecordsFilterBar::lookupFailed, this,
+            [this](const QString &message) { m_ctx.messenger().warn(message); });
 
     m_markAllButton = new QPushButton(QStringLiteral("全选"), this);
     m_markAllButton->setObjectName(QStringLiteral("xzjl"));
@@ -120,10 +122,8 @@ void BatchStatusDialog::showEvent(QShowEvent *event)
     // The list is read the first time the form shows and keeps its last search afterwards.
     if (!m_opened) {
         m_opened = true;
-        if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
-            m_ctx.messenger().warn(s.error());
-        const BoundSql start = RecordsQuery::forDatabase(m_ctx.db()).batchStart();
-        if (Status s = m_list->setQuery(start.text, start.binds); !s)
+        m_bar->resetLookups(m_ctx.db());
+        if (Status s = m_list->setQuery(RecordsQuery::forDatabase(m_ctx.db()).batchStart()); !s)
             m_ctx.messenger().warn(s.error());
     }
     QDialog::showEvent(event);
@@ -140,7 +140,7 @@ void BatchStatusDialog::runFilter()
     m_dateErrorShown.clear();
     m_opened = true;
     m_grid->clearSort();
-    if (Status s = m_list->setQuery(list.value().text, list.value().binds); !s)
+    if (Status s = m_list->setQuery(list.value()); !s)
         m_ctx.messenger().warn(s.error());
 }
 

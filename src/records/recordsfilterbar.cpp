@@ -1,6 +1,7 @@
 #include "recordsfilterbar.h"
 
 #include "datetext.h"
+#include "fillonopencombobox.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -83,14 +84,15 @@ QLineEdit *RecordsFilterBar::addEdit(const char *name)
     return e;
 }
 
-QComboBox *RecordsFilterBar::addDropDown(const char *name, QLineEdit *target)
+FillOnOpenComboBox *RecordsFilterBar::addDropDown(const char *name, QLineEdit *target)
 {
-    auto *c = new QComboBox(this);
+    auto *c = new FillOnOpenComboBox(this);
     c->setObjectName(QLatin1String(name));
     c->setFixedWidth(22);
     c->setFocusPolicy(Qt::NoFocus);
     c->view()->setMinimumWidth(160);
     connect(c, &QComboBox::activated, target, [c, target](int i) { target->setText(c->itemText(i)); });
+    connect(c, &FillOnOpenComboBox::fillFailed, this, &RecordsFilterBar::lookupFailed);
     return c;
 }
 
@@ -144,22 +146,28 @@ void RecordsFilterBar::setPickerDates(const QDate &from, const QDate &to)
     m_toPicker->setDate(to);
 }
 
-Status RecordsFilterBar::loadLookups(const QSqlDatabase &db)
+void RecordsFilterBar::resetLookups(const QSqlDatabase &db)
 {
     for (auto it = m_dropDowns.cbegin(); it != m_dropDowns.cend(); ++it) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (Status s = RecordsQuery::open(q, RecordsQuery::lookup(it.key())); !s)
-            return s;
-        QStringList values;
-        while (q.next()) {
-            const QString v = q.value(0).toString();
-            if (!v.isEmpty() && (values.isEmpty() || values.last() != v))
-                values << v;
-        }
+        const RecordsQuery::Lookup which = it.key();
         it.value()->clear();
-        it.value()->addItems(values);
-        it.value()->setCurrentIndex(-1);
+        it.value()->setFiller([db, which]() -> Result<QStringList> {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (Status s = RecordsQuery::open(q, RecordsQuery::lookup(which)); !s)
+                return s;
+            QStringList values;
+            while (q.next()) {
+                const QString v = q.value(0).toString();
+                if (!v.isEmpty() && (values.isEmpty() || values.last() != v))
+                    values << v;
+            }
+            return values;
+        });
     }
-    return Status::success();
+}
+
+QComboBox *RecordsFilterBar::dropDown(RecordsQuery::Lookup which) const
+{
+    return m_dropDowns.value(which);
 }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHash>
 
+class FillOnOpenComboBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -24,8 +25,10 @@ public:
     // Where the date pickers open; the date boxes stay as they are (empty at start, so that a
     // search covers every date until the user fills both).
     void setPickerDates(const QDate &from, const QDate &to);
-    // Refills the drop-downs from the distinct values stored in shd.
-    Status loadLookups(const QSqlDatabase &db);
+    // The drop-downs list the distinct values stored in shd, read when each is first opened
+    // after this call (not at once: at a million notes even indexed lists cost a moment).
+    void resetLookups(const QSqlDatabase &db);
+    QComboBox *dropDown(RecordsQuery::Lookup which) const;
 
     // The text a date picker writes: the system's short date when it reads back as the same
     // date, else 2024-03-05.
@@ -35,15 +38,17 @@ Q_SIGNALS:
     void changed();
     // A date box was left or Enter was pressed in it: the moment to tell about a bad date.
     void dateBoxLeft();
+    // A drop-down could not read its values.
+    void lookupFailed(const QString &message);
 
 private:
     QLineEdit *addEdit(const char *name);
-    QComboBox *addDropDown(const char *name, QLineEdit *target);
+    FillOnOpenComboBox *addDropDown(const char *name, QLineEdit *target);
     QDateEdit *addPicker(const char *name, QLineEdit *target);
 
     QLineEdit *m_searchEdit, *m_customerEdit, *m_statusEdit, *m_dateFromEdit, *m_vehicleEdit, *m_clerkEdit,
         *m_dateToEdit, *m_salesmanEdit, *m_paymentEdit, *m_signerEdit;
     QDateEdit *m_fromPicker, *m_toPicker;
-    QHash<RecordsQuery::Lookup, QComboBox *> m_dropDowns;
+    QHash<RecordsQuery::Lookup, FillOnOpenComboBox *> m_dropDowns;
     bool m_quiet = false;
 };

@@ -1,6 +1,7 @@
 #include "recordspage.h"
 
 #include "appcontext.h"
+#include "backgroundquery.h"
 #include "batchstatusdialog.h"
 #include "datagrid.h"
 #include "detachchildren.h"
@@ -10,6 +11,8 @@
 #include "notemodifydialog.h"
 #include "recordsfilterbar.h"
 #include "reprintservice.h"
+#include "sqllistmodel.h"
+#include "sqlutil.h"
 #include "sumbyquery.h"
 
 #include <QComboBox>
@@ -20,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -29,6 +33,8 @@ GridColumn col(const char16_t *field, const char16_t *title = nullptr, int width
 {
     return GridColumn(QString::fromUtf16(field), title ? QString::fromUtf16(title) : QString(), width);
 }
+
+const QString Computing = QStringLiteral("计算中…");
 
 QColor statusColour(const QString &status)
 {
@@ -79,6 +85,26 @@ QList<GridColumn> lineColumns()
 RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("recordsPage"));
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(TypingPauseMs);
+    connect(m_searchTimer, &QTimer::timeout, this, &RecordsPage::runPendingSearch);
+    // Sums over a million notes take their time on a connection of their own; a database
+    // without a file (none in use) sums on the window's connection.
+    const QString file = ctx.db().databaseName();
+    if (!file.isEmpty() && file != QStringLiteral(":memory:")) {
+        m_sums = new BackgroundQuery(file, this);
+        connect(m_sums, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
+            m_footerSums = QVariantMap{{QStringLiteral("总金额"), sql::num(row.value(1))},
+                                       {QStringLiteral("已收金额"), sql::num(row.value(2))},
+                                       {QStringLiteral("欠款金额"), sql::num(row.value(3))}};
+            m_notesGrid->refreshFooter();
+        });
+        connect(m_sums, &BackgroundQuery::failed, this, [this](quint64, const QString &message) {
+            m_sumsError = message;
+            m_notesGrid->refreshFooter();
+        });
+    }
     buildLayout();
 }
 
@@ -166,17 +192,15 @@ void RecordsPage::buildLayout()
     m_notesGrid->setRowTint(
         [this](int r) { return statusColour(m_notes->value(r, QStringLiteral("状态")).toString()); });
     m_notesGrid->setFooterSource([this]() -> Result<QVariantMap> {
-        if (m_footerSums)
-            return *m_footerSums;
         if (m_list.footer.text.isEmpty())
             return QVariantMap();
-        auto sums = RecordsQuery::sums(m_ctx.db(), m_list);
-        if (!sums)
-            return sums.status();
-        m_footerSums = QVariantMap{{QStringLiteral("总金额"), sums.value().total},
-                                   {QStringLiteral("已收金额"), sums.value().received},
-                                   {QStringLiteral("欠款金额"), sums.value().owed}};
-        return *m_footerSums;
+        if (!m_sumsError.isEmpty())
+            return Status::failure(m_sumsError);
+        if (m_footerSums)
+            return *m_footerSums;
+        return QVariantMap{{QStringLiteral("总金额"), Computing},
+                           {QStringLiteral("已收金额"), Computing},
+                           {QStringLiteral("欠款金额"), Computing}};
     });
 
     m_menu = new QMenu(this);
@@ -228,15 +252,15 @@ void RecordsPage::buildLayout()
     layout->addWidget(panel11);
     layout->addWidget(m_linesGrid, 2);
 
-    connect(m_bar, &RecordsFilterBar::changed, this, &RecordsPage::runFilter);
+    connect(m_bar, &RecordsFilterBar::changed, this, [this] { typed(false); });
     connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &RecordsPage::dateBoxLeft);
-    connect(m_productSearchEdit, &QLineEdit::textChanged, this, [this](const QString &text) {
-        showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(text));
-    });
+    connect(m_bar, &RecordsFilterBar::lookupFailed, this,
+            [this](const QString &message) { m_ctx.messenger().warn(message); });
+    connect(m_productSearchEdit, &QLineEdit::textChanged, this, [this] { typed(true); });
     connect(m_notes, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         // Reading the same list again (a refresh, a title sort) stays on the current note.
         if (m_resetDepth++ == 0 && !m_newList)
-            m_resetKeep = currentNoteNo();
+            m_resetKeep = m_notes->keyAt(m_notesGrid->currentRow());
     });
     connect(m_notes, &QAbstractItemModel::modelReset, this, &RecordsPage::afterReset);
     connect(m_notes, &NoteListModel::writeFailed, this,
@@ -255,8 +279,7 @@ void RecordsPage::buildLayout()
 
 void RecordsPage::showStartup()
 {
-    if (Status s = m_bar->loadLookups(m_ctx.db()); !s)
-        m_ctx.messenger().warn(s.error());
+    m_bar->resetLookups(m_ctx.db());
     showList(RecordsQuery::forDatabase(m_ctx.db()).startup());
 }
 
@@ -278,7 +301,58 @@ void RecordsPage::setPickerDates(const QDate &from, const QDate &to)
 void RecordsPage::setCustomerColumnsVisible(bool visible)
 {
     m_customerColumns = visible;
-    m_notesGrid->setColumns(noteColumns());
+    // Only these two columns change: titles the caption settings gave stay as they are.
+    QList<GridColumn> columns = m_notesGrid->columns();
+    for (GridColumn &c : columns)
+        if (c.field() == QStringLiteral("送货地址") || c.field() == QStringLiteral("联系电话"))
+            c.hidden(!visible);
+    m_notesGrid->setColumns(columns);
+}
+
+void RecordsPage::typed(bool productSearch)
+{
+    // Every keystroke puts the search off until the typing pauses, and stops the sums of a list
+    // that is about to be replaced.
+    m_productSearchPending = productSearch;
+    if (m_sums)
+        m_sums->cancel();
+    m_searchTimer->start();
+}
+
+void RecordsPage::runPendingSearch()
+{
+    if (m_productSearchPending)
+        showList(RecordsQuery::forDatabase(m_ctx.db()).productSearch(m_productSearchEdit->text()));
+    else
+        runFilter();
+}
+
+bool RecordsPage::isBusy() const
+{
+    return m_searchTimer->isActive() || (m_sums && m_sums->busy());
+}
+
+void RecordsPage::startSums()
+{
+    m_footerSums.reset();
+    m_sumsError.clear();
+    if (m_list.footer.text.isEmpty()) {
+        if (m_sums)
+            m_sums->cancel();
+        return;
+    }
+    if (m_sums) {
+        m_sums->run(m_list.footer.text, m_list.footer.binds);
+        return;
+    }
+    auto sums = RecordsQuery::sums(m_ctx.db(), m_list);
+    if (!sums) {
+        m_sumsError = sums.error();
+        return;
+    }
+    m_footerSums = QVariantMap{{QStringLiteral("总金额"), sums.value().total},
+                               {QStringLiteral("已收金额"), sums.value().received},
+                               {QStringLiteral("欠款金额"), sums.value().owed}};
 }
 
 void RecordsPage::runFilter()
@@ -305,18 +379,19 @@ void RecordsPage::dateBoxLeft()
 
 void RecordsPage::showList(const RecordsList &list)
 {
+    m_searchTimer->stop();
     m_list = list;
-    m_footerSums.reset();
+    startSums();
     m_notesGrid->clearSort();
     m_newList = true;
-    if (Status s = m_notes->setQuery(list.rows.text, list.rows.binds); !s)
+    if (Status s = m_notes->setQuery(list.select); !s)
         m_ctx.messenger().warn(s.error());
     m_newList = false;
 }
 
 void RecordsPage::refresh()
 {
-    m_footerSums.reset();
+    startSums();
     if (Status s = m_notes->reload(); !s)
         m_ctx.messenger().warn(s.error());
 }
@@ -325,10 +400,10 @@ void RecordsPage::afterReset()
 {
     // A title sort reloads the list once more from inside this reset: the note to stay on is
     // kept until the outermost reset is done.
-    const QString keep = m_keepNote.isEmpty() ? m_resetKeep : m_keepNote;
+    const qint64 keep = m_keepKey >= 0 ? m_keepKey : m_resetKeep;
     int row = m_notes->rowCount() > 0 ? 0 : -1;
-    if (!keep.isEmpty()) {
-        const int found = m_notes->findRow(QStringLiteral("送货单号"), keep);
+    if (keep >= 0) {
+        const int found = m_notes->rowOfKey(keep);
         if (found >= 0)
             row = found;
     }
@@ -344,7 +419,7 @@ void RecordsPage::afterReset()
     m_notesGrid->refreshFooter();
     if (--m_resetDepth <= 0) {
         m_resetDepth = 0;
-        m_resetKeep.clear();
+        m_resetKeep = -1;
     }
 }
 
@@ -377,14 +452,14 @@ void RecordsPage::runStatusCommand(NoteStatusService::Command command)
         m_ctx.messenger().warn(s.error());
         return;
     }
-    m_footerSums.reset();
+    startSums();
     if (!m_notes->refreshNote(no)) {
         // Deleted: the list is read again from the note that took its place.
         const int row = m_notesGrid->currentRow();
-        m_keepNote = m_notes->noteNo(row + 1 < m_notes->rowCount() ? row + 1 : row - 1);
+        m_keepKey = m_notes->keyAt(row + 1 < m_notes->rowCount() ? row + 1 : row - 1);
         if (Status s = m_notes->reload(); !s)
             m_ctx.messenger().warn(s.error());
-        m_keepNote.clear();
+        m_keepKey = -1;
         return;
     }
     m_notesGrid->refreshFooter();
@@ -472,7 +547,7 @@ void RecordsPage::reprintCurrent()
     }
     if (moved.value()) {
         m_notes->refreshNote(no);
-        m_footerSums.reset();
+        startSums();
         m_notesGrid->refreshFooter();
     }
     Q_EMIT printStoredRequested(no);

@@ -11,12 +11,14 @@
 #include <optional>
 
 class AppContext;
+class BackgroundQuery;
 class DataGrid;
 class NoteListModel;
 class QComboBox;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 class RecordsFilterBar;
 class SqlListModel;
 class NoteModifyDialog;
@@ -48,6 +50,10 @@ public:
     void setNextNumberSource(std::function<QString()> source) { m_nextNumber = std::move(source); }
 
     QString currentNoteNo() const;
+    // A search waits for the typing to pause, or the footer sums are still being computed.
+    bool isBusy() const;
+    // How long typing must pause before the search runs.
+    static constexpr int TypingPauseMs = 150;
     DataGrid *notesGrid() const { return m_notesGrid; }
     DataGrid *linesGrid() const { return m_linesGrid; }
     RecordsFilterBar *filterBar() const { return m_bar; }
@@ -72,7 +78,10 @@ Q_SIGNALS:
 private:
     void buildLayout();
     QList<GridColumn> noteColumns() const;
+    void typed(bool productSearch);
+    void runPendingSearch();
     void runFilter();
+    void startSums();
     void dateBoxLeft();
     void showList(const RecordsList &list);
     void afterReset();
@@ -80,11 +89,15 @@ private:
 
     AppContext &m_ctx;
     RecordsList m_list;
-    // Footer sums of m_list, read once per change of the list or of its notes: a reload resets
-    // the model, and both the grid and the page refresh the footer on that.
+    // Footer sums of m_list, computed in the background once per change of the list or of its
+    // notes; until they come the footer says they are being computed.
     std::optional<QVariantMap> m_footerSums;
-    QString m_keepNote;  // the note to show after the next reload
-    QString m_resetKeep; // the note that was current when the list began to reload
+    QString m_sumsError;
+    BackgroundQuery *m_sums = nullptr;
+    QTimer *m_searchTimer;
+    bool m_productSearchPending = false;
+    qint64 m_keepKey = -1;   // the note to show after the next reload
+    qint64 m_resetKeep = -1; // the note that was current when the list began to reload
     int m_resetDepth = 0;
     bool m_newList = false;
     QString m_dateError;

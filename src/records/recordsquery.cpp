@@ -3,8 +3,10 @@
 #include "datetext.h"
 #include "sqlutil.h"
 
+#include <QPair>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 namespace
@@ -105,8 +107,8 @@ const QString FooterColumns = QStringLiteral(
 
 } // namespace
 
-RecordsQuery::RecordsQuery(SqlDialect dialect, bool searchIndex)
-    : m_dialect(dialect), m_searchIndex(searchIndex)
+RecordsQuery::RecordsQuery(SqlDialect dialect, bool searchIndex, QSqlDatabase db)
+    : m_dialect(dialect), m_searchIndex(searchIndex), m_db(std::move(db))
 {
 }
 
@@ -118,14 +120,71 @@ RecordsQuery RecordsQuery::forDatabase(const QSqlDatabase &db)
         auto r = sql::scalar(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'shd_fts'"));
         index = r.ok() && r.value().isValid();
     }
-    return RecordsQuery(dialect, index);
+    return RecordsQuery(dialect, index, db);
+}
+
+bool RecordsQuery::isCommonText(const QString &phrase) const
+{
+    if (!m_db.isValid())
+        return false;
+    // The highest rowid stands in for the number of notes: one step down the table's b-tree.
+    auto notes = sql::scalar(m_db, QStringLiteral("SELECT MAX(rowid) FROM shd"));
+    if (!notes)
+        return false;
+    const qint64 common = std::max<qint64>(500, notes.value().toLongLong() / CommonTextShare);
+    auto n = sql::scalar(m_db,
+                         QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM shd_fts WHERE shd_fts MATCH :fts"
+                                        " LIMIT %1) r")
+                             .arg(common),
+                         {{QStringLiteral(":fts"), phrase}});
+    return n.ok() && n.value().toLongLong() >= common;
+}
+
+bool RecordsQuery::isSmallRange(const QString &from, const QString &to) const
+{
+    if (!m_db.isValid() || m_dialect.kind() != SqlDialect::Kind::Sqlite)
+        return false;
+    // Counted through the date index and no further than the limit: a few milliseconds at most.
+    auto n = sql::scalar(
+        m_db,
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM shd WHERE 日期2 >= :srq AND 日期2 <= :trq"
+                       " LIMIT %1) r")
+            .arg(SmallRange + 1),
+        {{QStringLiteral(":srq"), from}, {QStringLiteral(":trq"), to}});
+    return n.ok() && n.value().toInt() <= SmallRange;
 }
 
 Result<BoundSql> RecordsQuery::condition(const RecordsFilter &filter, Scope scope, bool rangeAndFilters) const
 {
+    return conditionWithPlan(filter, scope, rangeAndFilters, nullptr);
+}
+
+Result<BoundSql> RecordsQuery::conditionWithPlan(const RecordsFilter &filter, Scope scope,
+                                                 bool rangeAndFilters, Plan *plan) const
+{
     QStringList terms;
     QVariantMap binds;
     const QString like = m_dialect.like();
+
+    QPair<QString, QString> range;
+    if (rangeAndFilters && !filter.dateFrom.trimmed().isEmpty() && !filter.dateTo.trimmed().isEmpty()) {
+        const auto from = datetext::parse(filter.dateFrom);
+        if (!from)
+            return Status::failure(
+                QStringLiteral("“日期从”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
+                    .arg(filter.dateFrom.trimmed()));
+        const auto to = datetext::parse(filter.dateTo);
+        if (!to)
+            return Status::failure(
+                QStringLiteral("“日期到”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
+                    .arg(filter.dateTo.trimmed()));
+        range = {datetext::iso(*from), datetext::iso(*to)};
+    }
+    // A short range is the smaller set: start from the date index and test the text on its
+    // notes, rather than start from every note the text index finds.
+    const bool small = !range.first.isEmpty() && plan && isSmallRange(range.first, range.second);
+    if (plan)
+        plan->dateFirst = small;
 
     // An empty text would bind "%%", which every note passes through its always-filled 送货单号:
     // no term at all finds the same notes without testing every column of every row.
@@ -143,27 +202,32 @@ Result<BoundSql> RecordsQuery::condition(const RecordsFilter &filter, Scope scop
         // narrows the rows, the LIKE group above still decides.
         const bool wildcard =
             filter.smart.contains(QLatin1Char('%')) || filter.smart.contains(QLatin1Char('_'));
-        if (m_searchIndex && !wildcard && filter.smart.toUcs4().size() >= 3) {
-            terms << QStringLiteral("shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)");
-            binds.insert(QStringLiteral(":fts"), ftsPhrase(columns, filter.smart));
+        if (m_searchIndex && !wildcard && !small && filter.smart.toUcs4().size() >= 3) {
+            const QString term =
+                QStringLiteral("shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)");
+            const QString phrase = ftsPhrase(columns, filter.smart);
+            if (plan && isCommonText(phrase)) {
+                // Collecting every match before the first row shows would cost more than
+                // walking the list until a screen is full; the sums still use the index.
+                plan->footerOnly = term;
+                plan->footerPhrase = phrase;
+            } else {
+                terms << term;
+                binds.insert(QStringLiteral(":fts"), phrase);
+            }
         }
     }
 
     if (rangeAndFilters) {
-        if (!filter.dateFrom.trimmed().isEmpty() && !filter.dateTo.trimmed().isEmpty()) {
-            const auto from = datetext::parse(filter.dateFrom);
-            if (!from)
-                return Status::failure(
-                    QStringLiteral("“日期从”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
-                        .arg(filter.dateFrom.trimmed()));
-            const auto to = datetext::parse(filter.dateTo);
-            if (!to)
-                return Status::failure(
-                    QStringLiteral("“日期到”中的“%1”不是有效的日期，请按 2024-03-05 的样式输入。")
-                        .arg(filter.dateTo.trimmed()));
-            terms << QStringLiteral("(日期2 >= :srq) AND (日期2 <= :trq)");
-            binds.insert(QStringLiteral(":srq"), datetext::iso(*from));
-            binds.insert(QStringLiteral(":trq"), datetext::iso(*to));
+        if (!range.first.isEmpty()) {
+            // A long range is most of the notes: walking them in the list's order fills a screen
+            // sooner than reading the range through the date index and sorting it all, so the
+            // date index is kept out of that plan.
+            const bool keepDateIndexOut = plan && !small && m_dialect.kind() == SqlDialect::Kind::Sqlite;
+            terms << (keepDateIndexOut ? QStringLiteral("(+日期2 >= :srq) AND (+日期2 <= :trq)")
+                                       : QStringLiteral("(日期2 >= :srq) AND (日期2 <= :trq)"));
+            binds.insert(QStringLiteral(":srq"), range.first);
+            binds.insert(QStringLiteral(":trq"), range.second);
         }
         for (const FilterClause &f : Filters) {
             const QString &value = filter.*(f.field);
@@ -180,58 +244,69 @@ Result<BoundSql> RecordsQuery::condition(const RecordsFilter &filter, Scope scop
     return BoundSql{terms.join(QStringLiteral(" AND ")), binds};
 }
 
-RecordsList RecordsQuery::listOf(const QString &where, const QVariantMap &binds, const QString &order) const
+RecordsList RecordsQuery::listOf(const QString &where, const QVariantMap &binds, const QString &order,
+                                 bool dateFirst) const
 {
     RecordsList list;
-    list.rows.text = QStringLiteral("SELECT * FROM shd WHERE %1 ORDER BY %2").arg(where, order);
-    list.rows.binds = binds;
-    list.footer.text = QStringLiteral("SELECT %1 FROM shd WHERE %2").arg(FooterColumns, where);
+    const QString from = dateFirst ? QStringLiteral("shd INDEXED BY shd_date") : QStringLiteral("shd");
+    list.select = {QStringLiteral("shd"), from, where, binds, order, 0};
+    list.rows = {list.select.rowsText(), binds};
+    list.footer.text = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(FooterColumns, from, where);
     list.footer.binds = binds;
+    return list;
+}
+
+RecordsList RecordsQuery::limitedList(const QString &order)
+{
+    RecordsList list;
+    list.select = {QStringLiteral("shd"), QStringLiteral("shd"), QString(), {}, order, StartupLimit};
+    list.rows.text = list.select.rowsText();
+    list.footer.text = QStringLiteral("SELECT %1 FROM (%2) t").arg(FooterColumns, list.rows.text);
     return list;
 }
 
 RecordsList RecordsQuery::startup() const
 {
-    RecordsList list;
-    const QString inner =
-        QStringLiteral("SELECT * FROM shd ORDER BY 日期 DESC, 送货单号 DESC") + m_dialect.limit(StartupLimit);
-    list.rows.text = inner;
-    list.footer.text = QStringLiteral("SELECT %1 FROM (%2) t").arg(FooterColumns, inner);
-    return list;
+    return limitedList(QStringLiteral("日期 DESC, 送货单号 DESC"));
 }
 
 Result<RecordsList> RecordsQuery::filtered(const RecordsFilter &filter) const
 {
-    auto where = condition(filter, Scope::RecordsTab, true);
+    Plan plan;
+    auto where = conditionWithPlan(filter, Scope::RecordsTab, true, &plan);
     if (!where)
         return where.status();
-    return listOf(where.value().text, where.value().binds, QStringLiteral("送货单号 DESC"));
+    RecordsList list =
+        listOf(where.value().text, where.value().binds, QStringLiteral("送货单号 DESC"), plan.dateFirst);
+    if (!plan.footerOnly.isEmpty()) {
+        list.footer.text += QStringLiteral(" AND ") + plan.footerOnly;
+        list.footer.binds.insert(QStringLiteral(":fts"), plan.footerPhrase);
+    }
+    return list;
 }
 
 RecordsList RecordsQuery::productSearch(const QString &text) const
 {
-    RecordsList list;
-    if (text.isEmpty()) {
-        const QString inner =
-            QStringLiteral("SELECT * FROM shd ORDER BY shd.送货单号 DESC") + m_dialect.limit(StartupLimit);
-        list.rows.text = inner;
-        list.footer.text = QStringLiteral("SELECT %1 FROM (%2) t").arg(FooterColumns, inner);
-        return list;
-    }
+    if (text.isEmpty())
+        return limitedList(QStringLiteral("shd.送货单号 DESC"));
     const QString like = m_dialect.like();
-    const QString from =
-        QStringLiteral("FROM shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号 "
-                       "WHERE (shdsp.商品编号 %1 :spno OR shdsp.名称 %1 :mc OR shdsp.规格型号 %1 :gg)")
-            .arg(like);
+    const QString where =
+        QStringLiteral("(shdsp.商品编号 %1 :spno OR shdsp.名称 %1 :mc OR shdsp.规格型号 %1 :gg)").arg(like);
     const QVariantMap binds{{QStringLiteral(":spno"), wrap(text)},
                             {QStringLiteral(":mc"), wrap(text)},
                             {QStringLiteral(":gg"), wrap(text)}};
-    list.rows = {QStringLiteral("SELECT shd.* ") + from + QStringLiteral(" ORDER BY shd.送货单号 DESC"),
-                 binds};
+    RecordsList list;
+    list.select = {QStringLiteral("shd"),
+                   QStringLiteral("shd INNER JOIN shdsp ON shd.送货单号 = shdsp.送货单号"),
+                   where,
+                   binds,
+                   QStringLiteral("shd.送货单号 DESC"),
+                   0};
+    list.rows = {list.select.rowsText(), binds};
     list.footer = {
         QStringLiteral("SELECT COUNT(*), COALESCE(SUM(shd.总金额), 0), COALESCE(SUM(shd.已收金额), 0), "
-                       "COALESCE(SUM(shd.欠款金额), 0) ") +
-            from,
+                       "COALESCE(SUM(shd.欠款金额), 0) FROM %1 WHERE %2")
+            .arg(list.select.from, where),
         binds};
     return list;
 }
@@ -248,19 +323,18 @@ RecordsList RecordsQuery::customerSearchNotes(const QString &customerName) const
                   {{QStringLiteral(":kh"), customerName}}, QStringLiteral("日期 DESC, 送货单号 DESC"));
 }
 
-BoundSql RecordsQuery::batchStart() const
+KeyedSelect RecordsQuery::batchStart() const
 {
-    return {QStringLiteral("SELECT * FROM shd ORDER BY 日期2 DESC"), {}};
+    return {QStringLiteral("shd"), QStringLiteral("shd"), QString(), {}, QStringLiteral("日期2 DESC"), 0};
 }
 
-Result<BoundSql> RecordsQuery::batchList(const RecordsFilter &filter) const
+Result<KeyedSelect> RecordsQuery::batchList(const RecordsFilter &filter) const
 {
     auto where = condition(filter, Scope::BatchForm, true);
     if (!where)
         return where.status();
-    return BoundSql{
-        QStringLiteral("SELECT * FROM shd WHERE %1 ORDER BY 送货单号 DESC").arg(where.value().text),
-        where.value().binds};
+    return KeyedSelect{QStringLiteral("shd"), QStringLiteral("shd"),           where.value().text,
+                       where.value().binds,   QStringLiteral("送货单号 DESC"), 0};
 }
 
 BoundSql RecordsQuery::lines(const QString &noteNo)
@@ -271,25 +345,39 @@ BoundSql RecordsQuery::lines(const QString &noteNo)
 
 BoundSql RecordsQuery::lookup(Lookup which)
 {
+    const char16_t *column = u"";
     switch (which) {
     case Lookup::Customer:
-        return {
-            QStringLiteral("SELECT DISTINCT 客户名称, 送货地址, 联系电话, 手机 FROM shd ORDER BY 客户名称"),
-            {}};
+        column = u"客户名称";
+        break;
     case Lookup::Plate:
-        return {QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"), {}};
+        column = u"送货车牌";
+        break;
     case Lookup::Status:
-        return {QStringLiteral("SELECT DISTINCT 状态 FROM shd ORDER BY 状态"), {}};
+        column = u"状态";
+        break;
     case Lookup::Signer:
-        return {QStringLiteral("SELECT DISTINCT 签回人员 FROM shd ORDER BY 签回人员"), {}};
+        column = u"签回人员";
+        break;
     case Lookup::Issuer:
-        return {QStringLiteral("SELECT DISTINCT 录入人员 FROM shd ORDER BY 录入人员"), {}};
+        column = u"录入人员";
+        break;
     case Lookup::Salesman:
-        return {QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"), {}};
+        column = u"业务员";
+        break;
     case Lookup::Payment:
-        return {QStringLiteral("SELECT DISTINCT 收款方式 FROM shd ORDER BY 收款方式"), {}};
+        column = u"收款方式";
+        break;
     }
-    return {};
+    // The distinct non-empty values in order, each found from the one before through the
+    // column's index: a step per value, however many notes there are.
+    return {QStringLiteral("WITH RECURSIVE v(x) AS ("
+                           " SELECT MIN(%1) FROM shd WHERE %1 > ''"
+                           " UNION ALL"
+                           " SELECT (SELECT MIN(%1) FROM shd WHERE %1 > v.x) FROM v WHERE v.x IS NOT NULL)"
+                           " SELECT x FROM v WHERE x IS NOT NULL")
+                .arg(QString::fromUtf16(column)),
+            {}};
 }
 
 Status RecordsQuery::open(QSqlQuery &query, const BoundSql &sql)

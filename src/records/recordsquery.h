@@ -1,5 +1,6 @@
 #pragma once
 
+#include "keyedlistmodel.h"
 #include "sqldialect.h"
 #include "status.h"
 
@@ -29,9 +30,11 @@ struct BoundSql {
     QVariantMap binds;
 };
 
-// A note list: its rows in display order, for a lazily fetching model, and one row of footer
-// sums over every row of the list (not only the fetched ones).
+// A note list: its rows in display order, in parts for a model that reads keys and sorts in the
+// database, the same as one SELECT, and one row of footer sums over every row of the list (not
+// only the fetched ones).
 struct RecordsList {
+    KeyedSelect select;
     BoundSql rows;
     BoundSql footer; // columns: row count, 总金额, 已收金额, 欠款金额
 };
@@ -58,8 +61,16 @@ public:
     enum class Lookup { Customer, Plate, Status, Signer, Issuer, Salesman, Payment };
 
     static constexpr int StartupLimit = 200;
+    // A date range holding at most this many notes is searched through the date index first;
+    // past it the text index (or the list order) goes first.
+    static constexpr int SmallRange = 20000;
+    // A text the text index finds in at least one note in this many is common: the list walks the
+    // notes in its own order and soon has a screenful, instead of first collecting every match.
+    static constexpr int CommonTextShare = 50;
 
-    explicit RecordsQuery(SqlDialect dialect = SqlDialect(), bool searchIndex = false);
+    // With a database, a date range is measured there to choose which index a search starts from.
+    explicit RecordsQuery(SqlDialect dialect = SqlDialect(), bool searchIndex = false,
+                          QSqlDatabase db = QSqlDatabase());
     // Uses the trigram index when the database has it.
     static RecordsQuery forDatabase(const QSqlDatabase &db);
 
@@ -77,8 +88,8 @@ public:
     RecordsList customerSearchNotes(const QString &customerName) const;
 
     // The batch form's list at first showing, and after a change of its filter bar.
-    BoundSql batchStart() const;
-    Result<BoundSql> batchList(const RecordsFilter &filter) const;
+    KeyedSelect batchStart() const;
+    Result<KeyedSelect> batchList(const RecordsFilter &filter) const;
 
     // The boolean condition (no WHERE) for a scope's smart search, optionally with the date
     // range and the filters; used by the mark statements.
@@ -92,8 +103,22 @@ public:
     static Result<FooterSums> sums(const QSqlDatabase &db, const RecordsList &list);
 
 private:
-    RecordsList listOf(const QString &where, const QVariantMap &binds, const QString &order) const;
+    // `plan`, when given, is filled with the choices of a list: whether to start from the date
+    // index, and the text-index term kept for the footer only (a common text).
+    struct Plan {
+        bool dateFirst = false;
+        QString footerOnly;
+        QString footerPhrase;
+    };
+    Result<BoundSql> conditionWithPlan(const RecordsFilter &filter, Scope scope, bool rangeAndFilters,
+                                       Plan *plan) const;
+    bool isSmallRange(const QString &from, const QString &to) const;
+    bool isCommonText(const QString &phrase) const;
+    RecordsList listOf(const QString &where, const QVariantMap &binds, const QString &order,
+                       bool dateFirst = false) const;
+    static RecordsList limitedList(const QString &order);
 
     SqlDialect m_dialect;
     bool m_searchIndex;
+    QSqlDatabase m_db;
 };

@@ -3,23 +3,34 @@
 #include "aboutdialog.h"
 #include "accountsdialog.h"
 #include "appcontext.h"
+#include "applyscreencaptions.h"
 #include "backupdialog.h"
 #include "backupservice.h"
+#include "captionsettingsdialog.h"
 #include "clickablelabel.h"
+#include "companysettingsdialog.h"
+#include "customerlistwindow.h"
 #include "customerpanel.h"
+#include "customerpricelistwindow.h"
 #include "customertreewidget.h"
 #include "entrypage.h"
 #include "helpwindow.h"
 #include "issueservice.h"
+#include "labeldialog.h"
 #include "logindialog.h"
 #include "messenger.h"
 #include "notenumbering.h"
+#include "optionlistdialog.h"
+#include "productswindow.h"
 #include "producttitle.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
 #include "restoredialog.h"
 #include "rights.h"
+#include "screencaptions.h"
 #include "settingsrecord.h"
+#include "supplierwindow.h"
+#include "systemsettingsdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +46,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -116,6 +128,17 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
 
     buildHelpMenu();
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setMaximumWidth(300);
+    m_progress->hide();
+    statusBar()->addPermanentWidget(m_progress);
+    m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
+    connect(m_panel, &CustomerPanel::customersImported, this, [this] {
+        if (m_customerList && m_customerList->isVisible())
+            if (Status s = m_customerList->reload(); !s)
+                m_ctx.messenger().warn(s.error());
+    });
     // Never larger than the screen: on a 1366 × 768 laptop the print buttons at the bottom stay
     // in view even before the window is maximized.
     const QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1200, 800);
@@ -136,14 +159,23 @@ QWidget *MainWindow::buildButtonBar()
         row->addWidget(b);
         return b;
     };
-    add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")); });
-    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")); });
-    add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")); });
-    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView,
-        [this] { rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")); });
+    add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon, [this] { openCaptionSettings(); });
+    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
+            openCompanySettings();
+    });
+    add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")))
+            openCustomerList();
+    });
+    // The price list and supplier windows have their openers on the hidden tab only; these two
+    // buttons make them reachable.
+    add("customerPriceButton", "客户价格", QStyle::SP_FileDialogInfoView, [this] { openCustomerPrices(); });
+    add("supplierButton", "供应商", QStyle::SP_DirLinkIcon, [this] { openSuppliers(); });
+    add("BitBtn23", "产品资料&Z", QStyle::SP_FileDialogDetailedView, [this] {
+        if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
+            openProducts(ProductsOpener::MaintainNoTicks);
+    });
     add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [] {});
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [] {});
     add("BitBtn28", "进货管理&J", QStyle::SP_ArrowDown, [] {});
@@ -209,6 +241,9 @@ QWidget *MainWindow::buildEntryTab()
     connect(preview, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Preview); });
     connect(later, &QPushButton::clicked, this, [this] { issueNote(IssueMode::Later); });
     connect(help, &QPushButton::clicked, this, &MainWindow::popupHelp);
+    connect(products, &QPushButton::clicked, this, [this] { openProducts(ProductsOpener::Maintain); });
+    connect(m_entry, &EntryPage::productsWindowRequested, this,
+            [this](const QString &code) { openProducts(ProductsOpener::PickForNote, code); });
     connect(m_showCustomers, &QCheckBox::toggled, this, [this](bool on) { m_customerPanel->setVisible(on); });
     return tab;
 }
@@ -235,7 +270,49 @@ QWidget *MainWindow::buildRecordsTab()
 QWidget *MainWindow::buildHiddenTab()
 {
     // Kept for the layout of the original screen; no command ever selects this tab.
-    return panel(this, QStringLiteral("TabSheet3"));
+    auto *tab = panel(this, QStringLiteral("TabSheet3"));
+    auto *grid = new QGridLayout(tab);
+    const QString captionsRefusal = QStringLiteral("管理权限才能打开界面设置!");
+    auto add = [&](QWidget *w, int row, int column, auto action) {
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            connect(b, &QPushButton::clicked, this, action);
+        else if (auto *l = qobject_cast<ClickableLabel *>(w))
+            connect(l, &ClickableLabel::clicked, this, action);
+        grid->addWidget(w, row, column);
+    };
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), tab);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    auto caption = [&](const char *name, const char *text) {
+        auto *l = new ClickableLabel(QString::fromUtf8(text), tab);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    add(button("SpeedButton2", "公司资料"), 0, 0, [this] { openCompanySettings(); });
+    add(caption("Label43", "公司资料"), 0, 1, [this] { openCompanySettings(); });
+    add(button("SpeedButton6", "选择项设置"), 1, 0, [this] { openOptionLists(); });
+    add(caption("Label49", "选择项资料"), 1, 1, [this] { openOptionLists(); });
+    add(button("SpeedButton8", "系统设置"), 2, 0,
+        [this, captionsRefusal] { openSystemSettings(captionsRefusal); });
+    add(caption("Label44", "系统设置"), 2, 1,
+        [this] { openSystemSettings(QStringLiteral("管理权限才能打开系统设置!")); });
+    add(button("SpeedButton10", "界面设置"), 3, 0, [this] { openCaptionSettings(); });
+    add(caption("Label50", "界面设置"), 3, 1, [this] { openCaptionSettings(); });
+    add(button("SpeedButton4", "客户价格"), 4, 0, [this] { openCustomerPrices(); });
+    add(button("SpeedButton20", "客户资料"), 5, 0, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开客户资料!")))
+            openCustomerList();
+    });
+    add(caption("Label46", "客户资料"), 5, 1, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开客户资料!")))
+            openCustomerList();
+    });
+    add(caption("Label48", "供应商资料"), 6, 1, [this] { openSuppliers(); });
+    grid->setRowStretch(7, 1);
+    grid->setColumnStretch(2, 1);
+    return tab;
 }
 
 QWidget *MainWindow::buildReportsTab()
@@ -328,6 +405,87 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
+void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer)
+{
+    if (!m_products) {
+        m_products = new ProductsWindow(m_ctx, this);
+        m_products->setProgress([this](int done, int total) { showProgress(done, total); });
+        m_products->setLabelPrinter([this](const QVariantMap &product) {
+            LabelDialog labels(m_ctx, m_products);
+            labels.setProduct(product);
+            labels.exec();
+        });
+    }
+    // Every opener sets its own mode: a pick mode left over from the code field must not turn a
+    // double-click in the maintenance window into a new note line.
+    if (opener == ProductsOpener::PickForNote)
+        m_products->setPickMode(productpick::Mode::WorkingLine, [this](const QVariantMap &product) {
+            return m_entry->addPickedProduct(product);
+        });
+    else
+        m_products->setPickMode(productpick::Mode::Maintain);
+    m_products->setTickColumnVisible(opener != ProductsOpener::MaintainNoTicks);
+    m_products->setTickCustomer(opener == ProductsOpener::TickForCustomer ? tickCustomer : QString());
+    m_products->setEditable(opener == ProductsOpener::TickForCustomer);
+    if (Status s = m_products->prepare(search); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    m_products->exec();
+}
+
+void MainWindow::showProgress(int done, int total)
+{
+    m_progress->setVisible(total > 0);
+    m_progress->setMaximum(std::max(total, 1));
+    m_progress->setValue(done);
+    // Painted at once: imports run on this thread, in one short transaction.
+    m_progress->repaint();
+}
+
+void MainWindow::openCustomerList()
+{
+    if (!m_customerList) {
+        m_customerList = new CustomerListWindow(m_ctx, this);
+        // A name changed in the list shows in the tree at once; the entry tab rereads its customer
+        // (name and allowances).
+        connect(m_customerList, &CustomerListWindow::customerWritten, this,
+                [this](int psid, const QString &name) {
+                    m_panel->showRenamed(psid, name);
+                    if (psid == m_entry->customerPsid())
+                        if (Status s = m_entry->setCustomer(psid); !s)
+                            m_ctx.messenger().warn(s.error());
+                });
+    }
+    m_customerList->show();
+    m_customerList->raise();
+    m_customerList->activateWindow();
+}
+
+void MainWindow::openCustomerPrices()
+{
+    if (!m_customerPrices) {
+        m_customerPrices = new CustomerPriceListWindow(m_ctx, this);
+        m_customerPrices->setProductsOpener(
+            [this](const QString &customer) { openProducts(ProductsOpener::TickForCustomer, {}, customer); });
+    }
+    m_customerPrices->exec();
+    // Customers may have been moved in the window's own tree.
+    if (Status s = m_panel->reload(); !s)
+        m_ctx.messenger().warn(s.error());
+    if (QTreeWidgetItem *item = m_panel->itemFor(m_entry->customerPsid()))
+        m_panel->tree()->setCurrentItem(item);
+}
+
+void MainWindow::openSuppliers()
+{
+    if (!m_suppliers)
+        m_suppliers = new SupplierWindow(m_ctx, this);
+    m_suppliers->show();
+    m_suppliers->raise();
+    m_suppliers->activateWindow();
+}
+
 void MainWindow::popupHelp()
 {
     m_helpMenu->popup(QCursor::pos());
@@ -368,8 +526,10 @@ void MainWindow::startSession()
     const QDate today = m_ctx.today();
     m_records->setPickerDates(today.addDays(-30), today);
     m_records->showStartup();
+    applyCaptions();
     prepareBackupFolder();
     applySettings();
+    applyBackground(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("更换背景")));
     statusBar()->showMessage(
         QStringLiteral("当前用户：%1（%2）    数据库：%3")
             .arg(m_ctx.account.name,
@@ -532,4 +692,77 @@ void MainWindow::openUsers()
 void MainWindow::openStatistics(const QString &type)
 {
     Q_UNUSED(type)
+}
+
+void MainWindow::openCaptionSettings()
+{
+    if (!rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")))
+        return;
+    if (!m_captionSettings) {
+        m_captionSettings = new CaptionSettingsDialog(m_ctx, this);
+        connect(m_captionSettings, &CaptionSettingsDialog::captionsSaved, this,
+                [this](const ScreenCaptions &captions) { applyScreenCaptions(captions, *this); });
+    }
+    m_captionSettings->load();
+    m_captionSettings->exec();
+}
+
+void MainWindow::openCompanySettings()
+{
+    if (!m_companySettings) {
+        m_companySettings = new CompanySettingsDialog(m_ctx, this);
+        // Only the customer details follow at once; the look changes at the next start.
+        connect(m_companySettings, &CompanySettingsDialog::settingsSaved, this, [this] {
+            const bool show = SettingsRecord::load(m_ctx.db()).flag(QStringLiteral("是否显示客户"));
+            if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
+                details->setVisible(show);
+            m_records->setCustomerColumnsVisible(show);
+        });
+    }
+    m_companySettings->exec();
+}
+
+void MainWindow::openSystemSettings(const QString &refusal)
+{
+    if (!rights::requireManager(m_ctx, refusal))
+        return;
+    if (!m_systemSettings) {
+        m_systemSettings = new SystemSettingsDialog(m_ctx, this);
+        connect(m_systemSettings, &SystemSettingsDialog::settingsSaved, this, &MainWindow::applyBackground);
+    }
+    m_systemSettings->show();
+    m_systemSettings->raise();
+}
+
+void MainWindow::openOptionLists()
+{
+    if (!m_optionLists)
+        m_optionLists = new OptionListDialog(m_ctx, this);
+    m_optionLists->exec();
+}
+
+void MainWindow::applyCaptions()
+{
+    const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db());
+    if (!captions) {
+        m_ctx.messenger().warn(captions.error());
+        return;
+    }
+    applyScreenCaptions(captions.value(), *this);
+}
+
+void MainWindow::applyBackground(const QString &path)
+{
+    for (const char *name : {"TabSheet3", "TabSheet4"}) {
+        auto *tab = m_pages->findChild<QWidget *>(QString::fromLatin1(name));
+        if (!tab)
+            continue;
+        tab->setAttribute(Qt::WA_StyledBackground, !path.isEmpty());
+        QString url = QDir::fromNativeSeparators(path);
+        url.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        tab->setStyleSheet(path.isEmpty() ? QString()
+                                          : QStringLiteral("QWidget#%1 { border-image: url(\"%2\") 0 0 0 0 "
+                                                           "stretch stretch; }")
+                                                .arg(QString::fromLatin1(name), url));
+    }
 }

@@ -15,8 +15,17 @@ class BackupDialog;
 class RestoreDialog;
 class AboutDialog;
 class HelpWindow;
+class CaptionSettingsDialog;
+class CompanySettingsDialog;
+class OptionListDialog;
+class SystemSettingsDialog;
+class CustomerListWindow;
 class CustomerPanel;
+class CustomerPriceListWindow;
+class SupplierWindow;
 class EntryPage;
+class ProductsWindow;
+class QProgressBar;
 class NotePrinter;
 class ReportNotePrinter;
 class RecordsPage;
@@ -55,6 +64,22 @@ public:
     // The user guide window of 帮助.
     void showHelp();
 
+    // The settings windows' openers (rights checked where they are reserved for managers).
+    void openCaptionSettings();
+    void openCompanySettings();
+    void openSystemSettings(const QString &refusal);
+    void openOptionLists();
+    // The stored screen captions on the entry and records tabs.
+    void applyCaptions();
+    // The picture behind the report tabs; an empty name takes it away.
+    void applyBackground(const QString &path);
+
+    // The master-data windows: the customer list (rights checked by the opener), the customer price
+    // list (modal) and the suppliers.
+    void openCustomerList();
+    void openCustomerPrices();
+    void openSuppliers();
+
 Q_SIGNALS:
     // A note was stored (or refused) by one of the save buttons; lists that show notes refresh.
     void noteIssued();
@@ -81,6 +106,11 @@ private:
     bool savePendingEdits();
     // Every tab reads its data again, after the database was exchanged.
     void reloadData();
+    // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
+    // TickForCustomer: ticked products go to the named customer's product list.
+    enum class ProductsOpener { Maintain, MaintainNoTicks, PickForNote, TickForCustomer };
+    void openProducts(ProductsOpener opener, const QString &search = {}, const QString &tickCustomer = {});
+    void showProgress(int done, int total);
     void openStatistics(const QString &type);
     void popupHelp();
 
@@ -101,4 +131,13 @@ private:
     QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
+    QPointer<CaptionSettingsDialog> m_captionSettings;
+    QPointer<CompanySettingsDialog> m_companySettings;
+    QPointer<SystemSettingsDialog> m_systemSettings;
+    QPointer<OptionListDialog> m_optionLists;
+    QPointer<ProductsWindow> m_products;
+    QPointer<CustomerListWindow> m_customerList;
+    QPointer<CustomerPriceListWindow> m_customerPrices;
+    QPointer<SupplierWindow> m_suppliers;
+    QProgressBar *m_progress = nullptr;
 };

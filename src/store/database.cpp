@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "backgroundquery.h"
 #include "sqlitescript.h"
 #include "transaction.h"
 
@@ -156,6 +157,9 @@ Status openChecked(QSqlDatabase &db, const QString &shown)
     if (!db.open())
         return Status::failure(
             QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
+
+    // Our own background reads (footer sums) give way to this connection's writes.
+    BackgroundQuery::letWritesInterruptReads(db);
 
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))

@@ -1,5 +1,8 @@
 #include "optionlists.h"
 
+#include "sqlutil.h"
+#include "transaction.h"
+
 #include <QSqlQuery>
 
 namespace optionlists
@@ -41,6 +44,22 @@ QStringList cartonCategories(const QSqlDatabase &db)
             if (const QString name = q.value(0).toString(); !name.trimmed().isEmpty())
                 out << name;
     return out;
+}
+
+Status deleteCategory(const QSqlDatabase &db, const QVariant &zid)
+{
+    const QString what = QStringLiteral("删除资料类别");
+    Transaction tx(db);
+    if (!tx.active())
+        return rolledBack(what, Status::failure(tx.error()));
+    const sql::Binds binds{{QStringLiteral(":zid"), zid}};
+    if (Status s = sql::run(db, QStringLiteral("DELETE FROM ZLMC WHERE ZID = :zid"), binds); !s)
+        return rolledBack(what, s);
+    if (Status s = sql::run(db, QStringLiteral("DELETE FROM zllb WHERE zid = :zid"), binds); !s)
+        return rolledBack(what, s);
+    if (!tx.commit())
+        return rolledBack(what, Status::failure(tx.error()));
+    return Status::success();
 }
 
 } // namespace optionlists

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "status.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -13,5 +15,9 @@ QStringList values(const QSqlDatabase &db, const QString &category, bool ordered
 QStringList pickList(const QSqlDatabase &db, const QString &category);
 // Carton categories that have a formula, as the lines grid offers them.
 QStringList cartonCategories(const QSqlDatabase &db);
+
+// Deletes a category together with its values, in one transaction: values left behind would be
+// kept where no window shows them. Notes that used the values keep their texts.
+Status deleteCategory(const QSqlDatabase &db, const QVariant &zid);
 
 } // namespace optionlists

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void badFormulaRefusesTheWrite();
     void codeField();
     void keyboardInTheLinesGrid();
+    void productPickedFromProductsWindow();
     void receivedAndOwed();
     void headerFieldsAndName();
     void headerFieldWrittenWhenLeft_data();
@@ -221,6 +222,45 @@ void TestEntryPage::keyboardInTheLinesGrid()
     QCOMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(editor->text(), QStringLiteral("abc"));
     QCOMPARE(cell(), QStringLiteral("0/平方价"));
+}
+
+// The products window in mode "xz" hands a product over: a new line, the duplicate question when
+// the product is on the lines already, sizes only for a first line of it.
+void TestEntryPage::productPickedFromProductsWindow()
+{
+    Fixture f;
+    QVERIFY(f.t.exec(QStringLiteral("UPDATE cust_sp SET 商品编号 = 'P001', 数量 = 7")));
+    QVERIFY(f.page.setCustomer(f.psid).ok());
+    const QVariantMap product = {{col(u"商品编号"), QStringLiteral("P001")},
+                                 {col(u"名称"), QStringLiteral("大纸箱")},
+                                 {col(u"售价"), 10.0},
+                                 {col(u"单位数量"), 3.0},
+                                 {col(u"长"), 50.0},
+                                 {col(u"参数1"), 2.0}};
+    f.t.messages().answer(false);
+    QVERIFY(!f.page.addPickedProduct(product));
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("送货清单已存在此商品,是否确定输入重复商品?"));
+    QCOMPARE(f.t.count(QStringLiteral("cust_sp")), 1);
+
+    f.t.messages().answer(true);
+    QVERIFY(f.page.addPickedProduct(product));
+    QCOMPARE(f.t.count(QStringLiteral("cust_sp")), 2);
+    // The line the cursor was on keeps its product and quantity.
+    QCOMPARE(f.db(QStringLiteral("SELECT 数量 FROM cust_sp WHERE id = %1").arg(f.line)).toDouble(), 7.0);
+    const QString added = QStringLiteral("SELECT %1 FROM cust_sp WHERE id <> %2")
+                              .arg(QStringLiteral("%1"), QString::number(f.line));
+    QCOMPARE(f.db(added.arg(col(u"散数单价"))).toDouble(), 3.33);
+    QVERIFY(f.db(added.arg(col(u"长"))).isNull());
+    QCOMPARE(f.db(added.arg(col(u"psid"))).toInt(), f.psid);
+    QCOMPARE(f.db(added.arg(col(u"客户名称"))).toString(), QStringLiteral("甲"));
+
+    f.t.messages().clear();
+    QVariantMap other = product;
+    other.insert(col(u"商品编号"), QStringLiteral("P002"));
+    QVERIFY(f.page.addPickedProduct(other));
+    QVERIFY(f.t.messages().shown().isEmpty());
+    QCOMPARE(f.db(QStringLiteral("SELECT 长 FROM cust_sp WHERE 商品编号 = 'P002'")).toDouble(), 50.0);
+    QCOMPARE(f.page.lines()->rowCount(), 3);
 }
 
 void TestEntryPage::receivedAndOwed()

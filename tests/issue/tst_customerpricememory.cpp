@@ -35,6 +35,9 @@ void TestCustomerPriceMemory::remembersEveryLinePriceOfThisCustomer()
                        {{QStringLiteral("商品编号"), QStringLiteral("P002")}, {QStringLiteral("售价"), 4.0}});
     build::workingLine(db, psid, QStringLiteral("甲"),
                        {{QStringLiteral("商品编号"), QString()}, {QStringLiteral("售价"), 8.0}});
+    // A code on two lines: one price row, the later line's price.
+    build::workingLine(db, psid, QStringLiteral("甲"),
+                       {{QStringLiteral("商品编号"), QStringLiteral("P002")}, {QStringLiteral("售价"), 4.5}});
 
     QVERIFY(RememberCustomerPrices(db, QStringLiteral("甲"), QStringLiteral("K01")).ok());
     QVERIFY(RememberCustomerPrices(db, QStringLiteral("甲"), QStringLiteral("K01")).ok());
@@ -48,7 +51,7 @@ void TestCustomerPriceMemory::remembersEveryLinePriceOfThisCustomer()
                     .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                          q.value(3).toString());
     QCOMPARE(rows, QStringList({QStringLiteral("乙 P001 9 "), QStringLiteral("甲 P001 3.5 "),
-                                QStringLiteral("甲 P002 4 K01")}));
+                                QStringLiteral("甲 P002 4.5 K01")}));
 }
 
 void TestCustomerPriceMemory::appendsUnknownProductsOnlyWhenSwitchedOn()

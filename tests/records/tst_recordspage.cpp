@@ -5,6 +5,7 @@
 #include "recordspage.h"
 #include "testdb.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,7 +61,11 @@ struct Fixture {
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.showStartup();
+        settle();
     }
+
+    // The search runs once the typing pauses; the footer sums come from the background.
+    void settle() { QTRY_VERIFY(!page.isBusy()); }
 
     template <typename T> T *child(const char *name) { return page.findChild<T *>(QLatin1String(name)); }
     DataGrid *notes() { return page.notesGrid(); }
@@ -86,6 +91,7 @@ struct Fixture {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QApplication::sendEvent(e, &press);
         }
+        settle();
     }
 };
 
@@ -96,6 +102,8 @@ class TestRecordsPage : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void smartSearchListsRowsWithFooter();
+    void typingRunsOneSearchWhenItPauses();
+    void dropDownsAreReadWhenFirstOpened();
     void badDateKeepsRowsAndTellsOnce();
     void productSearchAndFilterBarReplaceEachOther();
     void linesFollowTheCurrentNote();
@@ -138,6 +146,49 @@ void TestRecordsPage::smartSearchListsRowsWithFooter()
     f.type("kdedit", "");
     f.type("locedit", "2024年03月");
     QCOMPARE(f.rows(), 3);
+}
+
+void TestRecordsPage::typingRunsOneSearchWhenItPauses()
+{
+    Fixture f;
+    QSignalSpy resets(f.notes()->model(), &QAbstractItemModel::modelReset);
+    auto *edit = f.child<QLineEdit>("locedit");
+    edit->setText("华");
+    edit->setText("华南");
+    QVERIFY(f.page.isBusy());
+    QCOMPARE(resets.size(), 0); // nothing ran under the fingers
+    QCOMPARE(f.rows(), 4);
+    f.settle();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(f.listed(), QStringList({"2024030002", "2024030001"}));
+    QCOMPARE(f.notes()->footerText("总金额"), QString("350.00"));
+}
+
+void TestRecordsPage::dropDownsAreReadWhenFirstOpened()
+{
+    Fixture f;
+    f.t.exec("UPDATE shd SET 业务员 = CASE 送货单号 WHEN '2024030001' THEN '李四' WHEN '2024030002' THEN '' "
+             "WHEN '2024030003' THEN '张三' ELSE '李四' END");
+    auto *salesman = f.child<QComboBox>("syw");
+    auto *customer = f.child<QComboBox>("skh");
+    // Nothing is read at start-up.
+    QCOMPARE(salesman->count(), 0);
+    salesman->showPopup();
+    salesman->hidePopup();
+    // Each value once, in order, the empty one left out.
+    QStringList items;
+    for (int i = 0; i < salesman->count(); ++i)
+        items << salesman->itemText(i);
+    QCOMPARE(items, QStringList({"张三", "李四"}));
+    QCOMPARE(customer->count(), 0);
+    customer->showPopup();
+    customer->hidePopup();
+    QCOMPARE(customer->count(), 2);
+    QCOMPARE(customer->itemText(0), QString("东方包装"));
+    // Picking a value fills the filter and runs the search.
+    salesman->activated(1);
+    f.settle();
+    QCOMPARE(f.listed(), QStringList({"2024040001", "2024030001"}));
 }
 
 void TestRecordsPage::badDateKeepsRowsAndTellsOnce()
@@ -270,6 +321,7 @@ void TestRecordsPage::statusCommandRepaintsRowAndRefusalChangesNothing()
     f.page.runStatusCommand(NoteStatusService::Command::Paid);
     QCOMPARE(f.notes()->displayText(row, "状态"), QString("已收款"));
     QCOMPARE(f.notes()->cellBackground(f.notes()->model()->index(row, 1)), QColor("#FBD951"));
+    f.settle();
     QCOMPARE(f.notes()->footerText("已收金额"), QString("180.50"));
     QCOMPARE(f.page.currentNoteNo(), QString("2024030001"));
 

@@ -3,6 +3,8 @@
 #include "backupservice.h"
 #include "batchstatusdialog.h"
 #include "builders.h"
+#include "captionsettingsdialog.h"
+#include "companysettingsdialog.h"
 #include "customerpanel.h"
 #include "customertreewidget.h"
 #include "datagrid.h"
@@ -13,13 +15,16 @@
 #include "mainwindow.h"
 #include "newcustomerdialog.h"
 #include "notemodifydialog.h"
+#include "optionlistdialog.h"
 #include "orderpickerdialog.h"
 #include "printformatdialog.h"
 #include "productpickerdialog.h"
+#include "productswindow.h"
 #include "qttranslations.h"
 #include "recordsfilterbar.h"
 #include "recordspage.h"
 #include "restoredialog.h"
+#include "systemsettingsdialog.h"
 #include "testdb.h"
 #include "userservice.h"
 
@@ -186,6 +191,8 @@ void TestMainWindow::openerRights_data()
                                    << "管理权限用户才能打开客户资料!";
     QTest::newRow("产品资料 财务") << "财务"
                                    << "BitBtn23" << none;
+    QTest::newRow("商品 操作") << "操作"
+                               << "BitBtn1" << none;
     QTest::newRow("产品资料 操作") << "操作"
                                    << "BitBtn23"
                                    << "管理权限才能打开产品资料！";
@@ -205,6 +212,24 @@ void TestMainWindow::openerRights_data()
                                    << "您没有权限使用此功能！";
     QTest::newRow("库存报警 操作") << "操作"
                                    << "Label34" << none;
+    QTest::newRow("系统设置&S 财务") << "财务"
+                                     << "BitBtn21"
+                                     << "管理权限用户才能打开系统设置!";
+    QTest::newRow("系统设置&S 管理") << "管理"
+                                     << "BitBtn21" << none;
+    QTest::newRow("系统设置 caption 操作") << "操作"
+                                           << "Label44"
+                                           << "管理权限才能打开系统设置!";
+    QTest::newRow("系统设置 button 操作") << "操作"
+                                          << "SpeedButton8"
+                                          << "管理权限才能打开界面设置!";
+    QTest::newRow("界面设置 caption 财务") << "财务"
+                                           << "Label50"
+                                           << "管理权限才能打开界面设置!";
+    QTest::newRow("公司资料 操作") << "操作"
+                                   << "Label43" << none;
+    QTest::newRow("选择项设置 操作") << "操作"
+                                     << "SpeedButton6" << none;
 }
 
 void TestMainWindow::openerRights()
@@ -218,14 +243,25 @@ void TestMainWindow::openerRights()
     w.startSession();
     QWidget *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
+    // A window the opener shows modally is closed again once it is up.
+    QString opened;
+    QTimer::singleShot(0, &w, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
     if (auto *b = qobject_cast<QAbstractButton *>(target))
         b->click();
     else
         QTest::mouseClick(target, Qt::LeftButton);
     if (refusal.isEmpty()) {
         QVERIFY(t.messages().shown().isEmpty() || t.messages().lastText() != refusal);
+        if (control == QLatin1String("BitBtn1") || control == QLatin1String("BitBtn23"))
+            QCOMPARE(opened, QStringLiteral("TSpForm"));
     } else {
         QCOMPARE(t.messages().lastText(), refusal);
+        QVERIFY(opened.isEmpty());
     }
 }
 
@@ -432,6 +468,16 @@ void TestMainWindow::windowsKeepTheirOriginalNames_data()
                            << "BatchStatusDialog";
     QTest::newRow("modify note") << "TShdxgForm"
                                  << "NoteModifyDialog";
+    QTest::newRow("company settings") << "Txhdwform"
+                                      << "CompanySettingsDialog";
+    QTest::newRow("system settings") << "TxtszForm"
+                                     << "SystemSettingsDialog";
+    QTest::newRow("option lists") << "TjczlForm"
+                                  << "OptionListDialog";
+    QTest::newRow("screen captions") << "Tsetlm_Form"
+                                     << "CaptionSettingsDialog";
+    QTest::newRow("products") << "TSpForm"
+                              << "ProductsWindow";
 }
 
 // Anyone comparing with the original program finds each window under the original's name.
@@ -451,6 +497,11 @@ void TestMainWindow::windowsKeepTheirOriginalNames()
     new PrintFormatDialog(t.ctx(), &main);
     new BatchStatusDialog(t.ctx(), &main);
     new NoteModifyDialog(t.ctx(), &main);
+    new CompanySettingsDialog(t.ctx(), &main);
+    new SystemSettingsDialog(t.ctx(), &main);
+    new OptionListDialog(t.ctx(), &main);
+    new CaptionSettingsDialog(t.ctx(), &main);
+    new ProductsWindow(t.ctx(), &main);
     QWidget *window = main.objectName() == original ? &main : main.findChild<QWidget *>(original);
     QVERIFY2(window, qPrintable(original));
     QCOMPARE(QString::fromLatin1(window->metaObject()->className()), className);

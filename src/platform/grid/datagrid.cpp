@@ -4,6 +4,7 @@
 #include "gridfinddialog.h"
 #include "gridfooter.h"
 #include "gridheader.h"
+#include "keyedlistmodel.h"
 #include "messenger.h"
 #include "sqllistmodel.h"
 #include "sqlrowmodel.h"
@@ -68,6 +69,8 @@ void DataGrid::setModel(QAbstractItemModel *model)
                 [this](int, const QString &, const QString &message) { showMessage(message); });
         } else if (auto *list = qobject_cast<SqlListModel *>(model)) {
             m_modelConnections << connect(list, &SqlListModel::readFailed, this, &DataGrid::showMessage);
+        } else if (auto *keyed = qobject_cast<KeyedListModel *>(model)) {
+            m_modelConnections << connect(keyed, &KeyedListModel::readFailed, this, &DataGrid::showMessage);
         }
     }
     applyColumns();

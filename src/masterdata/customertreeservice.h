@@ -68,8 +68,12 @@ public:
     // Why a cleaned name cannot be stored (empty, longer than 255 characters); success otherwise.
     static Status checkName(const QString &name);
 
-private:
+    // Refused when a customer other than `exceptPsid` already has the name.
     Status refuseDuplicate(const QString &name, int exceptPsid) const;
+    // The statements of a rename, inside the caller's transaction; the name is already clean and
+    // checked.
+    static Status applyRename(const QSqlDatabase &db, int psid, const QString &name);
 
+private:
     QSqlDatabase m_db;
 };

@@ -141,20 +141,25 @@ Result<QString> CustomerTreeService::rename(int psid, const QString &newName)
     if (Status s = refuseDuplicate(name, psid); !s)
         return s;
 
-    const sql::Binds binds{{QStringLiteral(":mc"), name}, {QStringLiteral(":id"), psid}};
     Transaction tx(m_db);
     if (!tx.active())
         return Status::failure(sql::failure(QStringLiteral("修改客户名称"), tx.error()));
-    if (Status s = sql::run(m_db, QStringLiteral("UPDATE cust SET 客户名称 = :mc WHERE psid = :id"), binds);
-        !s)
-        return Status::failure(QStringLiteral("客户名称没有修改：") + s.error());
-    if (Status s =
-            sql::run(m_db, QStringLiteral("UPDATE cust_sp SET 客户名称 = :mc WHERE psid = :id"), binds);
-        !s)
-        return Status::failure(QStringLiteral("客户名称没有修改：") + s.error());
+    if (Status s = applyRename(m_db, psid, name); !s)
+        return s;
     if (!tx.commit())
         return Status::failure(sql::failure(QStringLiteral("修改客户名称"), tx.error()));
     return name;
+}
+
+Status CustomerTreeService::applyRename(const QSqlDatabase &db, int psid, const QString &name)
+{
+    const sql::Binds binds{{QStringLiteral(":mc"), name}, {QStringLiteral(":id"), psid}};
+    if (Status s = sql::run(db, QStringLiteral("UPDATE cust SET 客户名称 = :mc WHERE psid = :id"), binds); !s)
+        return Status::failure(QStringLiteral("客户名称没有修改：") + s.error());
+    if (Status s = sql::run(db, QStringLiteral("UPDATE cust_sp SET 客户名称 = :mc WHERE psid = :id"), binds);
+        !s)
+        return Status::failure(QStringLiteral("客户名称没有修改：") + s.error());
+    return Status::success();
 }
 
 Status CustomerTreeService::remove(int psid)

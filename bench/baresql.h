@@ -1,0 +1,86 @@
+#pragma once
+
+// The bare SQL a benchmark stands for, run through SQLite's own C API on the same file: no Qt, no
+// model, no program around it. Every column of every row read is fetched, as a program would.
+
+#include <QString>
+#include <QVariantMap>
+#include <climits>
+#include <sqlite3.h>
+
+class BareSql
+{
+public:
+    explicit BareSql(const QString &path, bool readOnly = true)
+    {
+        const QByteArray file = path.toUtf8();
+        sqlite3_open_v2(file.constData(), &m_db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE,
+                        nullptr);
+        sqlite3_busy_timeout(m_db, 3000);
+    }
+    ~BareSql() { sqlite3_close(m_db); }
+    BareSql(const BareSql &) = delete;
+    BareSql &operator=(const BareSql &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+
+    // Steps `sql` for at most `maxRows` rows, reading every column; the rows read, -1 on failure.
+    int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return -1;
+        }
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
+            const QByteArray name =
+                (it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()).toUtf8();
+            const int i = sqlite3_bind_parameter_index(stmt, name.constData());
+            if (i == 0)
+                continue;
+            const QVariant &v = it.value();
+            if (v.isNull()) {
+                sqlite3_bind_null(stmt, i);
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                sqlite3_bind_int64(stmt, i, v.toLongLong());
+            } else if (v.typeId() == QMetaType::Double) {
+                sqlite3_bind_double(stmt, i, v.toDouble());
+            } else {
+                const QByteArray s = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, i, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+            }
+        }
+        int rows = 0;
+        int rc = SQLITE_ROW;
+        while (rows < maxRows && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++rows;
+            const int columns = sqlite3_column_count(stmt);
+            for (int c = 0; c < columns; ++c)
+                m_sink += sqlite3_column_bytes(stmt, c) + (sqlite3_column_text(stmt, c) ? 1 : 0);
+        }
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            rows = -1;
+        }
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+    // Runs statements without rows (several, separated by ";").
+    bool exec(const QString &sql)
+    {
+        char *error = nullptr;
+        const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
+        if (error) {
+            m_error = QString::fromUtf8(error);
+            sqlite3_free(error);
+        }
+        return ok;
+    }
+    QString error() const { return m_error; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_error;
+    qint64 m_sink = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+class SettingsBinder;
+
+// "系统设置" (TxtszForm): default print format, background picture, numbering rule and a few
+// switches. Its confirm button also restarts the numbering period for the chosen rule.
+class SystemSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SystemSettingsDialog(AppContext &ctx, QWidget *parent = nullptr);
+
+    // Reads the settings record and the template names.
+    void load();
+    // "&T确定": stores the settings and the period key; true when stored.
+    bool confirm();
+    // The background picture the user chose; an unreadable picture changes nothing.
+    void setBackground(const QString &path);
+    void clearBackground();
+
+Q_SIGNALS:
+    // Stored; `background` is the picture file the main window shows now (empty: none chosen).
+    void settingsSaved(const QString &background);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void chooseBackground();
+
+    AppContext &m_ctx;
+    SettingsBinder *m_binder;
+    QComboBox *m_formats;
+    QLineEdit *m_defaultFormat;
+    QLineEdit *m_background;
+    QButtonGroup *m_rules;
+};

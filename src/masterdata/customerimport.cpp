@@ -1,0 +1,143 @@
+#include "customerimport.h"
+
+#include "customerservice.h"
+#include "customertreeservice.h"
+#include "productimport.h"
+#include "sheetreader.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QString What = QStringLiteral("导入客户");
+const QString Exists = QStringLiteral("SELECT 1 FROM cust WHERE 客户名称 = :mc LIMIT 1");
+
+bool isNumberColumn(const QString &column)
+{
+    return column == QStringLiteral("参数1") || column == QStringLiteral("参数2");
+}
+
+} // namespace
+
+Result<CustomerImport::Outcome> CustomerImport::run(const QString &path, const Progress &progress) const
+{
+    const Result<Workbook> book = SheetReader::read(path);
+    if (!book)
+        return book.status();
+    const QString wanted = ProductImport::sheetNameFor(path);
+    const Sheet *sheet = book.value().sheet(wanted);
+    if (!sheet)
+        return Status::failure(QStringLiteral("工作簿里没有名为“%1”的工作表（导入的工作表须与文件同名）。\n"
+                                              "这个工作簿的工作表：%2")
+                                   .arg(wanted, book.value().sheetNames().join(QStringLiteral("、"))));
+    return importSheet(*sheet, progress);
+}
+
+Result<CustomerImport::Outcome> CustomerImport::importSheet(const Sheet &sheet,
+                                                            const Progress &progress) const
+{
+    const QStringList &columns = CustomerService::listColumns();
+    QStringList missing;
+    for (const QString &column : columns)
+        if (!sheet.hasColumn(column))
+            missing << column;
+    if (!missing.isEmpty())
+        return Status::failure(
+            QStringLiteral("工作表“%1”缺少这些列：%2").arg(sheet.name, missing.join(QStringLiteral("、"))));
+
+    // Every row is checked before anything is written.
+    QList<QVariantList> values;
+    values.reserve(sheet.rows.size());
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const int sheetRow = r + 2; // row 1 holds the column names
+        QVariantList row;
+        for (const QString &column : columns) {
+            QString text = sheet.value(r, column).trimmed();
+            if (column == QStringLiteral("客户名称")) {
+                text = CustomerTreeService::cleanName(text);
+                if (text.isEmpty())
+                    return Status::failure(
+                        QStringLiteral("第%1行“客户名称”列是空的，整个文件没有导入。").arg(sheetRow));
+            }
+            if (text.isEmpty()) {
+                row << QVariant(QMetaType(isNumberColumn(column) ? QMetaType::Double : QMetaType::QString));
+                continue;
+            }
+            if (!isNumberColumn(column)) {
+                row << text;
+                continue;
+            }
+            bool ok = false;
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                return Status::failure(QStringLiteral("第%1行“%2”列的“%3”不是数字，整个文件没有导入。")
+                                           .arg(sheetRow)
+                                           .arg(column, text));
+            row << v;
+        }
+        values << row;
+    }
+
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral(":f%1").arg(i);
+    const QString insertText = QStringLiteral("INSERT INTO cust (FatherId, %1) VALUES (0, %2)")
+                                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const int nameIndex = int(columns.indexOf(QStringLiteral("客户名称")));
+
+    Transaction tx(m_db);
+    if (!tx.active())
+        return rolledBack(What, Status::failure(tx.error()));
+    QSqlQuery exists(m_db);
+    QSqlQuery insert(m_db);
+    if (!exists.prepare(Exists) || !insert.prepare(insertText))
+        return rolledBack(What, Status::failure(sql::failure(What, insert.lastError().text())));
+    Outcome outcome;
+    QSet<QString> seen;
+    const int total = int(values.size());
+    for (int r = 0; r < total; ++r) {
+        const QVariantList &row = values.at(r);
+        const QString name = row.at(nameIndex).toString();
+        bool found = seen.contains(name);
+        if (!found) {
+            exists.bindValue(QStringLiteral(":mc"), name);
+            if (!exists.exec())
+                return rolledBack(What, Status::failure(sql::failure(What, exists.lastError().text())));
+            found = exists.next();
+            exists.finish();
+        }
+        seen.insert(name);
+        if (found) {
+            ++outcome.skipped;
+        } else {
+            for (int i = 0; i < row.size(); ++i)
+                insert.bindValue(marks.at(i), row.at(i));
+            if (!insert.exec())
+                return rolledBack(What, Status::failure(sql::failure(QStringLiteral("第%1行").arg(r + 2),
+                                                                     insert.lastError().text())));
+            ++outcome.added;
+        }
+        if (progress)
+            progress(r + 1, total);
+    }
+    if (!tx.commit())
+        return rolledBack(What, Status::failure(tx.error()));
+    return outcome;
+}
+
+QString CustomerImport::successText(const Outcome &outcome)
+{
+    return QStringLiteral("导入客户操作成功！\n新增客户 %1 个，客户名称已存在而跳过 %2 行。")
+        .arg(outcome.added)
+        .arg(outcome.skipped);
+}
+
+QString CustomerImport::failureText(const QString &cause)
+{
+    return QStringLiteral("无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致\n\n") + cause;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "status.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
+struct Sheet;
+
+// "导入客户": customers from an Excel workbook (.xls or .xlsx). The sheet read is the one named after
+// the file (客户.xls → sheet 客户); its first row names the columns, all thirteen of which must be
+// there. A name already in cust is skipped, existing customers are never updated; a name repeated in
+// the sheet is imported once, from its first row. New customers stand at the top of the tree. The
+// whole file goes in one transaction: a bad row refuses the file and adds nothing.
+class CustomerImport
+{
+public:
+    struct Outcome {
+        int added = 0;
+        int skipped = 0; // rows whose name was already there (in cust, or earlier in the sheet)
+    };
+    using Progress = std::function<void(int done, int total)>;
+
+    explicit CustomerImport(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    Result<Outcome> run(const QString &path, const Progress &progress = {}) const;
+    Result<Outcome> importSheet(const Sheet &sheet, const Progress &progress = {}) const;
+
+    static QString successText(const Outcome &outcome);
+    static QString failureText(const QString &cause);
+
+private:
+    QSqlDatabase m_db;
+};

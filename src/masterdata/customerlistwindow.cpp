@@ -1,0 +1,166 @@
+#include "customerlistwindow.h"
+
+#include "appcontext.h"
+#include "datagrid.h"
+#include "gridexport.h"
+#include "sqlrowmodel.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace
+{
+
+QPushButton *button(QWidget *parent, const char *name, const char *caption)
+{
+    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
+{
+    setObjectName(QStringLiteral("TcustForm"));
+    setWindowTitle(QStringLiteral("客户资料"));
+    m_model = new SqlRowModel(ctx.db(), QStringLiteral("cust"), QStringLiteral("psid"), this);
+    m_model->setWriter([this](const QVariantMap &fields, bool isNew) -> Result<QVariantMap> {
+        if (isNew)
+            return Status::failure(QStringLiteral("新客户请在客户列表上用“新建客户”建立。"));
+        const int psid = fields.value(QStringLiteral("psid")).toInt();
+        auto stored = m_service.update(psid, fields);
+        if (stored) {
+            const int row = m_model->rowOfKey(psid);
+            const QString name = stored.value().contains(QStringLiteral("客户名称"))
+                                     ? stored.value().value(QStringLiteral("客户名称")).toString()
+                                     : m_model->value(row, QStringLiteral("客户名称")).toString();
+            Q_EMIT customerWritten(psid, name);
+        }
+        return stored;
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("查找"), this));
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("khloc"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("编号、名称、地址、电话、手机、QQ、MSN、EMAIL"));
+    top->addWidget(m_searchEdit, 1);
+    QPushButton *edit = button(this, "editButton", "修改&E");
+    QPushButton *save = button(this, "saveButton", "保存&S");
+    QPushButton *exportButton = button(this, "exportButton", "导出&Excel");
+    QPushButton *close = button(this, "closeButton", "关闭&X");
+    for (QPushButton *b : {edit, save, exportButton, close})
+        top->addWidget(b);
+    layout->addLayout(top);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("custgrid"));
+    m_grid->setMessenger(ctx.messenger());
+    m_grid->setModel(m_model);
+    QList<GridColumn> columns;
+    for (const QString &field : CustomerService::listColumns()) {
+        const bool wide = field == QStringLiteral("客户名称") || field == QStringLiteral("送货地址");
+        const bool phone = field == QStringLiteral("联系电话") || field == QStringLiteral("手机");
+        // Titles are the column names, so an exported list imports again as it is.
+        columns << GridColumn(field, {}, wide ? 160 : phone ? 110 : 80);
+    }
+    m_grid->setColumns(columns);
+    m_grid->setReadOnlyGrid(true);
+    layout->addWidget(m_grid, 1);
+
+    connect(m_searchEdit, &QLineEdit::textChanged, this, &CustomerListWindow::search);
+    connect(edit, &QPushButton::clicked, this, &CustomerListWindow::editCustomers);
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (Status s = saveCustomers(); !s)
+            m_ctx.messenger().warn(s.error());
+        else
+            m_ctx.messenger().inform(QStringLiteral("资料已保存!"));
+    });
+    connect(exportButton, &QPushButton::clicked, this, &CustomerListWindow::exportCustomers);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resize(1100, 600);
+}
+
+Status CustomerListWindow::reload()
+{
+    // A row being typed is written (or refused) before the list is read again.
+    if (Status s = m_model->submitRow(); !s)
+        return s;
+    const QString text = m_searchEdit->text();
+    QVariantMap binds;
+    const QString sql =
+        text.isEmpty() ? CustomerService::listQuery() : CustomerService::searchQuery(text, &binds);
+    return m_model->select(sql, binds);
+}
+
+void CustomerListWindow::search(const QString &)
+{
+    if (Status s = reload(); !s)
+        m_ctx.messenger().warn(s.error());
+}
+
+void CustomerListWindow::editCustomers()
+{
+    m_grid->setReadOnlyGrid(false);
+    if (m_grid->currentRow() < 0 && m_model->rowCount() > 0)
+        m_grid->setCurrentCell(0, QStringLiteral("客户编号"));
+    m_grid->setFocus();
+}
+
+Status CustomerListWindow::saveCustomers()
+{
+    // An editor still open holds the last typed cell: taking the focus from it commits it.
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_grid && m_grid->isAncestorOf(focus))
+        m_grid->setFocus();
+    if (Status s = m_model->submitRow(); !s)
+        return s;
+    m_grid->setReadOnlyGrid(true);
+    return Status::success();
+}
+
+void CustomerListWindow::exportCustomers()
+{
+    gridexport::exportWithDialog(this, m_ctx.messenger(), *m_grid, QStringLiteral("客户资料.xlsx"));
+}
+
+void CustomerListWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    search(m_searchEdit->text());
+}
+
+bool CustomerListWindow::settlePending()
+{
+    if (m_model->dirtyRow() < 0)
+        return true;
+    if (Status s = saveCustomers(); !s) {
+        m_ctx.messenger().warn(s.error());
+        return false;
+    }
+    return true;
+}
+
+void CustomerListWindow::closeEvent(QCloseEvent *event)
+{
+    if (!settlePending()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CustomerListWindow::reject()
+{
+    if (settlePending())
+        QDialog::reject();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "customerservice.h"
+#include "status.h"
+
+#include <QDialog>
+
+class AppContext;
+class DataGrid;
+class QLineEdit;
+class SqlRowModel;
+
+// The customer list (TcustForm, "客户资料"): every customer with its contact details and the
+// allowances 参数1/参数2 the carton formulas take. Edits are written row by row as the grid is left
+// and by "保存&S"; a changed name goes through the tree's rename.
+class CustomerListWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit CustomerListWindow(AppContext &ctx, QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    SqlRowModel *model() const { return m_model; }
+
+    // Re-reads the list for the search box's text (all customers when empty).
+    Status reload();
+    void search(const QString &text);
+    void editCustomers();
+    Status saveCustomers();
+    void exportCustomers();
+
+Q_SIGNALS:
+    // A customer's row was written; `name` is its name as stored.
+    void customerWritten(int psid, const QString &name);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    bool settlePending();
+
+    AppContext &m_ctx;
+    CustomerService m_service;
+    QLineEdit *m_searchEdit;
+    DataGrid *m_grid;
+    SqlRowModel *m_model;
+};

@@ -1,0 +1,173 @@
+#include "productservice.h"
+
+#include "rights.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QStringList Columns = {
+    QStringLiteral("编号"),     QStringLiteral("选择"),     QStringLiteral("商品编号"),
+    QStringLiteral("名称"),     QStringLiteral("单位"),     QStringLiteral("规格型号"),
+    QStringLiteral("售价"),     QStringLiteral("纸板单价"), QStringLiteral("长"),
+    QStringLiteral("宽"),       QStringLiteral("高"),       QStringLiteral("参数1"),
+    QStringLiteral("参数2"),    QStringLiteral("库存"),     QStringLiteral("折扣"),
+    QStringLiteral("库存下限"), QStringLiteral("库存上限"), QStringLiteral("产地"),
+    QStringLiteral("含税单价"), QStringLiteral("单位数量"), QStringLiteral("类别"),
+    QStringLiteral("拼音码"),   QStringLiteral("五笔码"),   QStringLiteral("进价"),
+    QStringLiteral("客户名称"), QStringLiteral("备注")};
+
+const QSet<QString> NumberColumns = {
+    QStringLiteral("售价"),     QStringLiteral("纸板单价"), QStringLiteral("进价"),  QStringLiteral("折扣"),
+    QStringLiteral("含税单价"), QStringLiteral("单位数量"), QStringLiteral("长"),    QStringLiteral("宽"),
+    QStringLiteral("高"),       QStringLiteral("参数1"),    QStringLiteral("参数2"), QStringLiteral("库存"),
+    QStringLiteral("库存下限"), QStringLiteral("库存上限"), QStringLiteral("选择")};
+
+// Columns a change may write: the listed ones and the picture.
+bool isWritable(const QString &column)
+{
+    return (Columns.contains(column) && column != QStringLiteral("编号")) ||
+           column == QStringLiteral("商品图标");
+}
+
+QString selectList()
+{
+    return Columns.join(QStringLiteral(", "));
+}
+
+const QString AddTicked =
+    QStringLiteral("INSERT INTO khsp (商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, 客户名称) "
+                   "SELECT 商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, :kh FROM sp WHERE 选择 = 1 "
+                   "ORDER BY 商品编号, 编号");
+
+} // namespace
+
+QStringList ProductService::listColumns()
+{
+    return Columns;
+}
+
+bool ProductService::isNumberColumn(const QString &column)
+{
+    return NumberColumns.contains(column);
+}
+
+QString ProductService::listAllQuery()
+{
+    return QStringLiteral("SELECT %1 FROM sp ORDER BY 商品编号, 编号").arg(selectList());
+}
+
+QString ProductService::searchQuery(const QString &text, QVariantMap *binds)
+{
+    if (text.isEmpty())
+        return QStringLiteral("SELECT %1 FROM sp ORDER BY 编号").arg(selectList());
+    const QString like = QLatin1Char('%') + text + QLatin1Char('%');
+    for (const char *name : {":bm", ":mc", ":lb", ":xh", ":dw", ":pym", ":wbm"})
+        binds->insert(QLatin1String(name), like);
+    return QStringLiteral("SELECT %1 FROM sp WHERE 商品编号 LIKE :bm OR 名称 LIKE :mc OR 类别 LIKE :lb "
+                          "OR 规格型号 LIKE :xh OR 单位 LIKE :dw OR 拼音码 LIKE :pym OR 五笔码 LIKE :wbm "
+                          "ORDER BY 编号")
+        .arg(selectList());
+}
+
+Status ProductService::save(const QList<Change> &changes)
+{
+    if (changes.isEmpty())
+        return Status::success();
+    const QString what = QStringLiteral("保存商品资料");
+    Transaction tx(m_db);
+    if (!tx.active())
+        return rolledBack(what, Status::failure(tx.error()));
+    for (const Change &change : changes) {
+        QStringList columns;
+        sql::Binds binds;
+        int i = 0;
+        for (auto it = change.fields.cbegin(); it != change.fields.cend(); ++it, ++i) {
+            if (!isWritable(it.key()))
+                return rolledBack(what,
+                                  Status::failure(QStringLiteral("商品资料没有“%1”这一栏。").arg(it.key())));
+            columns << it.key();
+            binds.insert(QStringLiteral(":v%1").arg(i), it.value());
+        }
+        if (columns.isEmpty())
+            continue;
+        QString text;
+        if (change.id == 0) {
+            QStringList marks;
+            for (int k = 0; k < columns.size(); ++k)
+                marks << QStringLiteral(":v%1").arg(k);
+            text = QStringLiteral("INSERT INTO sp (%1) VALUES (%2)")
+                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets;
+            for (int k = 0; k < columns.size(); ++k)
+                sets << QStringLiteral("%1 = :v%2").arg(columns.at(k)).arg(k);
+            text = QStringLiteral("UPDATE sp SET %1 WHERE 编号 = :id").arg(sets.join(QStringLiteral(", ")));
+            binds.insert(QStringLiteral(":id"), change.id);
+        }
+        if (Status s = sql::run(m_db, text, binds); !s)
+            return rolledBack(what, s);
+    }
+    if (!tx.commit())
+        return rolledBack(what, Status::failure(tx.error()));
+    return Status::success();
+}
+
+Status ProductService::remove(int id)
+{
+    return sql::run(m_db, QStringLiteral("DELETE FROM sp WHERE 编号 = :id"), {{QStringLiteral(":id"), id}});
+}
+
+Status ProductService::removeAll(const Account &account)
+{
+    if (!rights::isManager(account))
+        return Status::failure(QStringLiteral("管理权限才能删除全部商品资料！"));
+    return sql::run(m_db, QStringLiteral("DELETE FROM sp"));
+}
+
+Result<QByteArray> ProductService::picture(int id) const
+{
+    auto v = sql::scalar(m_db, QStringLiteral("SELECT 商品图标 FROM sp WHERE 编号 = :id"),
+                         {{QStringLiteral(":id"), id}});
+    if (!v)
+        return v.status();
+    return v.value().toByteArray();
+}
+
+Result<QVariantMap> ProductService::product(int id) const
+{
+    auto rows =
+        sql::rows(m_db, QStringLiteral("SELECT * FROM sp WHERE 编号 = :id"), {{QStringLiteral(":id"), id}});
+    if (!rows)
+        return rows.status();
+    if (rows.value().isEmpty())
+        return Status::failure(QStringLiteral("这个商品已经不在商品资料里了。"));
+    return rows.value().first();
+}
+
+Result<int> ProductService::addTickedToCustomer(const QString &customerName)
+{
+    const QString what = QStringLiteral("加入客户产品");
+    Transaction tx(m_db);
+    if (!tx.active())
+        return rolledBack(what, Status::failure(tx.error()));
+    QSqlQuery insert(m_db);
+    if (Status s = sql::exec(insert, AddTicked, {{QStringLiteral(":kh"), customerName}}); !s)
+        return rolledBack(what, s);
+    const int added = insert.numRowsAffected();
+    if (Status s = sql::run(m_db, QStringLiteral("UPDATE sp SET 选择 = 0 WHERE 选择 <> 0")); !s)
+        return rolledBack(what, s);
+    if (!tx.commit())
+        return rolledBack(what, Status::failure(tx.error()));
+    return added;
+}
+
+Status ProductService::removeAllCustomerPrices(const QString &code)
+{
+    return sql::run(m_db, QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"),
+                    {{QStringLiteral(":spno"), code}});
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "account.h"
+#include "status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantMap>
+
+// The product master table sp: the list and its smart search, the batch save of the products
+// window, deletes, the ticked products handed to a customer's list, and the per-product customer
+// (khdj) and supplier (gysdj) price rows. Asks nothing: the window asks first.
+class ProductService
+{
+public:
+    // A product row changed in the window: `id` is 编号 (0 for a new product), `fields` the changed
+    // columns (every filled column of a new product).
+    struct Change {
+        int id = 0;
+        QVariantMap fields;
+    };
+
+    explicit ProductService(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // Columns the list reads: all of sp but the picture, which is read per product.
+    static QStringList listColumns();
+    // Number columns of sp: typed text must convert.
+    static bool isNumberColumn(const QString &column);
+    // The list on showing the window: every product by code.
+    static QString listAllQuery();
+    // The smart search: the text anywhere in code, name, category, paper grade, unit, pinyin or wubi
+    // code; an empty text lists every product.
+    static QString searchQuery(const QString &text, QVariantMap *binds);
+
+    // "&S保存": every change in one transaction; nothing is kept when one row is refused.
+    Status save(const QList<Change> &changes);
+    Status remove(int id);
+    // "&Q全部删除": only for "管理". Prices and lines that name the products stay.
+    Status removeAll(const Account &account);
+
+    Result<QByteArray> picture(int id) const;
+    Result<QVariantMap> product(int id) const;
+
+    // "选择客户产品&P": copies the ticked products into the customer's product list (khsp) and clears
+    // every tick, in one transaction. Returns the number of products added.
+    Result<int> addTickedToCustomer(const QString &customerName);
+
+    // Price rows of a product.
+    static QString customerPricesQuery()
+    {
+        return QStringLiteral("SELECT * FROM khdj WHERE 商品编号 = :code ORDER BY 客户编号, id");
+    }
+    static QString supplierPricesQuery()
+    {
+        return QStringLiteral("SELECT * FROM gysdj WHERE 商品编号 = :code ORDER BY 供应商编号, id");
+    }
+    Status removeAllCustomerPrices(const QString &code);
+
+private:
+    QSqlDatabase m_db;
+};

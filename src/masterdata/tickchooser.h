@@ -1,0 +1,39 @@
+#pragma once
+
+#include "status.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// The tick lists that create price rows for one product: customers (cust.选择 → khdj) and
+// suppliers (gys.选择 → gysdj). Ticks live in the table's 选择 column while the user sets them.
+class TickChooser
+{
+public:
+    enum class Kind { Customers, Suppliers };
+
+    TickChooser(QSqlDatabase db, Kind kind) : m_db(std::move(db)), m_kind(kind) {}
+
+    Kind kind() const { return m_kind; }
+    QString table() const;
+    QString keyField() const;
+    QString codeField() const;
+    QString nameField() const;
+
+    // The list for the search box: the trimmed text in code or name; every row when empty.
+    QString listQuery(const QString &search, QVariantMap *binds) const;
+    // "全选" (on) and the clearing step (off), over the rows the search shows.
+    Status setTicks(bool on, const QString &search) const;
+    // Every tick cleared, whatever the search.
+    Status clearAllTicks() const;
+    // "确定&T": one price row per ticked customer (supplier) for the product, then no ticks left;
+    // one transaction. Returns the number of rows added.
+    Result<int> createPrices(const QString &productCode) const;
+
+private:
+    QString searchCondition(const QString &search, QVariantMap *binds) const;
+
+    QSqlDatabase m_db;
+    Kind m_kind;
+};

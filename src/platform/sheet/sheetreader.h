@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sheet.h"
+#include "status.h"
+
+#include <QList>
+#include <QStringList>
+
+// Reads Excel workbooks: .xls (Excel 97-2003) and .xlsx, chosen by the file's extension.
+class SheetReader
+{
+public:
+    // Every worksheet of the file, its first row taken as the column names. Rows left wholly
+    // empty are dropped.
+    static Result<Workbook> read(const QString &path);
+
+    // Number text as a sheet shows it: integral values with all their digits (a 13-digit barcode
+    // stays 6901234567890, never 6.90123E+12), others with up to 15 significant digits.
+    static QString numberText(double value);
+    // An Excel serial day number (1900 system) as yyyy-MM-dd, with the time when it has one.
+    static QString serialDateText(double serial);
+
+    // Splits raw rows (first row = names) into a sheet.
+    static Sheet toSheet(const QString &name, QList<QStringList> raw);
+};

@@ -1,0 +1,193 @@
+#include "backgroundquery.h"
+
+#include "sqlutil.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <sqlite3.h>
+
+namespace
+{
+
+// The background readers of this program, for the busy handler of its writing connection.
+QMutex g_readersMutex;
+QSet<std::atomic<sqlite3 *> *> g_readers;
+
+int interruptReadersAndWait(void *, int count)
+{
+    {
+        QMutexLocker lock(&g_readersMutex);
+        for (std::atomic<sqlite3 *> *reader : std::as_const(g_readers))
+            if (sqlite3 *handle = reader->load())
+                sqlite3_interrupt(handle);
+    }
+    // Another program may hold the file as well: wait for it as long as before (3 s).
+    if (count >= 300)
+        return 0;
+    sqlite3_sleep(10);
+    return 1;
+}
+
+} // namespace
+
+// Lives in the background thread: owns the connection there, as Qt wants a connection used by
+// the thread that opened it.
+class BackgroundQueryWorker : public QObject
+{
+    Q_OBJECT
+public:
+    BackgroundQueryWorker(QString path, std::shared_ptr<std::atomic<quint64>> latest)
+        : m_path(std::move(path)), m_latest(std::move(latest))
+    {
+        static std::atomic<int> serial{0};
+        m_name = QStringLiteral("background-%1").arg(++serial);
+    }
+
+    void interrupt()
+    {
+        if (sqlite3 *handle = m_handle.load())
+            sqlite3_interrupt(handle);
+    }
+
+    void execute(quint64 ticket, const QString &text, const QVariantMap &binds)
+    {
+        if (ticket != m_latest->load())
+            return; // a newer request is already waiting
+        if (Status s = ensureOpen(); !s) {
+            Q_EMIT done(ticket, false, {}, s.error());
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        // An interrupt meant for the statement before, or a write of the window's connection,
+        // may stop this one: run it again while it is the latest request.
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            const Status s = sql::exec(q, text, binds);
+            if (ticket != m_latest->load())
+                return;
+            if (s) {
+                QVariantList row;
+                if (q.next())
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i);
+                Q_EMIT done(ticket, true, row, QString());
+                return;
+            }
+            if (q.lastError().nativeErrorCode() != QString::number(SQLITE_INTERRUPT)) {
+                Q_EMIT done(ticket, false, {}, s.error());
+                return;
+            }
+            QThread::msleep(attempt == 0 ? 1 : 20);
+        }
+        Q_EMIT done(ticket, false, {}, QStringLiteral("合计计算失败：数据库一直在写入，请稍后再查询。"));
+    }
+
+    void shutdown()
+    {
+        {
+            QMutexLocker lock(&g_readersMutex);
+            g_readers.remove(&m_handle);
+        }
+        m_handle.store(nullptr);
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+    }
+
+Q_SIGNALS:
+    void done(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
+
+private:
+    Status ensureOpen()
+    {
+        if (m_handle.load())
+            return Status::success();
+        QSqlDatabase db = QSqlDatabase::contains(m_name)
+                              ? QSqlDatabase::database(m_name, false)
+                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
+        if (!db.open())
+            return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
+        const QVariant h = db.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+            m_handle.store(*static_cast<sqlite3 *const *>(h.constData()));
+            QMutexLocker lock(&g_readersMutex);
+            g_readers.insert(&m_handle);
+        }
+        return Status::success();
+    }
+
+    QString m_path;
+    QString m_name;
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    std::atomic<sqlite3 *> m_handle{nullptr};
+};
+
+void BackgroundQuery::letWritesInterruptReads(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData()))
+            sqlite3_busy_handler(handle, interruptReadersAndWait, nullptr);
+}
+
+BackgroundQuery::BackgroundQuery(const QString &databasePath, QObject *parent)
+    : QObject(parent), m_latest(std::make_shared<std::atomic<quint64>>(0)), m_thread(new QThread),
+      m_worker(new BackgroundQueryWorker(databasePath, m_latest))
+{
+    m_worker->moveToThread(m_thread);
+    connect(m_worker, &BackgroundQueryWorker::done, this, &BackgroundQuery::answer, Qt::QueuedConnection);
+    m_thread->setObjectName(QStringLiteral("background query"));
+    m_thread->start(QThread::LowPriority);
+}
+
+BackgroundQuery::~BackgroundQuery()
+{
+    cancel();
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker] { w->shutdown(); }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+    delete m_thread;
+}
+
+quint64 BackgroundQuery::run(const QString &sql, const QVariantMap &binds)
+{
+    const quint64 ticket = ++*m_latest;
+    m_worker->interrupt();
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, ticket, sql, binds] { w->execute(ticket, sql, binds); },
+        Qt::QueuedConnection);
+    return ticket;
+}
+
+void BackgroundQuery::cancel()
+{
+    ++*m_latest;
+    m_pending = false;
+    m_worker->interrupt();
+}
+
+void BackgroundQuery::answer(quint64 ticket, bool ok, const QVariantList &row, const QString &message)
+{
+    if (ticket != m_latest->load())
+        return;
+    m_pending = false;
+    if (ok)
+        Q_EMIT finished(ticket, row);
+    else
+        Q_EMIT failed(ticket, message);
+}
+
+#include "backgroundquery.moc"

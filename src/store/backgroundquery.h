@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+#include <atomic>
+#include <memory>
+
+class QSqlDatabase;
+class QThread;
+class BackgroundQueryWorker;
+
+// Runs one read-only statement at a time on a connection and a thread of its own, so that a
+// statement over a million rows (a list's footer sums) never holds the window. A new request
+// interrupts the one running (SQLite's interrupt), and only the latest request is ever answered:
+// an answer that arrives after the next keystroke belongs to a list nobody looks at any more.
+class BackgroundQuery : public QObject
+{
+    Q_OBJECT
+public:
+    // `databasePath` is the file of the program's own connection; it is opened read-only.
+    explicit BackgroundQuery(const QString &databasePath, QObject *parent = nullptr);
+    ~BackgroundQuery() override;
+
+    // Starts `sql`; its first row comes back through finished(), a failure through failed().
+    // Returns the ticket of the request.
+    quint64 run(const QString &sql, const QVariantMap &binds = {});
+    // Interrupts the running statement; no answer is given for it.
+    void cancel();
+    // A request is running or waiting.
+    bool busy() const { return m_pending; }
+
+    // Makes a write on `db` (the window's connection) stop every background read that holds the
+    // file, instead of waiting for it: a long sum must never make a tick or a saved note fail
+    // with "database is locked". The stopped read runs again once the write is through.
+    static void letWritesInterruptReads(const QSqlDatabase &db);
+
+Q_SIGNALS:
+    void finished(quint64 ticket, const QVariantList &row);
+    void failed(quint64 ticket, const QString &message);
+
+private:
+    void answer(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
+
+    std::shared_ptr<std::atomic<quint64>> m_latest;
+    QThread *m_thread;
+    BackgroundQueryWorker *m_worker;
+    bool m_pending = false;
+};

@@ -1,0 +1,158 @@
+#include "builders.h"
+#include "datagrid.h"
+#include "sqlrowmodel.h"
+#include "testdb.h"
+#include "tickchooserdialog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+QString col(const char16_t *name)
+{
+    return QString::fromUtf16(name);
+}
+
+QPushButton *buttonOf(QWidget &w, const char *name)
+{
+    return w.findChild<QPushButton *>(QLatin1String(name));
+}
+
+void tick(SqlRowModel *model, const QString &nameField, const QString &name)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->value(r, nameField).toString() == name)
+            QVERIFY(model->setValue(r, col(u"选择"), 1));
+}
+
+} // namespace
+
+class TestChoosers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void customerChooserCreatesOnePricePerTick();
+    void selectAllFollowsSearch_data();
+    void selectAllFollowsSearch();
+    void supplierChooserCloseKeepsTicks();
+    void staleTicksClearedOnFirstShowing();
+};
+
+void TestChoosers::customerChooserCreatesOnePricePerTick()
+{
+    TestDb t;
+    for (const char16_t *name : {u"甲", u"乙", u"丙", u"丁"})
+        build::customer(t.db(), col(name), 0, {{col(u"客户编号"), col(name)}});
+    build::row(t.db(), QStringLiteral("khdj"),
+               {{col(u"商品编号"), QStringLiteral("P1")}, {col(u"客户名称"), col(u"甲")}});
+    TickChooserDialog chooser(t.ctx(), TickChooser::Kind::Customers);
+    QCOMPARE(chooser.objectName(), QStringLiteral("TxzkhForm"));
+    chooser.setProductCode(QStringLiteral("P1"));
+    chooser.show();
+    QSignalSpy added(&chooser, &TickChooserDialog::pricesAdded);
+    for (const char16_t *name : {u"甲", u"乙", u"丁"})
+        tick(chooser.model(), col(u"客户名称"), col(name));
+    buttonOf(chooser, "okButton")->click();
+
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(t.messages().lastText(), col(u"资料已加入!"));
+    // In code order; a customer already priced gets a second row, as before.
+    QCOMPARE(t.value(QStringLiteral(
+                         "SELECT group_concat(客户名称 || ':' || 客户编号, ',') FROM "
+                         "(SELECT * FROM khdj WHERE 商品编号 = 'P1' AND 客户编号 IS NOT NULL ORDER BY id)"))
+                 .toString(),
+             QStringLiteral("丁:丁,乙:乙,甲:甲"));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(chooser.model()->value(0, col(u"选择")).toInt(), 0);
+}
+
+void TestChoosers::selectAllFollowsSearch_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("ticked");
+    QTest::newRow("all") << "" << 3;
+    QTest::newRow("searched rows only") << "K1" << 2;
+}
+
+void TestChoosers::selectAllFollowsSearch()
+{
+    QFETCH(QString, search);
+    QFETCH(int, ticked);
+    TestDb t;
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("K10")}, {col(u"名称"), col(u"纸厂")}});
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("K11")}, {col(u"名称"), col(u"油墨")}});
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("M20")}, {col(u"名称"), col(u"胶水")}});
+    TickChooserDialog chooser(t.ctx(), TickChooser::Kind::Suppliers);
+    chooser.show();
+    chooser.findChild<QLineEdit *>()->setText(search);
+    QPushButton *toggle = chooser.toggleButton();
+    QCOMPARE(toggle->text(), col(u"全选"));
+    toggle->click();
+    QCOMPARE(toggle->text(), col(u"反选"));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), ticked);
+    toggle->click();
+    QCOMPARE(toggle->text(), col(u"全选"));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+}
+
+// "关闭&X" leaves the supplier ticks for the next opening; "确定&T" then uses them.
+void TestChoosers::supplierChooserCloseKeepsTicks()
+{
+    TestDb t;
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("G1")}, {col(u"名称"), col(u"纸厂")}});
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("G2")}, {col(u"名称"), col(u"油墨")}});
+    build::row(t.db(), QStringLiteral("gys"),
+               {{col(u"编号"), QStringLiteral("G3")}, {col(u"名称"), col(u"胶水")}});
+    TickChooserDialog chooser(t.ctx(), TickChooser::Kind::Suppliers);
+    QCOMPARE(chooser.objectName(), QStringLiteral("TxzgysForm"));
+    chooser.show();
+    tick(chooser.model(), col(u"名称"), col(u"纸厂"));
+    tick(chooser.model(), col(u"名称"), col(u"胶水"));
+    buttonOf(chooser, "closeButton")->click();
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 2);
+
+    chooser.setProductCode(QStringLiteral("P9"));
+    chooser.show();
+    buttonOf(chooser, "okButton")->click();
+    QCOMPARE(
+        t.value(QStringLiteral(
+                    "SELECT group_concat(供应商编号 || 供应商名称, ',') FROM gysdj WHERE 商品编号 = 'P9'"))
+            .toString(),
+        QStringLiteral("G1纸厂,G3胶水"));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+}
+
+// Ticks a crash left behind are not turned into price rows unseen; the customer chooser's close
+// clears its ticks.
+void TestChoosers::staleTicksClearedOnFirstShowing()
+{
+    TestDb t;
+    build::customer(t.db(), col(u"甲"), 0, {{col(u"选择"), 1}});
+    build::row(t.db(), QStringLiteral("gys"), {{col(u"名称"), col(u"纸厂")}, {col(u"选择"), 1}});
+    TickChooserDialog customers(t.ctx(), TickChooser::Kind::Customers);
+    TickChooserDialog suppliers(t.ctx(), TickChooser::Kind::Suppliers);
+    customers.setProductCode(QStringLiteral("P1"));
+    customers.show();
+    suppliers.show();
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+    buttonOf(customers, "okButton")->click();
+    QCOMPARE(t.count(QStringLiteral("khdj")), 0);
+
+    tick(customers.model(), col(u"客户名称"), col(u"甲"));
+    buttonOf(customers, "closeButton")->click();
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
+}
+
+QTEST_MAIN(TestChoosers)
+#include "tst_choosers.moc"

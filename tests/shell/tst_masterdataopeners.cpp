@@ -1,0 +1,69 @@
+#include "builders.h"
+#include "customerlistwindow.h"
+#include "customerpanel.h"
+#include "customertreewidget.h"
+#include "entrypage.h"
+#include "mainwindow.h"
+#include "sqlrowmodel.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class TestMasterDataOpeners : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void customerListEditsReachTreeAndEntry();
+    void supplierAndPriceListOpeners();
+};
+
+// A name and allowances typed in the customer list show at once in the tree and on the entry tab.
+void TestMasterDataOpeners::customerListEditsReachTreeAndEntry()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), QStringLiteral("甲公司"));
+    MainWindow w(t.ctx());
+    w.startSession();
+    QCOMPARE(w.entryPage()->customerPsid(), psid);
+    w.findChild<QToolButton *>(QStringLiteral("BitBtn22"))->click();
+    auto *list = w.findChild<CustomerListWindow *>(QStringLiteral("TcustForm"));
+    QVERIFY(list && list->isVisible());
+    list->editCustomers();
+    QVERIFY(list->model()->setValue(0, QStringLiteral("客户名称"), QStringLiteral("甲包装")));
+    QVERIFY(list->model()->setValue(0, QStringLiteral("参数1"), 3));
+    QVERIFY(list->saveCustomers().ok());
+    QCOMPARE(w.customerPanel()->itemFor(psid)->text(0), QStringLiteral("甲包装"));
+    QCOMPARE(w.entryPage()->findChild<QLineEdit *>(QStringLiteral("custname"))->text(),
+             QStringLiteral("甲包装"));
+    QCOMPARE(w.entryPage()->findChild<QLineEdit *>(QStringLiteral("cs1"))->text().toDouble(), 3.0);
+}
+
+void TestMasterDataOpeners::supplierAndPriceListOpeners()
+{
+    TestDb t;
+    t.loginAs(QStringLiteral("someone"), QStringLiteral("操作"));
+    build::customer(t.db(), QStringLiteral("甲公司"));
+    MainWindow w(t.ctx());
+    w.startSession();
+    w.findChild<QToolButton *>(QStringLiteral("supplierButton"))->click();
+    QWidget *suppliers = w.findChild<QWidget *>(QStringLiteral("TgysForm"));
+    QVERIFY(suppliers && suppliers->isVisible());
+
+    QString opened;
+    QTimer::singleShot(0, [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->objectName();
+            modal->close();
+        }
+    });
+    w.findChild<QToolButton *>(QStringLiteral("customerPriceButton"))->click();
+    QCOMPARE(opened, QStringLiteral("TaddcustForm"));
+    QVERIFY(t.messages().shown().isEmpty());
+}
+
+QTEST_MAIN(TestMasterDataOpeners)
+#include "tst_masterdataopeners.moc"

@@ -1,0 +1,68 @@
+#include "companysettingsdialog.h"
+#include "entrypage.h"
+#include "mainwindow.h"
+#include "settingsrecord.h"
+#include "systemsettingsdialog.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+class TestSettingsOpeners : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void customerDetailsFollowAtOnce();
+    void backgroundFollowsAtOnce();
+};
+
+// 系统设置&S opens the company window; after 确定&T the customer details follow 是否显示客户
+// without a restart.
+void TestSettingsOpeners::customerDetailsFollowAtOnce()
+{
+    TestDb t;
+    MainWindow main(t.ctx());
+    main.startSession();
+    main.show();
+    QWidget *details = main.entryPage()->findChild<QWidget *>("kpan");
+    QVERIFY(details->isVisible());
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<CompanySettingsDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->findChild<QCheckBox *>("是否显示客户")->setChecked(false);
+        form->findChild<QPushButton *>("okButton")->click();
+    });
+    main.findChild<QToolButton *>("BitBtn21")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("资料已经保存!"));
+    QVERIFY(!SettingsRecord::load(t.db()).flag("是否显示客户"));
+    QVERIFY(!details->isVisible());
+}
+
+void TestSettingsOpeners::backgroundFollowsAtOnce()
+{
+    TestDb t;
+    const QString picture = t.dir() + "/bg.png";
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QVERIFY(image.save(picture));
+    MainWindow main(t.ctx());
+    main.startSession();
+    QWidget *caption = main.findChild<QWidget *>("Label44");
+    QTest::mouseClick(caption, Qt::LeftButton);
+    auto *form = main.findChild<SystemSettingsDialog *>();
+    QVERIFY(form && form->isVisible());
+    form->setBackground(picture);
+    QVERIFY(form->confirm());
+    QVERIFY(main.findChild<QWidget *>("TabSheet4")->styleSheet().contains(picture));
+    form->clearBackground();
+    QVERIFY(form->confirm());
+    QVERIFY(main.findChild<QWidget *>("TabSheet4")->styleSheet().isEmpty());
+}
+
+QTEST_MAIN(TestSettingsOpeners)
+#include "tst_settingsopeners.moc"

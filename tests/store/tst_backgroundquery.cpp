@@ -1,0 +1,110 @@
+#include "backgroundquery.h"
+#include "testdb.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+
+// Counts to a few hundred million: far longer than any test waits.
+const QString Endless = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                       "WHERE i < 500000000) SELECT COUNT(*) FROM n");
+
+} // namespace
+
+class TestBackgroundQuery : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void answersTheFirstRowOffTheWindowThread();
+    void nextRequestInterruptsTheRunningOne();
+    void cancelledRequestIsNeverAnswered();
+    void failureIsReported();
+    void writeOfTheWindowStopsTheReadNotItself();
+};
+
+void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
+{
+    TestDb t;
+    t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10), ('N2', 32.5)");
+    BackgroundQuery q(t.path());
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    const quint64 ticket =
+        q.run("SELECT COUNT(*), SUM(总金额) FROM shd WHERE 送货单号 LIKE :n", {{":n", "N%"}});
+    QVERIFY(q.busy());
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().at(0).toULongLong(), ticket);
+    QCOMPARE(done.first().at(1).toList(), QVariantList({2, 42.5}));
+    QVERIFY(!q.busy());
+}
+
+void TestBackgroundQuery::nextRequestInterruptsTheRunningOne()
+{
+    TestDb t;
+    BackgroundQuery q(t.path());
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    QSignalSpy failed(&q, &BackgroundQuery::failed);
+    q.run(Endless);
+    QTest::qWait(100); // well inside the long count
+    QElapsedTimer timer;
+    timer.start();
+    const quint64 second = q.run("SELECT 7");
+    // One worker runs one statement at a time: the answer comes only because the count stopped.
+    QVERIFY(done.wait(5000));
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.first().at(0).toULongLong(), second);
+    QCOMPARE(done.first().at(1).toList(), QVariantList({7}));
+    QCOMPARE(failed.size(), 0);
+}
+
+void TestBackgroundQuery::cancelledRequestIsNeverAnswered()
+{
+    TestDb t;
+    BackgroundQuery q(t.path());
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    QSignalSpy failed(&q, &BackgroundQuery::failed);
+    q.run(Endless);
+    QTest::qWait(50);
+    q.cancel();
+    QVERIFY(!q.busy());
+    QTest::qWait(300);
+    QCOMPARE(done.size() + failed.size(), 0);
+    // The worker is free again at once.
+    q.run("SELECT 1");
+    QVERIFY(done.wait(5000));
+}
+
+void TestBackgroundQuery::failureIsReported()
+{
+    TestDb t;
+    BackgroundQuery q(t.path());
+    QSignalSpy failed(&q, &BackgroundQuery::failed);
+    q.run("SELECT no_such_column FROM shd");
+    QVERIFY(failed.wait(5000));
+    QVERIFY(!failed.first().at(1).toString().isEmpty());
+}
+
+void TestBackgroundQuery::writeOfTheWindowStopsTheReadNotItself()
+{
+    TestDb t;
+    t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10)");
+    BackgroundQuery q(t.path());
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    // Longer than the 3 s a write waits for a lock.
+    q.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000000) "
+          "SELECT COUNT(*) + (SELECT COUNT(*) FROM shd) FROM n");
+    QTest::qWait(100);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(t.exec("UPDATE shd SET 选择 = 1 WHERE 送货单号 = 'N1'"));
+    QVERIFY(timer.elapsed() < 2000);
+    // The read ran again after the write and answers.
+    QVERIFY(done.wait(30000));
+    QCOMPARE(done.first().at(1).toList().value(0).toLongLong(), 12000001LL);
+}
+
+QTEST_GUILESS_MAIN(TestBackgroundQuery)
+#include "tst_backgroundquery.moc"
