@@ -1,4 +1,5 @@
 #include "appcontext.h"
+#include "backupservice.h"
 #include "buttonenterfilter.h"
 #include "database.h"
 #include "datadir.h"
@@ -8,10 +9,12 @@
 #include "producttitle.h"
 #include "qtmessenger.h"
 #include "qttranslations.h"
+#include "restoreservice.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -30,11 +33,14 @@ bool hasOption(int argc, char **argv, const char *option)
     return false;
 }
 
-// Whether the command line asks for a PDF export, read before the application exists: an export
-// needs no screen, and without a display it runs on the offscreen platform.
-bool exportRequested(int argc, char **argv)
+// Whether the command line asks for a PDF export or a backup, read before the application exists:
+// neither needs a screen, and without a display they run on the offscreen platform.
+bool headlessRequested(int argc, char **argv)
 {
-    return hasOption(argc, argv, "--export-note") || hasOption(argc, argv, "-export-note");
+    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup"})
+        if (hasOption(argc, argv, o))
+            return true;
+    return false;
 }
 
 // Help and version texts need no screen either.
@@ -53,12 +59,36 @@ int fail(const QString &message)
     return 1;
 }
 
+// A working file that cannot be opened leaves the program nothing to show, not even its restore
+// window: offer the restore here, from the newest backup in the backup folders.
+bool restoreAtStart(AppContext &ctx, const QString &why)
+{
+    const QString newest = BackupService::newestBackup(ctx.dataDir);
+    if (newest.isEmpty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), why);
+        return false;
+    }
+    if (QMessageBox::question(nullptr, QStringLiteral("错误提示"),
+                              why + QStringLiteral("\n\n是否从备份恢复数据？")) != QMessageBox::Yes)
+        return false;
+    const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("数据恢复"), newest);
+    if (file.isEmpty())
+        return false;
+    const auto restored = RestoreService(ctx).restoreFrom(file);
+    if (!restored) {
+        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), restored.error());
+        return false;
+    }
+    QMessageBox::information(nullptr, QStringLiteral("信息"), QStringLiteral("数据恢复完毕!"));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool exporting = exportRequested(argc, argv);
-    if ((exporting || textOnly(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+    const bool headless = headlessRequested(argc, argv);
+    if ((headless || textOnly(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -92,6 +122,11 @@ int main(int argc, char **argv)
     parser.addOption(exportNote);
     parser.addOption(format);
     parser.addOption(pdf);
+    QCommandLineOption backup(
+        QStringLiteral("backup"),
+        QStringLiteral("把数据库备份到这个文件夹（文件名 trfp.db，经检查后替换原有的备份）后退出"),
+        QStringLiteral("FOLDER"));
+    parser.addOption(backup);
     parser.process(app);
 
     AppContext ctx;
@@ -99,7 +134,22 @@ int main(int argc, char **argv)
     ctx.dataDir = resolveDataDir(parser.value(dataDir));
     const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
 
-    if (exporting || parser.isSet(pdf) || parser.isSet(format)) {
+    if (parser.isSet(backup)) {
+        if (parser.value(backup).isEmpty())
+            return fail(QStringLiteral("数据备份保存路径不能为空!"));
+        if (!QFileInfo::exists(path))
+            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+        if (Status s = Database::open(path, ctx.connectionName); !s)
+            return fail(s.error());
+        const Status s = BackupService(ctx).backupTo(parser.value(backup));
+        Database::close(ctx.connectionName);
+        if (!s)
+            return fail(s.error());
+        std::printf("%s\n", QStringLiteral("数据备份完毕!").toLocal8Bit().constData());
+        return 0;
+    }
+
+    if (parser.isSet(exportNote) || parser.isSet(pdf) || parser.isSet(format)) {
         if (!parser.isSet(exportNote) || parser.value(exportNote).isEmpty())
             return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
         if (parser.value(pdf).isEmpty())
@@ -120,10 +170,8 @@ int main(int argc, char **argv)
     ctx.setMessenger(messenger);
     ButtonEnterFilter enterPressesButtons;
     app.installEventFilter(&enterPressesButtons);
-    if (Status s = Database::open(path, ctx.connectionName); !s) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+    if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error()))
         return 1;
-    }
 
     int rc = 0;
     {

@@ -6,6 +6,8 @@
 #include "accountsdialog.h"
 #include "appcontext.h"
 #include "applyscreencaptions.h"
+#include "backupdialog.h"
+#include "backupservice.h"
 #include "captionsettingsdialog.h"
 #include "clickablelabel.h"
 #include "companysettingsdialog.h"
@@ -30,6 +32,7 @@
 #include "purchasereconciliationwindow.h"
 #include "recordspage.h"
 #include "reportnoteprinter.h"
+#include "restoredialog.h"
 #include "rights.h"
 #include "screencaptions.h"
 #include "settingsrecord.h"
@@ -44,6 +47,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -200,9 +204,11 @@ QWidget *MainWindow::buildButtonBar()
     });
     add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [this] { m_reportPrinter->manageFormats(); });
     add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });
-    add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [] {});
-    add("BitBtn30", "数据恢复&R", QStyle::SP_BrowserReload,
-        [this] { rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开界面设置!")); });
+    add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [this] { openBackup(); });
+    add("BitBtn30", "数据恢复&R", QStyle::SP_BrowserReload, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开界面设置!")))
+            openRestore();
+    });
     add("BitBtn26", "帮助&H", QStyle::SP_DialogHelpButton, [this] { popupHelp(); });
     add("BitBtn3", "退 出 &X", QStyle::SP_DialogCloseButton, [this] { close(); });
     row->addStretch();
@@ -683,11 +689,67 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::prepareBackupFolder()
 {
-    QDir dir(m_ctx.dataDir);
-    const QString day = m_ctx.today().toString(QStringLiteral("yyyyMMdd"));
-    const QString path = QStringLiteral("数据备份/") + day;
-    if (dir.mkpath(path))
-        m_backupFolder = dir.filePath(path);
+    // The start day's folder, for the whole run; a folder that cannot be made now is reported by
+    // the backup at close, which tries again.
+    m_backupFolder = BackupService::dayFolder(m_ctx.dataDir, m_ctx.today());
+    (void)BackupService::prepareFolders(m_backupFolder).ok();
+}
+
+bool MainWindow::savePendingEdits()
+{
+    if (Status s = m_entry->commitPendingEdit(); !s)
+        return false; // the grid has shown why the line cannot be written
+    if (Status s = m_entry->flushHeader(); !s) {
+        m_ctx.messenger().warn(s.error());
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::openBackup()
+{
+    (void)savePendingEdits();
+    if (!m_backupDialog)
+        m_backupDialog = new BackupDialog(m_ctx, m_backupFolder, this);
+    m_backupDialog->exec();
+}
+
+void MainWindow::openRestore()
+{
+    // What the clerk typed goes into the current data first, so the safety copy holds it and
+    // nothing of it is written into the restored data afterwards.
+    (void)savePendingEdits();
+    if (!m_restoreDialog) {
+        m_restoreDialog = new RestoreDialog(m_ctx, this);
+        connect(m_restoreDialog, &RestoreDialog::databaseReopened, this, &MainWindow::reloadData);
+    }
+    m_restoreDialog->exec();
+}
+
+void MainWindow::reloadData()
+{
+    if (Status s = m_panel->reload(); !s)
+        m_ctx.messenger().warn(s.error());
+    m_panel->selectFirstLeaf();
+    if (m_panel->tree()->topLevelItemCount() == 0)
+        if (Status s = m_entry->setCustomer(0); !s)
+            m_ctx.messenger().warn(s.error());
+    showNextNumber();
+    m_records->refresh();
+    applySettings();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_started) {
+        (void)savePendingEdits();
+        // A large file takes a while to copy and check: the window says why it waits.
+        statusBar()->showMessage(QStringLiteral("正在自动备份数据，请稍候……"));
+        statusBar()->repaint();
+        if (Status s = BackupService(m_ctx).backupAtClose(m_backupFolder); !s)
+            m_ctx.messenger().error(s.error());
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::applySettings()

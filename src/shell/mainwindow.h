@@ -13,6 +13,8 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class AccountsDialog;
+class BackupDialog;
+class RestoreDialog;
 class AboutDialog;
 class HelpWindow;
 class CaptionSettingsDialog;
@@ -92,6 +94,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // Closing makes the automatic backup first.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildButtonBar();
@@ -104,6 +108,12 @@ private:
     void prepareBackupFolder();
 
     void openUsers();
+    void openBackup();
+    void openRestore();
+    // Writes what is still being typed on the entry tab; false when it could not be written.
+    bool savePendingEdits();
+    // Every tab reads its data again, after the database was exchanged.
+    void reloadData();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.
     // TickForCustomer: ticked products go to the named customer's product list; PickForOrder hands
     // the picked product to `orderPick`.
@@ -132,6 +142,8 @@ private:
     QCheckBox *m_showCustomers = nullptr;
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
+    QPointer<BackupDialog> m_backupDialog;
+    QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
     QPointer<CaptionSettingsDialog> m_captionSettings;

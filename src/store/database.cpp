@@ -174,13 +174,9 @@ Status upgrade(QSqlDatabase &db, int from)
     return Status::success();
 }
 
-// Adds connection `connectionName` for `path`, checks that the file is ours and usable, and creates
-// or upgrades it. The caller removes the connection when this fails.
-Status openConnection(const QString &path, const QString &connectionName, const QString &shown)
+// Opens the file of connection `db`, checks that it is ours and usable, and creates or upgrades it.
+Status openChecked(QSqlDatabase &db, const QString &shown)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     if (!db.open())
         return Status::failure(
             QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
@@ -216,7 +212,36 @@ Status openConnection(const QString &path, const QString &connectionName, const 
     return Status::success();
 }
 
+// Adds connection `connectionName` for `path` and opens it checked. The caller removes the
+// connection when this fails.
+Status openConnection(const QString &path, const QString &connectionName, const QString &shown)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+    return openChecked(db, shown);
+}
+
 } // namespace
+
+void Database::suspend(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isValid())
+        db.close();
+}
+
+Status Database::resume(const QString &connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isValid())
+        return Status::failure(QStringLiteral("数据库连接“%1”不存在。").arg(connectionName));
+    const QString shown = QDir::toNativeSeparators(QFileInfo(db.databaseName()).absoluteFilePath());
+    Status s = openChecked(db, shown);
+    if (!s)
+        db.close();
+    return s;
+}
 
 int Database::knownVersion()
 {

@@ -19,6 +19,11 @@ public:
     // removed again and the message names the file.
     static Status open(const QString &path, const QString &connectionName);
     static void close(const QString &connectionName);
+    // Closes the file of an open connection but keeps the connection, so that the queries made on
+    // it stay safe to clear; resume() opens the file again with the checks and upgrade of open().
+    // Meant for exchanging the file underneath (a restore).
+    static void suspend(const QString &connectionName);
+    static Status resume(const QString &connectionName);
 
     // Version recorded in an open database; 0 for a file without our schema.
     static int version(const QString &connectionName);

@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 #include "accountsdialog.h"
+#include "backupservice.h"
 #include "batchstatusdialog.h"
 #include "builders.h"
 #include "captionsettingsdialog.h"
@@ -22,6 +23,7 @@
 #include "qttranslations.h"
 #include "recordsfilterbar.h"
 #include "recordspage.h"
+#include "restoredialog.h"
 #include "systemsettingsdialog.h"
 #include "testdb.h"
 #include "userservice.h"
@@ -59,6 +61,8 @@ private Q_SLOTS:
     void renameInTheNameBoxReachesTheTree();
     void recordsDatesStartEmptyWithPickersSet();
     void helpShowsTheShippedGuide();
+    void closeMakesTheDayBackup();
+    void restoreReopensTheWindowsOnTheBackup();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
     void standardDialogsSpeakChinese(); // last: the translation stays installed
@@ -517,6 +521,50 @@ void TestMainWindow::standardDialogsSpeakChinese()
              qPrintable(translated.button(QMessageBox::Yes)->text()));
     QVERIFY(translated.button(QMessageBox::No)->text().contains(QStringLiteral("否")));
     QVERIFY(translated.button(QMessageBox::Cancel)->text().contains(QStringLiteral("取消")));
+}
+
+void TestMainWindow::closeMakesTheDayBackup()
+{
+    TestDb t;
+    build::customer(t.db(), "甲公司");
+    const QString day = QDir(t.dir()).filePath("数据备份/20240305");
+    {
+        MainWindow w(t.ctx());
+        w.show();
+        w.startSession();
+        QVERIFY(QFileInfo(day).isDir()); // made at start, before any backup
+        // The clock passes midnight: the backup still goes to the start day's folder.
+        t.setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 20)));
+        w.close();
+    }
+    QCOMPARE(QDir(day).entryList(QDir::Files), QStringList{"trfp.db"});
+    QCOMPARE(t.value("SELECT bk_path FROM bktime").toString(), QDir::toNativeSeparators(day));
+    QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-06 00:20:00"));
+    QCOMPARE(t.messages().shown().size(), 0);
+}
+
+void TestMainWindow::restoreReopensTheWindowsOnTheBackup()
+{
+    TestDb t;
+    build::customer(t.db(), "甲公司");
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    build::customer(t.db(), "乙公司");
+    MainWindow w(t.ctx());
+    w.show();
+    w.startSession();
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 2);
+
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<RestoreDialog *>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        form->restore(); // the proposed last backup; the question is answered Yes
+        form->reject();
+    });
+    w.findChild<QToolButton *>("BitBtn30")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("数据恢复完毕!"));
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
+    QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,153 @@
+#include "backupservice.h"
+
+#include "appcontext.h"
+#include "database.h"
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace
+{
+const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString shownFolder(const QString &folder)
+{
+    return QDir::toNativeSeparators(QDir(folder).absolutePath());
+}
+} // namespace
+
+BackupService::BackupService(AppContext &ctx) : m_ctx(ctx) {}
+
+QString BackupService::dayFolder(const QString &dataDir, const QDate &startDay)
+{
+    return QDir(dataDir).filePath(QString::fromUtf8(RootFolderName) + QLatin1Char('/') +
+                                  startDay.toString(QStringLiteral("yyyyMMdd")));
+}
+
+Status BackupService::prepareFolders(const QString &dayFolder)
+{
+    const QFileInfo day(dayFolder);
+    for (const QString &folder : {day.absolutePath(), day.absoluteFilePath()}) {
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (!QDir().mkdir(folder))
+            return Status::failure(QStringLiteral("不能建立备份文件夹“%1”，请检查磁盘空间和文件夹权限。")
+                                       .arg(shownFolder(folder)));
+    }
+    return Status::success();
+}
+
+QString BackupService::newestBackup(const QString &dataDir)
+{
+    const QDir root(QDir(dataDir).filePath(QString::fromUtf8(RootFolderName)));
+    QString newest;
+    QDateTime newestTime;
+    for (const QString &day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QFileInfo file(QDir(root.filePath(day)).filePath(QString::fromLatin1(Database::FileName)));
+        if (file.isFile() && (newest.isEmpty() || file.lastModified() > newestTime)) {
+            newest = file.absoluteFilePath();
+            newestTime = file.lastModified();
+        }
+    }
+    return newest;
+}
+
+int BackupService::progressMaximum(qint64 bytes)
+{
+    return int(bytes / 65536) + 2;
+}
+
+QString BackupService::workingFile() const
+{
+    return QDir(m_ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
+}
+
+qint64 BackupService::workingFileSize() const
+{
+    return QFileInfo(workingFile()).size();
+}
+
+Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress &progress, const char *vfs)
+{
+    const auto failed = [&](const QString &why) {
+        return Status::failure(
+            QStringLiteral("备份到文件夹“%1”失败：%2。\n原有的备份没有改动。").arg(shownFolder(folder), why));
+    };
+    if (folder.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
+    const QString target = QDir(folder).filePath(QString::fromLatin1(Database::FileName));
+    // Renaming a copy over the working file itself would leave the program on a deleted file.
+    if (QFileInfo(target).absoluteFilePath() == QFileInfo(workingFile()).absoluteFilePath() ||
+        (QFileInfo::exists(target) &&
+         QFileInfo(target).canonicalFilePath() == QFileInfo(workingFile()).canonicalFilePath()))
+        return failed(QStringLiteral("这是正在使用的数据库所在的文件夹，请另选一个文件夹"));
+    const QSqlDatabase db = m_ctx.db();
+    sqlite3 *source = db.isOpen() ? sqlitecopy::handleOf(db) : nullptr;
+    if (!source)
+        return failed(QStringLiteral("数据库没有打开"));
+    if (Status s =
+            sqlitecopy::copyChecked(source, target, Database::version(m_ctx.connectionName), progress, vfs);
+        !s)
+        return failed(s.error());
+    if (Status s = record(folder); !s)
+        return Status::failure(QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2")
+                                   .arg(shownFolder(folder), s.error()));
+    return Status::success();
+}
+
+Status BackupService::backupAtClose(const QString &dayFolder)
+{
+    if (Status s = prepareFolders(dayFolder); !s)
+        return Status::failure(QStringLiteral("自动备份没有完成：") + s.error());
+    return backupTo(dayFolder);
+}
+
+Status BackupService::record(const QString &folder)
+{
+    const sql::Binds binds{{QStringLiteral(":t"), m_ctx.now().toString(TimeFormat)},
+                           {QStringLiteral(":p"), QDir::toNativeSeparators(QDir(folder).absolutePath())}};
+    Transaction t(m_ctx.db());
+    if (!t.active())
+        return Status::failure(t.error());
+    QSqlQuery q(m_ctx.db());
+    if (Status s = sql::exec(q,
+                             QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p "
+                                            "WHERE id = (SELECT MIN(id) FROM bktime)"),
+                             binds);
+        !s)
+        return s;
+    if (q.numRowsAffected() == 0)
+        if (Status s = sql::run(
+                m_ctx.db(), QStringLiteral("INSERT INTO bktime (bk_time, bk_path) VALUES (:t, :p)"), binds);
+            !s)
+            return s;
+    if (!t.commit())
+        return Status::failure(t.error());
+    return Status::success();
+}
+
+Result<LastBackup> BackupService::lastBackup() const
+{
+    const auto rows =
+        sql::rows(m_ctx.db(), QStringLiteral("SELECT bk_time, bk_path FROM bktime ORDER BY id LIMIT 1"));
+    if (!rows)
+        return rows.status();
+    LastBackup last;
+    if (!rows.value().isEmpty()) {
+        last.time = rows.value().constFirst().value(QStringLiteral("bk_time")).toString();
+        last.folder = rows.value().constFirst().value(QStringLiteral("bk_path")).toString();
+    }
+    return last;
+}
+
+QString BackupService::withWeekday(const QString &time)
+{
+    const QDateTime when = QDateTime::fromString(time, TimeFormat);
+    if (!when.isValid())
+        return time;
+    return time + QLatin1Char(' ') +
+           QLocale(QLocale::Chinese, QLocale::China).toString(when, QStringLiteral("ddd"));
+}

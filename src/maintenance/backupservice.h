@@ -1,0 +1,55 @@
+#pragma once
+
+#include "sqlitecopy.h"
+#include "status.h"
+
+#include <QDate>
+#include <QString>
+
+class AppContext;
+
+// The last backup as recorded in `bktime`; empty texts when none was made.
+struct LastBackup {
+    QString time;   // "yyyy-MM-dd HH:mm:ss"
+    QString folder; // the folder written to, without the file name
+};
+
+// Backups of the working database: the day folder for the backup at close, manual backups into a
+// chosen folder, and the record of the last one. Each backup is a checked copy made while the
+// database is open; a failed one keeps the previous backup and the record as they were.
+class BackupService
+{
+public:
+    static constexpr const char *RootFolderName = "数据备份";
+
+    explicit BackupService(AppContext &ctx);
+
+    // The folder of the backups made at close of a run started on `startDay`.
+    static QString dayFolder(const QString &dataDir, const QDate &startDay);
+    // Makes the backup root and the day folder in it, one level at a time.
+    static Status prepareFolders(const QString &dayFolder);
+    // The most recently written backup file in the day folders under `dataDir`; empty when none.
+    static QString newestBackup(const QString &dataDir);
+    // The progress bar's last value for a file of `bytes`: one step per 64 KiB, and two more.
+    static int progressMaximum(qint64 bytes);
+
+    QString workingFile() const;
+    qint64 workingFileSize() const;
+
+    // Copies the working database to `folder`/trfp.db and records the time and folder. The folder
+    // must exist. `vfs` names the SQLite file layer the copy is written through (null: the normal one).
+    Status backupTo(const QString &folder, const sqlitecopy::Progress &progress = {},
+                    const char *vfs = nullptr);
+    // The backup at close: the day folder is made again when it went missing.
+    Status backupAtClose(const QString &dayFolder);
+
+    Result<LastBackup> lastBackup() const;
+    // Weekday-stamped text of a recorded time ("2024-03-05 10:00:00 周二"); the text itself when it
+    // is not a time this program wrote.
+    static QString withWeekday(const QString &time);
+
+private:
+    Status record(const QString &folder);
+
+    AppContext &m_ctx;
+};

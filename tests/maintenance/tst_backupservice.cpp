@@ -1,0 +1,388 @@
+#include "backupservice.h"
+#include "builders.h"
+#include "database.h"
+#include "fulldisk.h"
+#include "otherprogram.h"
+#include "restoreservice.h"
+#include "testdb.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Enough pages that a copy takes many steps: the concurrency tests act between two of them.
+void addBulk(TestDb &t)
+{
+    QVERIFY(t.exec("CREATE TABLE bulk (b BLOB)"));
+    QVERIFY(t.exec("INSERT INTO bulk VALUES (randomblob(1500000))"));
+}
+
+// What a backup file holds, read by another connection.
+QVariant inBackup(const QString &file, const QString &query)
+{
+    return otherprogram::read(file, query);
+}
+
+QString integrity(const QString &file)
+{
+    return inBackup(file, "PRAGMA integrity_check").toString();
+}
+
+} // namespace
+
+class TestBackupService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void foldersAndProgress_data();
+    void foldersAndProgress();
+    void folderThatCannotBeMadeIsReported();
+    void newestBackupIsTheLastWritten();
+    void backupIsACheckedCopyAndRecorded();
+    void twoClosesInOneDayLeaveTheLaterBackup();
+    void backupHoldsAllOrNoneOfAnotherProgramsTransaction();
+    void failedBackupKeepsThePreviousOne_data();
+    void failedBackupKeepsThePreviousOne();
+    void restoreRefusesWhatIsNotOurBackup_data();
+    void restoreRefusesWhatIsNotOurBackup();
+    void restoreBringsTheBackupBackAndKeepsASafetyCopy();
+    void restoreUpgradesAnOlderBackup();
+};
+
+void TestBackupService::foldersAndProgress_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("empty") << qint64(0) << 2;
+    QTest::newRow("one chunk less a byte") << qint64(65535) << 2;
+    QTest::newRow("one chunk") << qint64(65536) << 3;
+    QTest::newRow("1,000,000 bytes") << qint64(1000000) << 17;
+}
+
+void TestBackupService::foldersAndProgress()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(int, maximum);
+    QCOMPARE(BackupService::progressMaximum(bytes), maximum);
+
+    QTemporaryDir dir;
+    const QString day = BackupService::dayFolder(dir.path(), QDate(2012, 7, 6));
+    QCOMPARE(day, dir.filePath("数据备份/20120706"));
+    QVERIFY(BackupService::prepareFolders(day).ok());
+    QVERIFY(QFileInfo(day).isDir());
+    QVERIFY(BackupService::prepareFolders(day).ok()); // a second start the same day
+}
+
+void TestBackupService::folderThatCannotBeMadeIsReported()
+{
+    TestDb t;
+    // A file where the backup root should be: neither folder can be made.
+    QFile blocker(QDir(t.dir()).filePath("数据备份"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString day = BackupService::dayFolder(t.dir(), t.ctx().today());
+    const Status s = BackupService(t.ctx()).backupAtClose(day);
+    QVERIFY(!s);
+    QVERIFY2(s.error().contains(QDir::toNativeSeparators(QDir(t.dir()).filePath("数据备份"))),
+             qPrintable(s.error()));
+    QVERIFY(t.value("SELECT bk_time FROM bktime").isNull());
+}
+
+void TestBackupService::newestBackupIsTheLastWritten()
+{
+    TestDb t;
+    QCOMPARE(BackupService::newestBackup(t.dir()), QString());
+    const QString older = BackupService::dayFolder(t.dir(), QDate(2024, 3, 9));
+    const QString newer = BackupService::dayFolder(t.dir(), QDate(2024, 3, 1));
+    for (const QString &day : {older, newer}) {
+        QVERIFY(BackupService::prepareFolders(day).ok());
+        QVERIFY(BackupService(t.ctx()).backupTo(day).ok());
+    }
+    // By the time written, not by the folder's name: a clock set wrong names folders wrongly.
+    QFile file(QDir(older).filePath("trfp.db"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(BackupService::newestBackup(t.dir()), QDir(newer).filePath("trfp.db"));
+}
+
+void TestBackupService::backupIsACheckedCopyAndRecorded()
+{
+    TestDb t;
+    build::note(t.db(), "2024030001");
+    QTemporaryDir target;
+    QList<int> steps;
+    const Status s = BackupService(t.ctx()).backupTo(target.path(), [&](int step) { steps << step; });
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+
+    const QString file = target.filePath("trfp.db");
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList{"trfp.db"}); // no temporary left
+    QCOMPARE(integrity(file), QStringLiteral("ok"));
+    QCOMPARE(inBackup(file, "SELECT 送货单号 FROM shd").toString(), QStringLiteral("2024030001"));
+    // The bar moves forward only and ends at its maximum.
+    QVERIFY(steps.size() >= 2);
+    QVERIFY(std::is_sorted(steps.cbegin(), steps.cend()));
+    QCOMPARE(steps.last(), BackupService::progressMaximum(QFileInfo(t.path()).size()));
+
+    const auto last = BackupService(t.ctx()).lastBackup();
+    QVERIFY(last.ok());
+    QCOMPARE(last.value().time, QStringLiteral("2024-03-05 10:00:00"));
+    QCOMPARE(last.value().folder, QDir::toNativeSeparators(target.path()));
+    QCOMPARE(BackupService::withWeekday(last.value().time), QStringLiteral("2024-03-05 10:00:00 周二"));
+
+    // An empty record table gets its row from the first backup.
+    QVERIFY(t.exec("DELETE FROM bktime"));
+    QVERIFY(BackupService(t.ctx()).backupTo(target.path()).ok());
+    QCOMPARE(t.count("bktime"), 1);
+}
+
+void TestBackupService::twoClosesInOneDayLeaveTheLaterBackup()
+{
+    TestDb t;
+    const QString day = BackupService::dayFolder(t.dir(), t.ctx().today());
+    QVERIFY(BackupService(t.ctx()).backupAtClose(day).ok());
+    build::note(t.db(), "2024030002");
+    t.setNow(QDateTime(QDate(2024, 3, 5), QTime(17, 30)));
+    QVERIFY(BackupService(t.ctx()).backupAtClose(day).ok());
+
+    QCOMPARE(QDir(day).entryList(QDir::Files), QStringList{"trfp.db"});
+    QCOMPARE(inBackup(QDir(day).filePath("trfp.db"), "SELECT COUNT(*) FROM shd").toInt(), 1);
+    QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-05 17:30:00"));
+}
+
+void TestBackupService::backupHoldsAllOrNoneOfAnotherProgramsTransaction()
+{
+    TestDb t;
+    addBulk(t);
+    QTemporaryDir target;
+    const QString file = target.filePath("trfp.db");
+
+    // None: the other program's transaction stays open through the copy. Its write lock also
+    // keeps the record from being written, and the report says so rather than claiming success.
+    otherprogram::onConnection(t.path(), [&](QSqlDatabase &other) {
+        QSqlQuery q(other);
+        QVERIFY(q.exec("BEGIN IMMEDIATE"));
+        QVERIFY(q.exec("INSERT INTO shd (送货单号, 客户名称) VALUES ('9999', '未提交')"));
+        const Status s = BackupService(t.ctx()).backupTo(target.path());
+        QVERIFY2(!s && s.error().contains("记录备份时间失败"), qPrintable(s.error()));
+        QVERIFY(q.exec("ROLLBACK"));
+    });
+    QCOMPARE(integrity(file), QStringLiteral("ok"));
+    QCOMPARE(inBackup(file, "SELECT COUNT(*) FROM shd").toInt(), 0);
+    QVERIFY(t.value("SELECT bk_time FROM bktime").isNull());
+
+    // All: the other program commits 200 notes while the copy is half done.
+    bool committed = false;
+    const Status s = BackupService(t.ctx()).backupTo(target.path(), [&](int step) {
+        if (step != 2 || committed)
+            return;
+        otherprogram::onConnection(t.path(), [&](QSqlDatabase &other) {
+            QSqlQuery q(other);
+            QVERIFY(q.exec("BEGIN IMMEDIATE"));
+            for (int i = 0; i < 200; ++i)
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO shd (送货单号, 客户名称) VALUES ('%1', '甲')").arg(i)));
+            QVERIFY(q.exec("COMMIT"));
+            committed = true;
+        });
+    });
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QVERIFY(committed);
+    QCOMPARE(integrity(file), QStringLiteral("ok"));
+    QCOMPARE(inBackup(file, "SELECT COUNT(*) FROM shd").toInt(), 200);
+}
+
+enum class Failure { Unwritable, Vanished, DiskFull, NameTaken, WorkingFolder };
+
+void TestBackupService::failedBackupKeepsThePreviousOne_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("unwritable folder") << Failure::Unwritable << "不能在文件夹";
+    QTest::newRow("folder vanished") << Failure::Vanished << "不存在";
+    QTest::newRow("disk full") << Failure::DiskFull << "磁盘空间不足";
+    QTest::newRow("rename refused") << Failure::NameTaken << "不能用新文件替换";
+    QTest::newRow("the working folder") << Failure::WorkingFolder << "正在使用的数据库";
+}
+
+void TestBackupService::failedBackupKeepsThePreviousOne()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, cause);
+    TestDb t;
+    addBulk(t);
+    QTemporaryDir root;
+    QString folder = root.filePath("备份");
+    QVERIFY(QDir().mkdir(folder));
+    t.setNow(QDateTime(QDate(2024, 3, 4), QTime(9, 0)));
+    QVERIFY(BackupService(t.ctx()).backupTo(folder).ok());
+    const QByteArray previous = fileHash(QDir(folder).filePath("trfp.db"));
+    build::note(t.db(), "2024030003");
+    t.setNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+
+    const char *vfs = nullptr;
+    switch (failure) {
+    case Failure::Unwritable:
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        if (QFileInfo(folder).isWritable() ||
+            QFile(QDir(folder).filePath("probe")).open(QIODevice::WriteOnly)) {
+            QFile::remove(QDir(folder).filePath("probe"));
+            QSKIP("this account writes into read-only folders (root)");
+        }
+        break;
+    case Failure::Vanished:
+        QVERIFY(QDir(folder).removeRecursively());
+        break;
+    case Failure::DiskFull:
+        fulldisk::install(200000);
+        vfs = fulldisk::Name;
+        break;
+    case Failure::NameTaken:
+        // A folder in the backup's place: the checked copy cannot be renamed over it.
+        QVERIFY(QFile::remove(QDir(folder).filePath("trfp.db")));
+        QVERIFY(QDir(folder).mkpath("trfp.db/x"));
+        break;
+    case Failure::WorkingFolder:
+        folder = t.dir();
+        break;
+    }
+    const Status s = BackupService(t.ctx()).backupTo(folder, {}, vfs);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(!s);
+    QVERIFY2(s.error().contains(cause), qPrintable(s.error()));
+    QVERIFY2(s.error().contains(QDir::toNativeSeparators(QDir(folder).absolutePath())),
+             qPrintable(s.error()));
+    QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-04 09:00:00"));
+    if (failure == Failure::WorkingFolder) {
+        QCOMPARE(t.count("shd"), 1); // the working file is untouched
+        return;
+    }
+    if (failure == Failure::NameTaken)
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList()); // no temporary file left
+    else if (failure != Failure::Vanished) {
+        QCOMPARE(fileHash(QDir(folder).filePath("trfp.db")), previous);
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"trfp.db"});
+    }
+}
+
+void TestBackupService::restoreRefusesWhatIsNotOurBackup_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("text file") << "text"
+                               << "不是数据库文件";
+    QTest::newRow("truncated backup") << "truncated"
+                                      << "已损坏";
+    QTest::newRow("another program's database") << "other"
+                                                << "不是本程序的数据库";
+    QTest::newRow("newer program's backup") << "newer"
+                                            << "较新版本";
+    QTest::newRow("missing file") << "missing"
+                                  << "找不到文件";
+    QTest::newRow("the working file") << "working"
+                                      << "正在使用的数据库文件";
+}
+
+void TestBackupService::restoreRefusesWhatIsNotOurBackup()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    TestDb t;
+    addBulk(t);
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    build::note(t.db(), "2024030004");
+    QString file = folder.filePath("trfp.db");
+
+    if (kind == "text") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("送货单号,客户名称\n2024030004,甲\n");
+    } else if (kind == "truncated") {
+        QFile f(file);
+        QVERIFY(f.resize(f.size() / 2));
+    } else if (kind == "other") {
+        QVERIFY(QFile::remove(file));
+        otherprogram::onConnection(file, [](QSqlDatabase &db) {
+            QSqlQuery q(db);
+            QVERIFY(q.exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, what TEXT)"));
+            QVERIFY(q.exec("INSERT INTO orders (what) VALUES ('x')"));
+        });
+    } else if (kind == "newer") {
+        otherprogram::onConnection(file, [](QSqlDatabase &db) {
+            QVERIFY(QSqlQuery(db).exec("UPDATE schema_version SET version = 99"));
+        });
+    } else if (kind == "missing") {
+        file = folder.filePath("没有这个文件.db");
+    } else if (kind == "working") {
+        file = t.path();
+    }
+
+    const auto r = RestoreService(t.ctx()).restoreFrom(file);
+    QVERIFY(!r);
+    QVERIFY2(r.error().contains(message), qPrintable(r.error()));
+    QVERIFY(r.error().contains("当前的数据没有改动"));
+    QCOMPARE(t.count("shd"), 1); // still the working data, on a live connection
+    QCOMPARE(QDir(t.dir()).entryList({"trfp.db.before-restore-*"}, QDir::Files), QStringList());
+}
+
+void TestBackupService::restoreBringsTheBackupBackAndKeepsASafetyCopy()
+{
+    TestDb t;
+    build::customer(t.db(), "宏达纸品");
+    build::note(t.db(), "2024030005");
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    // Work after the backup, then a later backup elsewhere: the record the restore must keep.
+    build::note(t.db(), "2024030006");
+    t.setNow(QDateTime(QDate(2024, 3, 5), QTime(11, 15)));
+    QTemporaryDir elsewhere;
+    QVERIFY(BackupService(t.ctx()).backupTo(elsewhere.path()).ok());
+    t.setNow(QDateTime(QDate(2024, 3, 5), QTime(12, 0, 7)));
+
+    QList<int> steps;
+    const auto r =
+        RestoreService(t.ctx()).restoreFrom(folder.filePath("trfp.db"), [&](int s) { steps << s; });
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QVERIFY(!steps.isEmpty());
+
+    QCOMPARE(t.count("shd"), 1);
+    QCOMPARE(t.value("SELECT 送货单号 FROM shd").toString(), QStringLiteral("2024030005"));
+    QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-05 11:15:00"));
+    QCOMPARE(t.value("SELECT bk_path FROM bktime").toString(), QDir::toNativeSeparators(elsewhere.path()));
+
+    const QString safety = QDir(t.dir()).filePath("trfp.db.before-restore-20240305120007");
+    QCOMPARE(r.value(), safety);
+    QCOMPARE(inBackup(safety, "SELECT COUNT(*) FROM shd").toInt(), 2);
+    QCOMPARE(QDir(t.dir()).entryList({"*.part", "*-journal"}, QDir::Files), QStringList());
+}
+
+void TestBackupService::restoreUpgradesAnOlderBackup()
+{
+    TestDb t;
+    QTemporaryDir folder;
+    const QString old = folder.filePath("trfp.db");
+    QVERIFY(QFile::copy(QStringLiteral(":/fixtures/trfp_v1.db"), old));
+    QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner);
+    const auto r = RestoreService(t.ctx()).restoreFrom(old);
+    QVERIFY2(r.ok(), qPrintable(r.error()));
+    QCOMPARE(Database::version(t.ctx().connectionName), Database::knownVersion());
+    QCOMPARE(t.value("SELECT 备注 FROM shd WHERE 送货单号 = '2024030001'").toString(),
+             QStringLiteral("加急样品三天内交货"));
+}
+
+QTEST_GUILESS_MAIN(TestBackupService)
+#include "tst_backupservice.moc"
