@@ -341,7 +341,13 @@ QWidget *MainWindow::buildHiddenTab()
             openCustomerList();
     });
     add(caption("Label48", "供应商资料"), 6, 1, [this] { openSuppliers(); });
-    grid->setRowStretch(7, 1);
+    add(button("SpeedButton11", "数据备份"), 7, 0, [this] { openBackup(); });
+    add(caption("Label52", "数据备份"), 7, 1, [this] { openBackup(); });
+    add(caption("Label53", "数据恢复"), 8, 1, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限才能打开界面设置!")))
+            openRestore();
+    });
+    grid->setRowStretch(9, 1);
     grid->setColumnStretch(2, 1);
     return tab;
 }
