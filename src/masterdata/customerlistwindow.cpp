@@ -27,7 +27,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
 } // namespace
 
 CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db())
 {
     setObjectName(QStringLiteral("TcustForm"));
     setWindowTitle(QStringLiteral("客户资料"));
@@ -148,19 +148,4 @@ bool CustomerListWindow::settlePending()
         return false;
     }
     return true;
-}
-
-void CustomerListWindow::closeEvent(QCloseEvent *event)
-{
-    if (!settlePending()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CustomerListWindow::reject()
-{
-    if (settlePending())
-        QDialog::reject();
 }

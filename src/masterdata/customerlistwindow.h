@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customerservice.h"
+#include "settlingdialog.h"
 #include "status.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class SqlRowModel;
 // The customer list (TcustForm, "客户资料"): every customer with its contact details and the
 // allowances 参数1/参数2 the carton formulas take. Edits are written row by row as the grid is left
 // and by "保存&S"; a changed name goes through the tree's rename.
-class CustomerListWindow : public QDialog
+class CustomerListWindow : public SettlingDialog
 {
     Q_OBJECT
 public:
@@ -35,11 +36,9 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
-    bool settlePending();
+    bool settlePending() override;
 
     AppContext &m_ctx;
     CustomerService m_service;

@@ -37,7 +37,7 @@ GridColumn col(const char16_t *field, const char16_t *title, int width)
 } // namespace
 
 CustomerPriceListWindow::CustomerPriceListWindow(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_treeService(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_treeService(ctx.db())
 {
     setObjectName(QStringLiteral("TaddcustForm"));
     setWindowTitle(QStringLiteral("客户商品价格"));
@@ -231,19 +231,4 @@ bool CustomerPriceListWindow::settlePending()
         return false;
     }
     return true;
-}
-
-void CustomerPriceListWindow::closeEvent(QCloseEvent *event)
-{
-    if (!settlePending()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CustomerPriceListWindow::reject()
-{
-    if (settlePending())
-        QDialog::reject();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "customertreeservice.h"
+#include "settlingdialog.h"
 #include "status.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@ class SqlRowModel;
 // The customer product price list (TaddcustForm, "客户商品价格"): a customer tree of its own and,
 // for the clicked customer, its product list khsp with prices. Products are added through the
 // products window in its tick mode.
-class CustomerPriceListWindow : public QDialog
+class CustomerPriceListWindow : public SettlingDialog
 {
     Q_OBJECT
 public:
@@ -45,12 +46,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     Status list(const QString &where, const QString &value);
-    bool settlePending();
+    bool settlePending() override;
 
     AppContext &m_ctx;
     CustomerTreeService m_treeService;

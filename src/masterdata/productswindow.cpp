@@ -77,7 +77,7 @@ QList<GridColumn> ProductsWindow::productColumns()
 }
 
 ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db())
 {
     setObjectName(QStringLiteral("TSpForm"));
     setWindowTitle(QStringLiteral("产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"));
@@ -593,7 +593,7 @@ void ProductsWindow::deletePriceRow(SqlRowModel *prices, DataGrid *grid, const Q
         m_ctx.messenger().warn(s.error());
 }
 
-bool ProductsWindow::settlePendingBeforeClose()
+bool ProductsWindow::settlePending()
 {
     for (SqlRowModel *prices : {m_customerPrices, m_supplierPrices})
         if (prices->dirtyRow() >= 0)
@@ -613,19 +613,4 @@ bool ProductsWindow::settlePendingBeforeClose()
     m_model->clearPending();
     setEditable(false);
     return true;
-}
-
-void ProductsWindow::closeEvent(QCloseEvent *event)
-{
-    if (!settlePendingBeforeClose()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void ProductsWindow::reject()
-{
-    if (settlePendingBeforeClose())
-        QDialog::reject();
 }

@@ -2,6 +2,7 @@
 
 #include "productpick.h"
 #include "productservice.h"
+#include "settlingdialog.h"
 #include "tickchooser.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ class TickChooserDialog;
 // and deleting products, spreadsheet import and export, the customer and supplier prices of the
 // current product, its description and picture. Opened with a pick mode it is also the product
 // picker of the note, stock-in and order windows: a double-click hands the product to the opener.
-class ProductsWindow : public QDialog
+class ProductsWindow : public SettlingDialog
 {
     Q_OBJECT
 public:
@@ -84,9 +85,6 @@ Q_SIGNALS:
     void customerProductsAdded();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-
 private:
     void buildLayout();
     void search(const QString &text);
@@ -94,7 +92,7 @@ private:
     void showPicture();
     void addPriceRow(SqlRowModel *prices, DataGrid *grid);
     void deletePriceRow(SqlRowModel *prices, DataGrid *grid, const QString &question);
-    bool settlePendingBeforeClose();
+    bool settlePending() override;
 
     AppContext &m_ctx;
     ProductService m_service;

@@ -59,7 +59,7 @@ QString SupplierWindow::searchQuery(const QString &text, QVariantMap *binds)
         .arg(listColumns().join(QStringLiteral(", ")), tests.join(QStringLiteral(" OR ")));
 }
 
-SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent) : SettlingDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("TgysForm"));
     setWindowTitle(Title);
@@ -191,19 +191,4 @@ bool SupplierWindow::settlePending()
         return false;
     }
     return true;
-}
-
-void SupplierWindow::closeEvent(QCloseEvent *event)
-{
-    if (!settlePending()) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void SupplierWindow::reject()
-{
-    if (settlePending())
-        QDialog::reject();
 }

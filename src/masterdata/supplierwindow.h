@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settlingdialog.h"
 #include "status.h"
 
 #include <QDialog>
@@ -13,7 +14,7 @@ class SqlRowModel;
 
 // The supplier window (TgysForm, "供应商资料"): suppliers with their search, adding, editing,
 // deleting and the export. Rows are written as the grid is left and by "保存&S".
-class SupplierWindow : public QDialog
+class SupplierWindow : public SettlingDialog
 {
     Q_OBJECT
 public:
@@ -38,11 +39,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
-    bool settlePending();
+    bool settlePending() override;
 
     AppContext &m_ctx;
     QLineEdit *m_searchEdit;
