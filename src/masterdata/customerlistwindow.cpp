@@ -5,7 +5,6 @@
 #include "gridexport.h"
 #include "sqlrowmodel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -119,9 +118,7 @@ void CustomerListWindow::editCustomers()
 
 Status CustomerListWindow::saveCustomers()
 {
-    // An editor still open holds the last typed cell: taking the focus from it commits it.
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    m_grid->commitOpenEditor();
     if (Status s = m_model->submitRow(); !s)
         return s;
     m_grid->setReadOnlyGrid(true);

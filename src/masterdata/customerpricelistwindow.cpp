@@ -5,7 +5,6 @@
 #include "datagrid.h"
 #include "sqlrowmodel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,8 +183,7 @@ void CustomerPriceListWindow::editRows()
 
 Status CustomerPriceListWindow::saveRows()
 {
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    m_grid->commitOpenEditor();
     if (Status s = m_model->submitRow(); !s)
         return s;
     m_grid->setReadOnlyGrid(true);

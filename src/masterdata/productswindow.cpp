@@ -10,7 +10,6 @@
 #include "sqlrowmodel.h"
 #include "tickchooserdialog.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -420,9 +419,7 @@ void ProductsWindow::editProduct()
 
 Status ProductsWindow::saveProducts()
 {
-    // An editor still open holds the last typed cell: taking the focus from it commits it.
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    m_grid->commitOpenEditor();
     if (Status s = m_service.save(m_model->pendingChanges()); !s)
         return s;
     const int id = m_model->productId(m_grid->currentRow());

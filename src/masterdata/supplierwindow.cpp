@@ -5,7 +5,6 @@
 #include "gridexport.h"
 #include "sqlrowmodel.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -142,8 +141,7 @@ void SupplierWindow::editSuppliers()
 
 Status SupplierWindow::saveSuppliers()
 {
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != m_grid && m_grid->isAncestorOf(focus))
-        m_grid->setFocus();
+    m_grid->commitOpenEditor();
     if (Status s = m_model->submitRow(); !s)
         return s;
     m_grid->setReadOnlyGrid(true);

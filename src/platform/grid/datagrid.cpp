@@ -9,6 +9,7 @@
 #include "sqllistmodel.h"
 #include "sqlrowmodel.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
 #include <QKeyEvent>
@@ -158,6 +159,12 @@ int DataGrid::currentRow() const
 QString DataGrid::currentField() const
 {
     return currentIndex().isValid() ? fieldAt(currentIndex().column()) : QString();
+}
+
+void DataGrid::commitOpenEditor()
+{
+    if (QWidget *focus = QApplication::focusWidget(); focus && focus != this && isAncestorOf(focus))
+        setFocus();
 }
 
 void DataGrid::setCurrentCell(int row, const QString &field)

@@ -58,6 +58,9 @@ public:
     void setCurrentCell(int row, const QString &field);
     // Enter: next visible editable column, after the last one the first of the next row.
     void moveToNextEditable();
+    // An editor still open holds the last typed cell: taking the focus from it commits it, so a
+    // save button reads what the user sees.
+    void commitOpenEditor();
 
     // Cell text as shown (numbers with the column's decimals).
     QString displayText(const QModelIndex &index) const;
