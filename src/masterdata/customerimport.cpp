@@ -2,6 +2,7 @@
 
 #include "customerservice.h"
 #include "customertreeservice.h"
+#include "numbertext.h"
 #include "productimport.h"
 #include "sheetreader.h"
 #include "sqlutil.h"
@@ -72,13 +73,12 @@ Result<CustomerImport::Outcome> CustomerImport::importSheet(const Sheet &sheet,
                 row << text;
                 continue;
             }
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> v = numbertext::parse(text);
+            if (!v)
                 return Status::failure(QStringLiteral("第%1行“%2”列的“%3”不是数字，整个文件没有导入。")
                                            .arg(sheetRow)
                                            .arg(column, text));
-            row << v;
+            row << *v;
         }
         values << row;
     }

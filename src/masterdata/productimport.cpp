@@ -1,5 +1,6 @@
 #include "productimport.h"
 
+#include "numbertext.h"
 #include "sheetreader.h"
 #include "sqlutil.h"
 #include "transaction.h"
@@ -108,13 +109,12 @@ Result<ProductImport::Outcome> ProductImport::importSheet(const Sheet &sheet, co
                 row << QVariant(QMetaType(QMetaType::Double));
                 continue;
             }
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> v = numbertext::parse(text);
+            if (!v)
                 return Status::failure(QStringLiteral("第%1行“%2”列的“%3”不是数字，整个文件没有导入。")
                                            .arg(sheetRow)
                                            .arg(t.column, text));
-            row << v;
+            row << *v;
         }
         values << row;
     }

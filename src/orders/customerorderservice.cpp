@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "cartonformularepository.h"
+#include "numbertext.h"
 #include "rights.h"
 #include "rounding.h"
 #include "settingsrecord.h"
@@ -551,13 +552,12 @@ Result<int> CustomerOrderService::importLines(const QString &number, const Sheet
             const QString text = sheet.value(r, col).trimmed();
             if (text.isEmpty())
                 continue;
-            bool ok = false;
-            const double v = text.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> v = numbertext::parse(text);
+            if (!v)
                 return rolledBack(what, badCell(r, col));
-            if (col == QStringLiteral("数量") && v == 0)
+            if (col == QStringLiteral("数量") && *v == 0)
                 continue;
-            l.insert(QString::fromUtf16(n.lineColumn), v);
+            l.insert(QString::fromUtf16(n.lineColumn), *v);
         }
         if (Status s = recompute(l, h.value().customer); !s)
             return rolledBack(what, Status::failure(QStringLiteral("第%1行：%2").arg(r + 2).arg(s.error())));

@@ -1,5 +1,6 @@
 #include "customerordersheetimport.h"
 
+#include "numbertext.h"
 #include "rounding.h"
 #include "sheet.h"
 #include "sqlutil.h"
@@ -51,14 +52,13 @@ CustomerOrderSheetImport::intoWorkingLines(int psid, const QString &customerName
         QVariant quantity;
         const QString quantityText = sheet.value(r, f(u"数量")).trimmed();
         if (!quantityText.isEmpty()) {
-            bool ok = false;
-            const double q = quantityText.toDouble(&ok);
-            if (!ok)
+            const std::optional<double> q = numbertext::parse(quantityText);
+            if (!q)
                 return rolledBack(
                     what, Status::failure(
                               QStringLiteral("第%1行“数量”列不是数字：“%2”。").arg(r + 2).arg(quantityText)));
-            if (q != 0)
-                quantity = q;
+            if (*q != 0)
+                quantity = *q;
         }
         const QVariant price = p.value(f(u"售价"));
         QVariant amount;

@@ -121,6 +121,10 @@ void TestProductImport::sheetCases_data()
         << QStringLiteral("产品.xlsx") << QStringLiteral("产品")
         << QList<QVariantList>{header(), row("N1", "好"), row("N2", "坏", 3.5, 1.2, QStringLiteral("十个"))}
         << -1 << 0 << QStringList{QStringLiteral("第3行"), QStringLiteral("“库存”"), QStringLiteral("十个")};
+    QTest::newRow("full-width digits read as numbers")
+        << QStringLiteral("产品.xlsx") << QStringLiteral("产品")
+        << QList<QVariantList>{header(), row("N1", "全角", 3.5, 1.2, QStringLiteral("１２．５"))} << 1 << 0
+        << QStringList();
     QStringList short13 = Header;
     short13.removeAll(col(u"五笔码"));
     QTest::newRow("missing column") << QStringLiteral("产品.xlsx") << QStringLiteral("产品")
