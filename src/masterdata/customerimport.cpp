@@ -2,21 +2,16 @@
 
 #include "customerservice.h"
 #include "customertreeservice.h"
+#include "newrowsimport.h"
 #include "numbertext.h"
 #include "productimport.h"
 #include "sheetreader.h"
-#include "sqlutil.h"
-#include "transaction.h"
-
-#include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace
 {
 
 const QString What = QStringLiteral("导入客户");
-const QString Exists = QStringLiteral("SELECT 1 FROM cust WHERE 客户名称 = :mc LIMIT 1");
+const QString Exists = QStringLiteral("SELECT 1 FROM cust WHERE 客户名称 = :key LIMIT 1");
 
 bool isNumberColumn(const QString &column)
 {
@@ -83,51 +78,11 @@ Result<CustomerImport::Outcome> CustomerImport::importSheet(const Sheet &sheet,
         values << row;
     }
 
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral(":f%1").arg(i);
-    const QString insertText = QStringLiteral("INSERT INTO cust (FatherId, %1) VALUES (0, %2)")
-                                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString insert =
+        QStringLiteral("INSERT INTO cust (FatherId, %1) VALUES (0, %2)")
+            .arg(columns.join(QStringLiteral(", ")), newrowsimport::marks(int(columns.size())));
     const int nameIndex = int(columns.indexOf(QStringLiteral("客户名称")));
-
-    Transaction tx(m_db);
-    if (!tx.active())
-        return rolledBack(What, Status::failure(tx.error()));
-    QSqlQuery exists(m_db);
-    QSqlQuery insert(m_db);
-    if (!exists.prepare(Exists) || !insert.prepare(insertText))
-        return rolledBack(What, Status::failure(sql::failure(What, insert.lastError().text())));
-    Outcome outcome;
-    QSet<QString> seen;
-    const int total = int(values.size());
-    for (int r = 0; r < total; ++r) {
-        const QVariantList &row = values.at(r);
-        const QString name = row.at(nameIndex).toString();
-        bool found = seen.contains(name);
-        if (!found) {
-            exists.bindValue(QStringLiteral(":mc"), name);
-            if (!exists.exec())
-                return rolledBack(What, Status::failure(sql::failure(What, exists.lastError().text())));
-            found = exists.next();
-            exists.finish();
-        }
-        seen.insert(name);
-        if (found) {
-            ++outcome.skipped;
-        } else {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(marks.at(i), row.at(i));
-            if (!insert.exec())
-                return rolledBack(What, Status::failure(sql::failure(QStringLiteral("第%1行").arg(r + 2),
-                                                                     insert.lastError().text())));
-            ++outcome.added;
-        }
-        if (progress)
-            progress(r + 1, total);
-    }
-    if (!tx.commit())
-        return rolledBack(What, Status::failure(tx.error()));
-    return outcome;
+    return newrowsimport::insert(m_db, {What, Exists, insert, nameIndex, 2}, values, progress);
 }
 
 QString CustomerImport::successText(const Outcome &outcome)

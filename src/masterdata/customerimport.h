@@ -1,5 +1,6 @@
 #pragma once
 
+#include "newrowsimport.h"
 #include "status.h"
 
 #include <QSqlDatabase>
@@ -16,11 +17,8 @@ struct Sheet;
 class CustomerImport
 {
 public:
-    struct Outcome {
-        int added = 0;
-        int skipped = 0; // rows whose name was already there (in cust, or earlier in the sheet)
-    };
-    using Progress = std::function<void(int done, int total)>;
+    using Outcome = newrowsimport::Outcome;
+    using Progress = newrowsimport::Progress;
 
     explicit CustomerImport(QSqlDatabase db) : m_db(std::move(db)) {}
 

@@ -1,13 +1,10 @@
 #include "productimport.h"
 
+#include "newrowsimport.h"
 #include "numbertext.h"
 #include "sheetreader.h"
-#include "sqlutil.h"
-#include "transaction.h"
 
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace
 {
@@ -42,7 +39,7 @@ const QList<Target> &targets()
 }
 
 const QString What = QStringLiteral("导入商品");
-const QString Exists = QStringLiteral("SELECT 1 FROM sp WHERE 商品编号 = :code LIMIT 1");
+const QString Exists = QStringLiteral("SELECT 1 FROM sp WHERE 商品编号 = :key LIMIT 1");
 const QString Insert =
     QStringLiteral("INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 纸板单价, 长, 宽, 高, 库存, "
                    "库存下限, 库存上限, 拼音码, 五笔码) "
@@ -119,38 +116,7 @@ Result<ProductImport::Outcome> ProductImport::importSheet(const Sheet &sheet, co
         values << row;
     }
 
-    Transaction tx(m_db);
-    if (!tx.active())
-        return rolledBack(What, Status::failure(tx.error()));
-    QSqlQuery exists(m_db);
-    QSqlQuery insert(m_db);
-    if (!exists.prepare(Exists) || !insert.prepare(Insert))
-        return rolledBack(What, Status::failure(sql::failure(What, insert.lastError().text())));
-    Outcome outcome;
-    const int total = int(values.size());
-    for (int r = 0; r < total; ++r) {
-        const QVariantList &row = values.at(r);
-        exists.bindValue(QStringLiteral(":code"), row.at(0));
-        if (!exists.exec())
-            return rolledBack(What, Status::failure(sql::failure(What, exists.lastError().text())));
-        const bool found = exists.next();
-        exists.finish();
-        if (found) {
-            ++outcome.skipped;
-        } else {
-            for (int i = 0; i < row.size(); ++i)
-                insert.bindValue(QStringLiteral(":f%1").arg(i), row.at(i));
-            if (!insert.exec())
-                return rolledBack(What, Status::failure(sql::failure(QStringLiteral("第%1行").arg(r + 2),
-                                                                     insert.lastError().text())));
-            ++outcome.added;
-        }
-        if (progress)
-            progress(r + 1, total);
-    }
-    if (!tx.commit())
-        return rolledBack(What, Status::failure(tx.error()));
-    return outcome;
+    return newrowsimport::insert(m_db, {What, Exists, Insert, 0, 2}, values, progress);
 }
 
 QString ProductImport::successText(const Outcome &outcome)

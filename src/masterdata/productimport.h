@@ -1,5 +1,6 @@
 #pragma once
 
+#include "newrowsimport.h"
 #include "status.h"
 
 #include <QSqlDatabase>
@@ -16,12 +17,8 @@ struct Sheet;
 class ProductImport
 {
 public:
-    struct Outcome {
-        int added = 0;
-        int skipped = 0; // rows whose code was already there (in sp, or earlier in the sheet)
-    };
-    // Told after each row: rows done, rows in all.
-    using Progress = std::function<void(int done, int total)>;
+    using Outcome = newrowsimport::Outcome;
+    using Progress = newrowsimport::Progress;
 
     explicit ProductImport(QSqlDatabase db) : m_db(std::move(db)) {}
 
