@@ -4,7 +4,6 @@
 #include "customertreeservice.h"
 #include "newrowsimport.h"
 #include "numbertext.h"
-#include "productimport.h"
 #include "sheetreader.h"
 
 namespace
@@ -22,16 +21,10 @@ bool isNumberColumn(const QString &column)
 
 Result<CustomerImport::Outcome> CustomerImport::run(const QString &path, const Progress &progress) const
 {
-    const Result<Workbook> book = SheetReader::read(path);
-    if (!book)
-        return book.status();
-    const QString wanted = ProductImport::sheetNameFor(path);
-    const Sheet *sheet = book.value().sheet(wanted);
+    const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path);
     if (!sheet)
-        return Status::failure(QStringLiteral("工作簿里没有名为“%1”的工作表（导入的工作表须与文件同名）。\n"
-                                              "这个工作簿的工作表：%2")
-                                   .arg(wanted, book.value().sheetNames().join(QStringLiteral("、"))));
-    return importSheet(*sheet, progress);
+        return sheet.status();
+    return importSheet(sheet.value(), progress);
 }
 
 Result<CustomerImport::Outcome> CustomerImport::importSheet(const Sheet &sheet,

@@ -4,8 +4,6 @@
 #include "numbertext.h"
 #include "sheetreader.h"
 
-#include <QFileInfo>
-
 namespace
 {
 
@@ -58,23 +56,12 @@ const QStringList &ProductImport::sheetColumns()
     return columns;
 }
 
-QString ProductImport::sheetNameFor(const QString &path)
-{
-    return QFileInfo(path).completeBaseName();
-}
-
 Result<ProductImport::Outcome> ProductImport::run(const QString &path, const Progress &progress) const
 {
-    const Result<Workbook> book = SheetReader::read(path);
-    if (!book)
-        return book.status();
-    const QString wanted = sheetNameFor(path);
-    const Sheet *sheet = book.value().sheet(wanted);
+    const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path);
     if (!sheet)
-        return Status::failure(QStringLiteral("工作簿里没有名为“%1”的工作表（导入的工作表须与文件同名）。\n"
-                                              "这个工作簿的工作表：%2")
-                                   .arg(wanted, book.value().sheetNames().join(QStringLiteral("、"))));
-    return importSheet(*sheet, progress);
+        return sheet.status();
+    return importSheet(sheet.value(), progress);
 }
 
 Result<ProductImport::Outcome> ProductImport::importSheet(const Sheet &sheet, const Progress &progress) const

@@ -23,8 +23,6 @@ public:
     explicit ProductImport(QSqlDatabase db) : m_db(std::move(db)) {}
 
     static const QStringList &sheetColumns();
-    // The sheet a workbook file is read from: its name without folder and extension.
-    static QString sheetNameFor(const QString &path);
 
     Result<Outcome> run(const QString &path, const Progress &progress = {}) const;
     // The rows of an already read sheet; `run` ends here.

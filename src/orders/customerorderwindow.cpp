@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -566,16 +565,12 @@ void CustomerOrderWindow::importLines(const QString &path)
     if (!writeHeader())
         return;
     const QString invalid = QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
-    auto book = SheetReader::read(path);
-    const Sheet *sheet = book ? book.value().sheet(QFileInfo(path).completeBaseName()) : nullptr;
-    if (!sheet && book && !book.value().sheets.isEmpty())
-        sheet = &book.value().sheets.first();
+    const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path, SheetReader::Fallback::FirstSheet);
     if (!sheet) {
-        m_ctx.messenger().error(book ? invalid : invalid + QStringLiteral("\n") + book.error(),
-                                QStringLiteral("错误提示"));
+        m_ctx.messenger().error(invalid + QStringLiteral("\n") + sheet.error(), QStringLiteral("错误提示"));
         return;
     }
-    auto added = m_service.importLines(orderNumber(), *sheet, m_progress);
+    auto added = m_service.importLines(orderNumber(), sheet.value(), m_progress);
     if (m_progress)
         m_progress(0, 0);
     report(reloadLines());

@@ -53,7 +53,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -559,20 +558,13 @@ void MainWindow::importCustomerOrder(const QString &path)
         return;
     }
     const QString invalid = QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
-    auto book = SheetReader::read(path);
-    if (!book) {
-        m_ctx.messenger().error(invalid + QStringLiteral("\n") + book.error(), QStringLiteral("错误提示"));
-        return;
-    }
-    const Sheet *sheet = book.value().sheet(QFileInfo(path).completeBaseName());
-    if (!sheet && !book.value().sheets.isEmpty())
-        sheet = &book.value().sheets.first();
+    const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path, SheetReader::Fallback::FirstSheet);
     if (!sheet) {
-        m_ctx.messenger().error(invalid, QStringLiteral("错误提示"));
+        m_ctx.messenger().error(invalid + QStringLiteral("\n") + sheet.error(), QStringLiteral("错误提示"));
         return;
     }
     auto outcome = CustomerOrderSheetImport(m_ctx.db())
-                       .intoWorkingLines(psid, m_entry->customerName(), *sheet,
+                       .intoWorkingLines(psid, m_entry->customerName(), sheet.value(),
                                          [this](int done, int total) { showProgress(done, total); });
     showProgress(0, 0);
     if (Status s = m_entry->setCustomer(psid); !s)

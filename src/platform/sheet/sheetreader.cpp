@@ -432,3 +432,18 @@ Sheet SheetReader::toSheet(const QString &name, QList<QStringList> raw)
             sheet.rows << std::move(row);
     return sheet;
 }
+
+Result<Sheet> SheetReader::readNamedAfterFile(const QString &path, Fallback fallback)
+{
+    const Result<Workbook> book = read(path);
+    if (!book)
+        return book.status();
+    const QString wanted = QFileInfo(path).completeBaseName();
+    if (const Sheet *sheet = book.value().sheet(wanted))
+        return *sheet;
+    if (fallback == Fallback::FirstSheet && !book.value().sheets.isEmpty())
+        return book.value().sheets.first();
+    return Status::failure(QStringLiteral("工作簿里没有名为“%1”的工作表（导入的工作表须与文件同名）。\n"
+                                          "这个工作簿的工作表：%2")
+                               .arg(wanted, book.value().sheetNames().join(QStringLiteral("、"))));
+}

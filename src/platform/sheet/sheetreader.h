@@ -14,6 +14,12 @@ public:
     // empty are dropped.
     static Result<Workbook> read(const QString &path);
 
+    // Imports read the worksheet named after the file (产品.xls → 产品). Without one the file is
+    // refused with a message naming the sheet looked for and the sheets there are, or, with
+    // FirstSheet, its first worksheet is read.
+    enum class Fallback { Refuse, FirstSheet };
+    static Result<Sheet> readNamedAfterFile(const QString &path, Fallback fallback = Fallback::Refuse);
+
     // Number text as a sheet shows it: integral values with all their digits (a 13-digit barcode
     // stays 6901234567890, never 6.90123E+12), others with up to 15 significant digits.
     static QString numberText(double value);
