@@ -305,6 +305,8 @@ ReportTemplate ChequeDesign::builtIn(const ChequeLayout &layout)
             o.halign = ReportObject::HAlign::Right;
             // Each figure one box further: the figure's own width plus this makes the box pitch.
             o.charSpacing = std::round((DigitPitch - digitAdvance()) * 1000) / 1000;
+        } else if (name == QLatin1String("cprzh") || name == QLatin1String("fkh")) {
+            o.fontSize = 9; // a nineteen-figure account still fits beside the counterfoil
         } else if (name == QLatin1String("cje")) {
             o.format = QStringLiteral("%2.2n");
         }

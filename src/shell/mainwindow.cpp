@@ -203,7 +203,7 @@ QWidget *MainWindow::buildButtonBar()
         m_stockIn->exec();
     });
     // The cheque window has no other opener. Its caption carries no Alt+Z: that is 产品资料's.
-    add("chequeButton", "支票打印", QStyle::SP_FileDialogListView, [this] {
+    add("chequeButton", "支票打印", QStyle::SP_FileLinkIcon, [this] {
         if (!m_cheques)
             m_cheques = new ChequeWindow(m_ctx, this);
         m_cheques->show();
