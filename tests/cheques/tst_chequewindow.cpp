@@ -54,6 +54,7 @@ private Q_SLOTS:
     void badAmountIsRefusedInWords_data();
     void badAmountIsRefusedInWords();
     void deleteAsksFirst();
+    void closingSavesWhatWasTyped();
     void printMenuPrintsUnsavedEditsAndOpensDesigns();
     void templateLackingAMemoIsReported();
 };
@@ -157,6 +158,22 @@ void TestChequeWindow::deleteAsksFirst()
     click(w, "deleteButton");
     QCOMPARE(t.count(QStringLiteral("zp")), 1);
     QCOMPARE(boxText(w, "skr"), QStringLiteral("乙"));
+}
+
+void TestChequeWindow::closingSavesWhatWasTyped()
+{
+    TestDb t;
+    build::row(t.db(), QStringLiteral("zp"), {{QStringLiteral("收款人"), QStringLiteral("甲")}});
+    ChequeWindow w(t.ctx());
+    w.show();
+    type(w, "skr", QStringLiteral("乙"));
+    // An amount still in its box, not yet left, is part of the cheque too.
+    w.findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("88"));
+    QVERIFY(w.close());
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT 收款人 || '|' || 金额小写 || '|' || 金额大写 FROM zp")).toString(),
+        QStringLiteral("乙|88.0|捌拾捌圆整"));
+    QCOMPARE(t.messages().lastText(), QStringLiteral("资料已经保存"));
 }
 
 void TestChequeWindow::printMenuPrintsUnsavedEditsAndOpensDesigns()
