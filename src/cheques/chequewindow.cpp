@@ -247,6 +247,8 @@ void ChequeWindow::openRegister()
     if (m_register->hasPendingEdits() && !saveCheques())
         return;
     const QVariant key = m_register->key(m_row);
+    // The rows are read anew: nothing shown belongs to a row any more.
+    m_row = -1;
     if (Status s = m_register->load(); !s) {
         m_ctx.messenger().warn(s.error());
         return;
@@ -260,8 +262,12 @@ void ChequeWindow::openRegister()
 
 void ChequeWindow::showRow(int row)
 {
+    // An amount typed but not yet left belongs to the cheque it was typed for.
+    if (row != m_row)
+        static_cast<void>(takeAmount());
     m_row = row;
     refreshBoxes();
+    m_amountEdit->setText(amountText(m_register->value(row, AmountField)));
     // The picker shows the cheque's own date; setting it is no change of the cheque.
     const QDate date(m_register->value(row, QStringLiteral("日期年小")).toInt(),
                      m_register->value(row, QStringLiteral("日期月小")).toInt(),
@@ -272,6 +278,7 @@ void ChequeWindow::showRow(int row)
     updateEnabled();
 }
 
+// The amount box is left alone here: it holds what is being typed until takeAmount() reads it.
 void ChequeWindow::refreshBoxes()
 {
     for (const Binding &b : std::as_const(m_bindings)) {
@@ -281,8 +288,6 @@ void ChequeWindow::refreshBoxes()
     }
     const QVariant amount = m_register->value(m_row, AmountField);
     const QString currency = m_register->value(m_row, CurrencyField).toString();
-    if (!m_amountEdit->hasFocus() || m_row < 0)
-        m_amountEdit->setText(amountText(amount));
     m_signLabel->setText(chequenumerals::currencySign(currency));
     m_stubAmount->setText(chequenumerals::stubAmount(amount, currency));
     const QSignalBlocker block(m_currencyBox);
@@ -404,12 +409,17 @@ void ChequeWindow::deleteCheque()
         return;
     if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔支票记录吗?")))
         return;
-    if (Status s = m_register->remove(m_row); !s) {
+    // What was typed for the deleted cheque goes with it, never to the cheque that takes its row.
+    const int row0 = m_row;
+    m_row = -1;
+    if (Status s = m_register->remove(row0); !s) {
         m_ctx.messenger().warn(s.error());
+        showRow(row0);
         return;
     }
     m_grid->refreshFooter();
-    const int row = std::min(m_row, m_register->rowCount() - 1);
+    const int row = std::min(row0, m_register->rowCount() - 1);
+    m_row = -1;
     if (row >= 0)
         m_grid->setCurrentCell(row, QStringLiteral("银行名称"));
     showRow(row);

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void badAmountIsRefusedInWords();
     void deleteAsksFirst();
     void closingSavesWhatWasTyped();
+    void amountStaysWithItsCheque();
     void printMenuPrintsUnsavedEditsAndOpensDesigns();
     void templateLackingAMemoIsReported();
 };
@@ -174,6 +175,37 @@ void TestChequeWindow::closingSavesWhatWasTyped()
         t.value(QStringLiteral("SELECT 收款人 || '|' || 金额小写 || '|' || 金额大写 FROM zp")).toString(),
         QStringLiteral("乙|88.0|捌拾捌圆整"));
     QCOMPARE(t.messages().lastText(), QStringLiteral("资料已经保存"));
+}
+
+// An amount typed without leaving the box (the buttons' Alt keys keep the focus there) belongs to
+// the cheque it was typed for, not to the one shown next.
+void TestChequeWindow::amountStaysWithItsCheque()
+{
+    TestDb t;
+    for (const char *payee : {"甲", "乙", "丙"})
+        build::row(
+            t.db(), QStringLiteral("zp"),
+            {{QStringLiteral("收款人"), QString::fromUtf8(payee)}, {QStringLiteral("金额小写"), 10.0}});
+    ChequeWindow w(t.ctx());
+    w.show();
+    auto *amount = w.findChild<QLineEdit *>(QStringLiteral("amountEdit"));
+    amount->setText(QStringLiteral("20"));
+    click(w, "addButton");
+    ChequeRegister *reg = w.chequeRegister();
+    QCOMPARE(reg->value(0, QStringLiteral("金额小写")).toDouble(), 20.0);
+    QCOMPARE(reg->value(0, QStringLiteral("金额大写")).toString(), QStringLiteral("贰拾圆整"));
+    QVERIFY(reg->value(3, QStringLiteral("金额小写")).isNull());
+    QCOMPARE(amount->text(), QString());
+
+    // Typed for a cheque that is then deleted: gone with it.
+    w.grid()->setCurrentCell(1, QStringLiteral("银行名称"));
+    QCOMPARE(w.currentRow(), 1);
+    amount->setText(QStringLiteral("30"));
+    click(w, "deleteButton");
+    QCOMPARE(boxText(w, "skr"), QStringLiteral("丙"));
+    QCOMPARE(amount->text(), QStringLiteral("10.00"));
+    QCOMPARE(reg->value(1, QStringLiteral("金额小写")).toDouble(), 10.0);
+    QVERIFY(!reg->isDirty(1));
 }
 
 void TestChequeWindow::printMenuPrintsUnsavedEditsAndOpensDesigns()
