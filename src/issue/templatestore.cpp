@@ -20,7 +20,9 @@ const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc WHERE 
 
 QString TemplateStore::otherDocumentsSql()
 {
-    return QStringLiteral("('条码标签', '客户订单', '采购单', '入库单', '客户对账单', '进货对账单')");
+    return QStringLiteral(
+        "('条码标签', '客户订单', '采购单', '入库单', '客户对账单', '进货对账单', "
+        "'支票打印(横打)', '支票打印(纵打)', '无存根支票打印(横打)', '无存根支票打印(纵打)')");
 }
 
 Result<QByteArray> TemplateStore::bytes(const QString &name) const

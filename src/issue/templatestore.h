@@ -23,7 +23,7 @@ public:
     Result<bool> loadInto(Report &report, const QString &name) const;
     // Delivery-note format names in the order of 排序 (the templates of other documents are left out).
     Result<QStringList> names() const;
-    // The names of the templates of other documents (labels, orders, stock-in, statements) as an SQL
+    // The names of the templates of other documents (labels, orders, stock-in, statements, cheques) as an SQL
     // list of constants, for leaving them out of delivery-note format lists.
     static QString otherDocumentsSql();
 

@@ -9,6 +9,7 @@
 #include "backupdialog.h"
 #include "backupservice.h"
 #include "captionsettingsdialog.h"
+#include "chequewindow.h"
 #include "clickablelabel.h"
 #include "companysettingsdialog.h"
 #include "customeraccountswindow.h"
@@ -200,6 +201,14 @@ QWidget *MainWindow::buildButtonBar()
             m_stockIn = new StockInWindow(m_ctx, this);
         m_stockIn->prepare();
         m_stockIn->exec();
+    });
+    // The cheque window has no other opener. Its caption carries no Alt+Z: that is 产品资料's.
+    add("chequeButton", "支票打印", QStyle::SP_FileLinkIcon, [this] {
+        if (!m_cheques)
+            m_cheques = new ChequeWindow(m_ctx, this);
+        m_cheques->show();
+        m_cheques->raise();
+        m_cheques->activateWindow();
     });
     add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [this] { m_reportPrinter->manageFormats(); });
     add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });

@@ -25,6 +25,7 @@ class CustomerListWindow;
 class CustomerPanel;
 class CustomerPriceListWindow;
 class SupplierWindow;
+class ChequeWindow;
 class EntryPage;
 class ProductsWindow;
 class StockInWindow;
@@ -154,6 +155,7 @@ private:
     QPointer<CustomerListWindow> m_customerList;
     QPointer<CustomerPriceListWindow> m_customerPrices;
     QPointer<SupplierWindow> m_suppliers;
+    QPointer<ChequeWindow> m_cheques;
     QPointer<StockInWindow> m_stockIn;
     QPointer<StockInWindow> m_purchaseOrders;
     QPointer<StatisticsWindow> m_statistics;

@@ -18,7 +18,7 @@ class TestMasterDataOpeners : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void customerListEditsReachTreeAndEntry();
-    void supplierAndPriceListOpeners();
+    void supplierPriceListAndChequeOpeners();
 };
 
 // A name and allowances typed in the customer list show at once in the tree and on the entry tab.
@@ -42,7 +42,7 @@ void TestMasterDataOpeners::customerListEditsReachTreeAndEntry()
     QCOMPARE(w.entryPage()->findChild<QLineEdit *>(QStringLiteral("cs1"))->text().toDouble(), 3.0);
 }
 
-void TestMasterDataOpeners::supplierAndPriceListOpeners()
+void TestMasterDataOpeners::supplierPriceListAndChequeOpeners()
 {
     TestDb t;
     t.loginAs(QStringLiteral("someone"), QStringLiteral("操作"));
@@ -52,6 +52,9 @@ void TestMasterDataOpeners::supplierAndPriceListOpeners()
     w.findChild<QToolButton *>(QStringLiteral("supplierButton"))->click();
     QWidget *suppliers = w.findChild<QWidget *>(QStringLiteral("TgysForm"));
     QVERIFY(suppliers && suppliers->isVisible());
+    w.findChild<QToolButton *>(QStringLiteral("chequeButton"))->click();
+    QWidget *cheques = w.findChild<QWidget *>(QStringLiteral("TzpForm"));
+    QVERIFY(cheques && cheques->isVisible());
 
     QString opened;
     QTimer::singleShot(0, [&opened] {

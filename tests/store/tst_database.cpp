@@ -389,7 +389,8 @@ void TestDatabase::versionOneFileIsUpgraded()
                        "(SELECT 数量 FROM shdsp WHERE 送货单号 = '2024030001'), "
                        "(SELECT COUNT(*) FROM bbmc WHERE length(bc) > 0 AND CAST(排序 AS INTEGER) < 9), "
                        "(SELECT COUNT(*) FROM usertable), "
-                       "(SELECT COUNT(*) FROM bbmc WHERE 报表名称 IN ('条码标签', '入库单', '采购单'))") &&
+                       "(SELECT COUNT(*) FROM bbmc WHERE 报表名称 IN ('条码标签', '入库单', '采购单', "
+                       "'无存根支票打印(纵打)'))") &&
                 q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QCOMPARE(q.value(1).toDouble(), 25.0);
@@ -397,7 +398,7 @@ void TestDatabase::versionOneFileIsUpgraded()
         QCOMPARE(q.value(3).toInt(), 8);
         QCOMPARE(q.value(4).toInt(), 1); // the seed is not run again
         // The templates later windows print with arrive with the upgrade.
-        QCOMPARE(q.value(5).toInt(), 3);
+        QCOMPARE(q.value(5).toInt(), 4);
         q.finish();
 
         // The trigram index holds the note that was already there, and follows new and changed notes.

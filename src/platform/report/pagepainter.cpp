@@ -98,9 +98,19 @@ void drawText(QPainter &p, const ReportObject &o, const QRectF &r)
     if (!o.text.isEmpty()) {
         p.setFont(fontOf(o));
         p.setPen(Qt::black);
-        const QRectF inner = r.adjusted(TextGap * Unit, 0, -TextGap * Unit, 0);
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
+        // A turned text is laid out upright in the turned rect: the painter turns about the rect's
+        // centre, and the rect's width and height change places for a quarter turn.
+        QRectF box = r;
+        if (o.rotation != 0) {
+            p.translate(r.center());
+            p.rotate(o.rotation);
+            const bool quarter = o.rotation == 90 || o.rotation == 270;
+            const QSizeF size = quarter ? r.size().transposed() : r.size();
+            box = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
+        }
+        const QRectF inner = box.adjusted(TextGap * Unit, 0, -TextGap * Unit, 0);
         if (o.charSpacing != 0 && !o.text.contains(QLatin1Char('\n')))
             drawSpaced(p, o, inner);
         else

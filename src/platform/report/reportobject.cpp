@@ -10,8 +10,8 @@ bool ReportObject::operator==(const ReportObject &o) const
            format == o.format && fontFamily == o.fontFamily && fontSize == o.fontSize && bold == o.bold &&
            italic == o.italic && halign == o.halign && valign == o.valign && frame == o.frame &&
            lineWidth == o.lineWidth && wordWrap == o.wordWrap && charSpacing == o.charSpacing &&
-           samePicture && keepAspect == o.keepAspect && barcodeType == o.barcodeType &&
-           showBarcodeText == o.showBarcodeText;
+           rotation == o.rotation && samePicture && keepAspect == o.keepAspect &&
+           barcodeType == o.barcodeType && showBarcodeText == o.showBarcodeText;
 }
 
 QStringList ReportObject::printFamilies(const QString &family)

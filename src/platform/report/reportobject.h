@@ -51,6 +51,9 @@ struct ReportObject {
     double lineWidth = 0.2; // mm, for frames, lines and rectangles
     bool wordWrap = false;
     double charSpacing = 0; // mm added after each character
+    // Text turned clockwise by 0, 90, 180 or 270 degrees inside its rect, for forms fed sideways
+    // (a cheque printed lengthwise); the rect stays upright on the page.
+    int rotation = 0;
 
     // Picture.
     QImage picture;

@@ -218,7 +218,7 @@ private:
             allowed += {QStringLiteral("font"),    QStringLiteral("size"),      QStringLiteral("bold"),
                         QStringLiteral("italic"),  QStringLiteral("align"),     QStringLiteral("valign"),
                         QStringLiteral("frame"),   QStringLiteral("linewidth"), QStringLiteral("wrap"),
-                        QStringLiteral("spacing"), QStringLiteral("format")};
+                        QStringLiteral("spacing"), QStringLiteral("format"),    QStringLiteral("rotation")};
             break;
         case ReportObject::Kind::Picture:
             allowed += {QStringLiteral("keepaspect")};
@@ -279,6 +279,10 @@ private:
         o.wordWrap = flag(attrs, QStringLiteral("wrap"), false);
         o.charSpacing = number(attrs, QStringLiteral("spacing"), 0);
         o.format = attrs.value(QLatin1String("format")).toString();
+        const double rotation = number(attrs, QStringLiteral("rotation"), 0);
+        if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270)
+            fail(QStringLiteral("旋转角度只能是 0、90、180 或 270，实为“%1”").arg(rotation));
+        o.rotation = int(rotation);
 
         const QString align = attrs.value(QLatin1String("align")).toString();
         if (align.isEmpty() || align == QLatin1String("left"))

@@ -14,7 +14,7 @@
 //     <background>base64 PNG</background>                       (preview only, never printed)
 //     <band type="title|pageheader|header|data|footer|summary|pagefooter" height="mm" dataset="sdbst">
 //       <text name x y w h font size bold italic align valign frame linewidth wrap spacing format
-//             visible>static text and [expressions]</text>
+//             rotation="0|90|180|270" visible>static text and [expressions]</text>
 //       <picture name x y w h keepaspect visible>base64 PNG</picture>
 //       <barcode name x y w h type="code128|ean13|qr" showtext visible>[expression]</barcode>
 //       <line name x y w h linewidth visible/>                    (from x,y to x+w,y+h)

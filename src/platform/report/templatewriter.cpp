@@ -115,6 +115,8 @@ void writeObject(QXmlStreamWriter &xml, const ReportObject &o)
             xml.writeAttribute(QStringLiteral("spacing"), num(o.charSpacing));
         if (!o.format.isEmpty())
             xml.writeAttribute(QStringLiteral("format"), o.format);
+        if (o.rotation != 0)
+            xml.writeAttribute(QStringLiteral("rotation"), QString::number(o.rotation));
     }
     const bool lined = text || o.kind == ReportObject::Kind::Line || o.kind == ReportObject::Kind::Rect;
     if (lined && o.lineWidth != defaults.lineWidth)

@@ -381,6 +381,10 @@ void TestReportBuild::brokenTemplatesAreRefused_data()
         << QByteArray("<report version=\"1\"><band type=\"title\" height=\"5\">"
                       "<text x=\"0\" y=\"0\" w=\"1\" h=\"1\" colour=\"red\"/></band></report>")
         << "元素 text 没有属性 colour";
+    QTest::newRow("slanted text")
+        << QByteArray("<report version=\"1\"><band type=\"title\" height=\"5\">"
+                      "<text x=\"0\" y=\"0\" w=\"1\" h=\"1\" rotation=\"45\"/></band></report>")
+        << "旋转角度只能是 0、90、180 或 270";
     QTest::newRow("unknown object")
         << QByteArray("<report version=\"1\"><band type=\"title\" height=\"5\"><memo/></band></report>")
         << "未知的元素 memo";
@@ -450,6 +454,7 @@ void TestReportBuild::saveLoadRoundTrips()
     spaced.name = QStringLiteral("spaced");
     spaced.text = QStringLiteral("  两端空格 & <尖括号>\n第二行  ");
     spaced.charSpacing = 1.75;
+    spaced.rotation = 270;
     spaced.italic = true;
     spaced.valign = ReportObject::VAlign::Bottom;
     spaced.frame = ReportObject::FrameLeft | ReportObject::FrameBottom;

@@ -60,6 +60,7 @@ class TestReportOutput : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void drawingDoesNotDependOnResolution();
+    void turnedTextRunsDownItsRect();
     void pdfHasOnePagePerBuiltPage();
     void previewNavigatesZoomsAndExports();
 };
@@ -81,6 +82,33 @@ void TestReportOutput::drawingDoesNotDependOnResolution()
     QVERIFY(titleLow.first > 10 && titleLow.second < 130); // centred inside its object
     const auto codeLow = inkColumns(low, int(12 / 25.4 * 100), int(20 / 25.4 * 100), 100);
     QVERIFY(codeLow.second > 140 && codeLow.second <= 200.5);
+}
+
+void TestReportOutput::turnedTextRunsDownItsRect()
+{
+    // A tall, narrow rect: upright the text would be clipped to a stub, turned it runs down the rect
+    // and starts at its top (left-aligned text, a quarter turn clockwise).
+    Report report;
+    QVERIFY(report
+                .load(R"(<report version="1"><page paper="custom" width="40" height="100" margins="0 0 0 0"/>
+      <band type="title" height="100">
+        <text name="t" x="10" y="10" w="10" h="80" size="16" rotation="90">壹贰叁肆伍陆</text>
+      </band></report>)")
+                .ok());
+    const RenderedDocument doc = report.build().value();
+    const QImage image = PagePainter::image(doc, 0, 100);
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x);
+            }
+    const double mm = 25.4 / 100;
+    QVERIFY2((bottom - top) * mm > 30, "six characters run down the rect");
+    QVERIFY((right - left) * mm < 10);
+    QVERIFY(top * mm >= 10 && top * mm < 13);
+    QVERIFY(left * mm >= 10 && right * mm <= 20);
 }
 
 void TestReportOutput::pdfHasOnePagePerBuiltPage()
