@@ -429,6 +429,8 @@ void TestReportBuild::saveLoadRoundTrips()
     QImage logo(8, 4, QImage::Format_ARGB32);
     logo.fill(QColor(200, 30, 30, 128));
     tpl.background = logo;
+    tpl.backgroundOffset = QPointF(-1.5, 2.25);
+    tpl.backgroundScale = 1.02;
     ReportObject picture;
     picture.kind = ReportObject::Kind::Picture;
     picture.name = QStringLiteral("logo");
