@@ -2,6 +2,7 @@
 
 #include "report.h"
 #include "sqlutil.h"
+#include "transaction.h"
 
 #include <QSqlQuery>
 
@@ -43,6 +44,32 @@ Result<bool> TemplateStore::loadInto(Report &report, const QString &name) const
     if (Status s = report.load(stored.value()); !s)
         return Status::failure(QStringLiteral("打印格式“%1”无法使用：%2").arg(name, s.error()));
     return true;
+}
+
+Status TemplateStore::save(const QString &name, const QByteArray &bytes) const
+{
+    const QString what = QStringLiteral("保存报表格式“%1”").arg(name);
+    if (name.trimmed().isEmpty() || bytes.isEmpty())
+        return Status::failure(QStringLiteral("%1：没有名称或内容。").arg(what));
+    Transaction transaction(m_db);
+    if (!transaction.active())
+        return rolledBack(what, Status::failure(transaction.error()));
+    const Result<QVariant> id = sql::scalar(
+        m_db, QStringLiteral("SELECT 编号 FROM bbmc WHERE upper(报表名称) = upper(:name) ORDER BY 编号"),
+        {{QStringLiteral(":name"), name}});
+    if (!id)
+        return rolledBack(what, id.status());
+    const Status written =
+        id.value().isValid()
+            ? sql::run(m_db, QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 编号 = :id"),
+                       {{QStringLiteral(":bc"), bytes}, {QStringLiteral(":id"), id.value()}})
+            : sql::run(m_db, QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:name, :bc)"),
+                       {{QStringLiteral(":name"), name}, {QStringLiteral(":bc"), bytes}});
+    if (!written)
+        return rolledBack(what, written);
+    if (!transaction.commit())
+        return rolledBack(what, Status::failure(transaction.error()));
+    return Status::success();
 }
 
 Result<QStringList> TemplateStore::names() const

@@ -7,6 +7,7 @@
 #include "settingsrecord.h"
 #include "settingsstore.h"
 #include "sqlutil.h"
+#include "templatedesigner.h"
 #include "templatestore.h"
 
 #include <QButtonGroup>
@@ -53,6 +54,14 @@ SystemSettingsDialog::SystemSettingsDialog(AppContext &ctx, QWidget *parent)
     auto *formatRow = new QHBoxLayout;
     formatRow->addWidget(m_defaultFormat, 1);
     formatRow->addWidget(m_formats, 1);
+    // The chosen format opens in the report designer.
+    QPushButton *design = pushButton(this, "designFormatButton", QStringLiteral("设计..."));
+    formatRow->addWidget(design);
+    connect(design, &QPushButton::clicked, this, [this] {
+        const QString name =
+            m_formats->currentText().isEmpty() ? m_defaultFormat->text() : m_formats->currentText();
+        (void)TemplateDesigner(m_ctx).openNoteFormat(name, this);
+    });
     grid->addWidget(new QLabel(QStringLiteral("送货单打印默认格式"), this), 0, 0);
     grid->addLayout(formatRow, 0, 1);
     m_binder->bind(m_defaultFormat, DefaultFormat);

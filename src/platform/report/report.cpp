@@ -27,6 +27,12 @@ Status Report::load(const QByteArray &bytes)
     return Status::success();
 }
 
+void Report::setLayout(ReportTemplate tpl)
+{
+    m_template = std::move(tpl);
+    m_loaded = true;
+}
+
 Status Report::loadFile(const QString &path)
 {
     clear();

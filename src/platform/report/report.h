@@ -28,6 +28,8 @@ public:
     // says why in Chinese.
     Status load(const QByteArray &bytes);
     Status loadFile(const QString &path);
+    // Takes a template already read (by the designer, say).
+    void setLayout(ReportTemplate tpl);
     QByteArray save() const;
     bool isLoaded() const { return m_loaded; }
 
