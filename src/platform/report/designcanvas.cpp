@@ -87,10 +87,15 @@ QSize DesignCanvas::sizeHint() const
                  int(2 * Border + page.height() * pixelsPerMm()));
 }
 
+double DesignCanvas::fitWidthZoom(int width) const
+{
+    return (width - Gutter - 2 * Border) / (m_doc.layout().page.size().width() * 96.0 / 25.4);
+}
+
 void DesignCanvas::updateSize()
 {
     setMinimumSize(sizeHint());
-    resize(std::max(width(), sizeHint().width()), std::max(height(), sizeHint().height()));
+    resize(sizeHint());
 }
 
 void DesignCanvas::paintEvent(QPaintEvent *)

@@ -27,6 +27,8 @@ public:
     QRectF toPixel(const QRectF &mm) const;
 
     QSize sizeHint() const override;
+    // The zoom at which the page's width fills `width` pixels.
+    double fitWidthZoom(int width) const;
 
 Q_SIGNALS:
     void cursorMoved(QPointF mm);

@@ -25,6 +25,13 @@ DesignPropertyPanel::DesignPropertyPanel(ReportDesignDocument &doc, Messenger &m
     m_form->setContentsMargins(4, 4, 4, 4);
     m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
 
+    m_hint = new QLabel(QStringLiteral("在页面上点选对象（Ctrl 或 Shift 加选，拖出方框选多个），"
+                                       "再在这里修改它的属性。"),
+                        this);
+    m_hint->setObjectName(QStringLiteral("propertyHint"));
+    m_hint->setWordWrap(true);
+    m_form->addRow(m_hint);
+
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("nameEdit"));
     connect(m_name, &QLineEdit::editingFinished, this, [this] {
@@ -225,10 +232,10 @@ void DesignPropertyPanel::refresh()
 {
     const ReportObject *o = m_doc.object(m_doc.current());
     m_refreshing = true;
-    setEnabled(o != nullptr);
+    m_hint->setVisible(!o);
     for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
         for (int row : it.value())
-            m_form->setRowVisible(row, !o || ReportDesignDocument::applies(it.key(), o->kind));
+            m_form->setRowVisible(row, o && ReportDesignDocument::applies(it.key(), o->kind));
     if (o) {
         if (!m_name->hasFocus() || m_name->text().isEmpty())
             m_name->setText(o->name);

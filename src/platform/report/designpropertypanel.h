@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QFormLayout;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -50,6 +51,7 @@ private:
     bool m_refreshing = false;
     QHash<P, QWidget *> m_editors;
     QHash<P, QList<int>> m_rows; // form rows of a property (a row may show several)
+    QLabel *m_hint = nullptr;
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QListWidget *m_fields = nullptr;

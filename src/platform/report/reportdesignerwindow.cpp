@@ -461,6 +461,23 @@ void ReportDesignerWindow::setZoom(double zoom)
         m_canvas->setZoom(zoom);
 }
 
+void ReportDesignerWindow::showEvent(QShowEvent *event)
+{
+    SettlingDialog::showEvent(event);
+    if (m_zoomChosen)
+        return;
+    m_zoomChosen = true;
+    // The whole width of the page in view: the largest zoom of the list that fits, 50% at least.
+    QTimer::singleShot(0, this, [this] {
+        const double fit = m_canvas->fitWidthZoom(m_scroll->viewport()->width());
+        int best = 0;
+        for (int i = 0; i < m_zoom->count(); ++i)
+            if (m_zoom->itemData(i).toDouble() <= fit)
+                best = i;
+        m_zoom->setCurrentIndex(best);
+    });
+}
+
 bool ReportDesignerWindow::settlePending()
 {
     m_autosaveTimer.stop();

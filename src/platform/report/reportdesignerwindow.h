@@ -44,6 +44,7 @@ public:
 
 protected:
     bool settlePending() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *action(const QString &name, const QString &text, const std::function<void()> &slot);
@@ -65,6 +66,7 @@ private:
     std::optional<DesignAutosave> m_autosave;
     QTimer m_autosaveTimer;
     bool m_refreshing = false;
+    bool m_zoomChosen = false;
 
     DesignCanvas *m_canvas = nullptr;
     QScrollArea *m_scroll = nullptr;
