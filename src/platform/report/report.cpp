@@ -72,6 +72,17 @@ void Report::unbindDataset(const QString &name)
     m_datasets.remove(name.toLower());
 }
 
+Status Report::requireObjects(const QStringList &names) const
+{
+    QStringList missing;
+    for (const QString &name : names)
+        if (!hasObject(name))
+            missing << name;
+    if (missing.isEmpty())
+        return Status::success();
+    return Status::failure(QStringLiteral("模板缺少对象 %1").arg(missing.join(QStringLiteral("、"))));
+}
+
 bool Report::setText(const QString &name, const QString &text)
 {
     return setExpression(name, ExpressionEvaluator::literal(text));

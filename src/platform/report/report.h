@@ -46,6 +46,9 @@ public:
     // The object named exactly `name`, or nullptr when the template has none.
     ReportObject *findObject(const QString &name) { return m_template.find(name); }
     bool hasObject(const QString &name) const { return m_template.find(name) != nullptr; }
+    // For fillers that need every object they write: the refusal naming the absent ones
+    // ("模板缺少对象 jexx、cje"), so that a bad template is reported instead of printing blanks.
+    Status requireObjects(const QStringList &names) const;
     // Each setter returns false, changing nothing, when the object is absent.
     // setText prints the text as it is: brackets in a customer's name are not expressions.
     bool setText(const QString &name, const QString &text);

@@ -185,6 +185,10 @@ void TestReportBuild::programFillsObjectsByName()
     QCOMPARE(report.findObject(QStringLiteral("nothere")), nullptr);
     QVERIFY(!report.setText(QStringLiteral("nothere"), QStringLiteral("x")));
     QCOMPARE(report.findObject(QStringLiteral("T")), nullptr); // names are exact: M1 is not m1
+    QVERIFY(report.requireObjects({QStringLiteral("t")}).ok());
+    QCOMPARE(
+        report.requireObjects({QStringLiteral("t"), QStringLiteral("jexx"), QStringLiteral("cje")}).error(),
+        QStringLiteral("模板缺少对象 jexx、cje"));
 
     // A customer's name with brackets is printed as typed, not evaluated.
     QVERIFY(report.setText(QStringLiteral("t"), QStringLiteral("客户[A]有限公司 [Page#]")));
