@@ -223,8 +223,9 @@ void DesignPropertyPanel::addRow(P property, const QString &label, QLayout *fiel
 void DesignPropertyPanel::set(P property, const QVariant &value)
 {
     if (Status s = m_doc.setProperty(property, value); !s) {
-        m_messenger.warn(s.error());
+        // Back to the stored value first: the box losing focus to the message must not try again.
         refresh();
+        m_messenger.warn(s.error());
     }
 }
 
@@ -237,7 +238,7 @@ void DesignPropertyPanel::refresh()
         for (int row : it.value())
             m_form->setRowVisible(row, o && ReportDesignDocument::applies(it.key(), o->kind));
     if (o) {
-        if (!m_name->hasFocus() || m_name->text().isEmpty())
+        if (m_name->text() != o->name)
             m_name->setText(o->name);
         m_name->setEnabled(m_doc.selection().size() == 1);
         for (auto it = m_editors.cbegin(); it != m_editors.cend(); ++it) {

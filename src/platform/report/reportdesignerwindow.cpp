@@ -231,6 +231,8 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
             m_autosaveTimer.start();
     });
     connect(&m_doc, &ReportDesignDocument::selectionChanged, this, [this] {
+        if (m_doc.selection().isEmpty())
+            m_status->clear();
         refreshBands();
         refreshStatus(QPointF(-1, -1));
     });
