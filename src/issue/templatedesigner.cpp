@@ -100,7 +100,7 @@ Result<ReportTemplate> TemplateDesigner::load(const QString &name) const
     return layout;
 }
 
-DesignerHost TemplateDesigner::baseHost(const QString &name) const
+DesignerHost TemplateDesigner::storedHost(const QString &name) const
 {
     DesignerHost host;
     host.title = name;
@@ -118,7 +118,7 @@ DesignerHost TemplateDesigner::baseHost(const QString &name) const
 
 DesignerHost TemplateDesigner::noteFormatHost(const QString &name) const
 {
-    DesignerHost host = baseHost(name);
+    DesignerHost host = storedHost(name);
     const QSqlDatabase db = m_ctx.db();
     host.fields = columns(db, QStringLiteral("shd"), QStringLiteral("xhbdbst")) +
                   columns(db, QStringLiteral("shdsp"), QStringLiteral("sdbst"));
@@ -132,7 +132,7 @@ DesignerHost TemplateDesigner::noteFormatHost(const QString &name) const
 
 DesignerHost TemplateDesigner::labelHost(const QVariantMap &product) const
 {
-    DesignerHost host = baseHost(LabelSheet::templateName());
+    DesignerHost host = storedHost(LabelSheet::templateName());
     host.fields = columns(m_ctx.db(), QStringLiteral("sp"), QStringLiteral("tmbdst"));
     host.datasets = {QStringLiteral("tmbdst")};
     QVariantMap sample = product;
@@ -192,4 +192,17 @@ bool TemplateDesigner::openNoteFormat(const QString &name, QWidget *parent) cons
         return false;
     }
     return exec(m_ctx, layout.value(), noteFormatHost(name), parent);
+}
+
+bool TemplateDesigner::openStored(const QString &name, QWidget *parent) const
+{
+    if (!TemplateStore::otherDocuments().contains(name))
+        return openNoteFormat(name, parent);
+    const Result<ReportTemplate> layout = load(name);
+    if (!layout) {
+        m_ctx.messenger().warn(layout.error());
+        return false;
+    }
+    const DesignerHost host = name == LabelSheet::templateName() ? labelHost({}) : storedHost(name);
+    return exec(m_ctx, layout.value(), host, parent);
 }

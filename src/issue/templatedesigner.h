@@ -32,9 +32,13 @@ public:
                      QWidget *parent);
     // Reads the named delivery-note format and opens it; a refusal is shown.
     bool openNoteFormat(const QString &name, QWidget *parent) const;
+    // Any stored template: delivery-note formats and labels with their previews, the other
+    // documents' templates without one.
+    bool openStored(const QString &name, QWidget *parent) const;
+    // Saving into the store and the safety copy, without fields or preview: for openers that add
+    // their own (the cheque layouts, say).
+    DesignerHost storedHost(const QString &name) const;
 
 private:
-    DesignerHost baseHost(const QString &name) const;
-
     const AppContext &m_ctx;
 };

@@ -19,9 +19,31 @@ const QString SelectNames = QStringLiteral("SELECT 报表名称 FROM bbmc WHERE 
 
 } // namespace
 
+QStringList TemplateStore::otherDocuments()
+{
+    return {QStringLiteral("条码标签"), QStringLiteral("客户订单"),   QStringLiteral("采购单"),
+            QStringLiteral("入库单"),   QStringLiteral("客户对账单"), QStringLiteral("进货对账单")};
+}
+
 QString TemplateStore::otherDocumentsSql()
 {
-    return QStringLiteral("('条码标签', '客户订单', '采购单', '入库单', '客户对账单', '进货对账单')");
+    return QStringLiteral("('%1')").arg(otherDocuments().join(QStringLiteral("', '")));
+}
+
+Result<QStringList> TemplateStore::allNames() const
+{
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    if (Status s = sql::exec(
+            query, QStringLiteral("SELECT MIN(报表名称) FROM bbmc WHERE COALESCE(报表名称, '') <> '' "
+                                  "GROUP BY upper(报表名称) "
+                                  "ORDER BY MIN(COALESCE(排序, '')), MIN(编号)"));
+        !s)
+        return s;
+    QStringList out;
+    while (query.next())
+        out << query.value(0).toString();
+    return out;
 }
 
 Result<QByteArray> TemplateStore::bytes(const QString &name) const

@@ -29,6 +29,9 @@ public:
     // The names of the templates of other documents (labels, orders, stock-in, statements) as an SQL
     // list of constants, for leaving them out of delivery-note format lists.
     static QString otherDocumentsSql();
+    static QStringList otherDocuments();
+    // Every stored template's name once (letter case aside), in the order of 排序.
+    Result<QStringList> allNames() const;
 
 private:
     QSqlDatabase m_db;
