@@ -36,13 +36,13 @@ NotePrintData madeUpNote(const QDate &today)
         {"H001", "彩印盒", "200×150×80", 300, 1.05}};
     double total = 0;
     int id = 1;
-    for (const auto &[code, name, spec, quantity, price] : lines) {
+    for (const auto &[code, name, size, quantity, price] : lines) {
         const double amount = quantity * price;
         total += amount;
         const QVariantMap line{{col("id"), id++},
                                {col("商品编号"), col(code)},
                                {col("名称"), col(name)},
-                               {col("规格型号"), col(spec)},
+                               {col("规格型号"), col(size)},
                                {col("单位"), col("个")},
                                {col("数量"), quantity},
                                {col("售价"), price},
