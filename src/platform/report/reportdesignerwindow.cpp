@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QToolBar>
@@ -52,7 +53,11 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
-    resize(1340, 720);
+    // As large as a 1366 × 768 screen allows, title bar and task bar left room.
+    QSize size(1340, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(16, 48));
+    resize(size);
 
     m_canvas = new DesignCanvas(m_doc, this);
     m_scroll = new QScrollArea(this);
