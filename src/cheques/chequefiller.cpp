@@ -82,7 +82,7 @@ QStringList ChequeFiller::missingMemos(const ReportTemplate &tpl, bool stub)
 
 QString ChequeFiller::missingMessage(const QStringList &missing)
 {
-    return QStringLiteral("模板缺少对象 ") + missing.join(QStringLiteral("、"));
+    return Report::missingObjectsMessage(missing);
 }
 
 QStringList ChequeFiller::fillPresent(ReportTemplate &tpl, const QVariantMap &cheque, const QString &freeText,

@@ -3,12 +3,12 @@
 #include "appcontext.h"
 #include "labelsheet.h"
 #include "reportpreview.h"
+#include "templatedesigner.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -39,11 +39,19 @@ LabelDialog::LabelDialog(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     }
     layout->addLayout(buttons);
 
-    // Until the report designer is there, the label layout goes out to a file to be edited and
-    // comes back from it.
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("setupMenu"));
-    menu->addAction(QStringLiteral("导出条码模板文件…"), this, [this] {
+    // The layout can also travel as a file, to be kept or handed to another installation.
+    auto *exportButton = new QPushButton(QStringLiteral("导出模板…"), this);
+    exportButton->setObjectName(QStringLiteral("exportButton"));
+    auto *importButton = new QPushButton(QStringLiteral("导入模板…"), this);
+    importButton->setObjectName(QStringLiteral("importButton"));
+    auto *files = new QHBoxLayout;
+    files->addStretch();
+    for (QPushButton *b : {exportButton, importButton}) {
+        b->setAutoDefault(false);
+        files->addWidget(b);
+    }
+    layout->addLayout(files);
+    connect(exportButton, &QPushButton::clicked, this, [this] {
         const QString path =
             QFileDialog::getSaveFileName(this, QStringLiteral("导出条码模板"), QStringLiteral("条码标签.xml"),
                                          QStringLiteral("报表模板 (*.xml)"));
@@ -52,9 +60,9 @@ LabelDialog::LabelDialog(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
         if (Status s = LabelSheet(m_ctx.db()).exportTemplate(path); !s)
             m_ctx.messenger().warn(s.error());
         else
-            m_ctx.messenger().inform(QStringLiteral("条码模板已导出，修改后用“导入条码模板文件”放回。"));
+            m_ctx.messenger().inform(QStringLiteral("条码模板已导出。"));
     });
-    menu->addAction(QStringLiteral("导入条码模板文件…"), this, [this] {
+    connect(importButton, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入条码模板"), QString(),
                                                           QStringLiteral("报表模板 (*.xml)"));
         if (path.isEmpty())
@@ -64,7 +72,7 @@ LabelDialog::LabelDialog(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
         else
             m_ctx.messenger().inform(QStringLiteral("条码模板已导入。"));
     });
-    setup->setMenu(menu);
+    connect(setup, &QPushButton::clicked, this, &LabelDialog::designLabels);
     connect(print, &QPushButton::clicked, this, &LabelDialog::printLabels);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -84,4 +92,15 @@ void LabelDialog::printLabels()
     }
     ReportPreview preview(doc.value(), m_ctx.messenger(), this);
     preview.exec();
+}
+
+void LabelDialog::designLabels()
+{
+    TemplateDesigner designer(m_ctx);
+    const Result<ReportTemplate> layout = designer.load(LabelSheet::templateName());
+    if (!layout) {
+        m_ctx.messenger().warn(layout.error());
+        return;
+    }
+    (void)TemplateDesigner::exec(m_ctx, layout.value(), designer.labelHost(m_product), this);
 }

@@ -17,6 +17,8 @@ public:
     void setProduct(const QVariantMap &product) { m_product = product; }
     // "打印条码&P": checks the count, builds the labels and shows them in the preview.
     void printLabels();
+    // "条码设置&S": the label template in the report designer.
+    void designLabels();
 
 private:
     AppContext &m_ctx;

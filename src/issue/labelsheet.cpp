@@ -2,6 +2,7 @@
 
 #include "report.h"
 #include "sqlutil.h"
+#include "templatereader.h"
 #include "templatestore.h"
 
 #include <QFile>
@@ -60,9 +61,17 @@ Result<RenderedDocument> LabelSheet::build(const QVariantMap &product, int count
     const Result<QByteArray> bytes = templateBytes();
     if (!bytes)
         return bytes.status();
+    const Result<ReportTemplate> layout = TemplateReader::read(bytes.value());
+    if (!layout)
+        return Status::failure(QStringLiteral("条码标签模板无法使用：%1").arg(layout.error()));
+    return build(layout.value(), product, count);
+}
+
+Result<RenderedDocument> LabelSheet::build(const ReportTemplate &layout, const QVariantMap &product,
+                                           int count)
+{
     Report report;
-    if (Status s = report.load(bytes.value()); !s)
-        return Status::failure(QStringLiteral("条码标签模板无法使用：%1").arg(s.error()));
+    report.setLayout(layout);
     const QString code = product.value(QStringLiteral("商品编号")).toString();
     if (code.isEmpty())
         return Status::failure(QStringLiteral("这个商品没有商品编号，不能打印条码。"));
@@ -99,16 +108,5 @@ Status LabelSheet::importTemplate(const QString &path) const
     Report check;
     if (Status s = check.load(bytes); !s)
         return Status::failure(QStringLiteral("这个文件不是可用的条码标签模板：%1").arg(s.error()));
-    auto updated = sql::run(m_db, QStringLiteral("UPDATE bbmc SET bc = :bc WHERE 报表名称 = :name"),
-                            {{QStringLiteral(":bc"), bytes}, {QStringLiteral(":name"), templateName()}});
-    if (!updated)
-        return updated;
-    auto exists = sql::scalar(m_db, QStringLiteral("SELECT 1 FROM bbmc WHERE 报表名称 = :name"),
-                              {{QStringLiteral(":name"), templateName()}});
-    if (!exists)
-        return exists.status();
-    if (exists.value().isValid())
-        return Status::success();
-    return sql::run(m_db, QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES (:name, '99', :bc)"),
-                    {{QStringLiteral(":bc"), bytes}, {QStringLiteral(":name"), templateName()}});
+    return TemplateStore(m_db).save(templateName(), bytes);
 }

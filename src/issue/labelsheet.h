@@ -2,6 +2,7 @@
 
 #include "barcodeencoder.h"
 #include "renderedpage.h"
+#include "reporttemplate.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -30,9 +31,12 @@ public:
     Result<QByteArray> templateBytes() const;
     // The labels of `product` (its values by sp column), `count` of them.
     Result<RenderedDocument> build(const QVariantMap &product, int count) const;
+    // The same from a layout being designed.
+    static Result<RenderedDocument> build(const ReportTemplate &layout, const QVariantMap &product,
+                                          int count);
 
-    // "条码设置&S" until the report designer is there: the template goes out to a file to be edited
-    // and comes back into the store. A file that is not a readable template is refused.
+    // The template out to a file and back into the store (one transaction). A file that is not a
+    // readable template is refused.
     Status exportTemplate(const QString &path) const;
     Status importTemplate(const QString &path) const;
 

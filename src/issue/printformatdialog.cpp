@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "messenger.h"
+#include "templatedesigner.h"
 #include "userfolders.h"
 
 #include <QFileDialog>
@@ -41,10 +42,11 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     m_printButton = button("dy", QStringLiteral("打印 &P"));
     m_addButton = button("jr", QStringLiteral("加入 &T"));
     m_deleteButton = button("sc", QStringLiteral("删除 &D"));
+    m_designButton = button("sj", QStringLiteral("设计 &S"));
     auto *close = button("gb", QStringLiteral("关闭 &X"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {m_printButton, m_addButton, m_deleteButton, close})
+    for (QPushButton *b : {m_printButton, m_designButton, m_addButton, m_deleteButton, close})
         buttons->addWidget(b);
 
     auto *layout = new QVBoxLayout(this);
@@ -62,6 +64,7 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     connect(m_printButton, &QPushButton::clicked, this, &PrintFormatDialog::printClicked);
     connect(m_addButton, &QPushButton::clicked, this, &PrintFormatDialog::importClicked);
     connect(m_deleteButton, &QPushButton::clicked, this, &PrintFormatDialog::deleteClicked);
+    connect(m_designButton, &QPushButton::clicked, this, &PrintFormatDialog::designClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     setMode(Mode::Print);
 }
@@ -72,6 +75,7 @@ void PrintFormatDialog::setMode(Mode mode)
     m_printButton->setVisible(mode == Mode::Print);
     m_addButton->setVisible(mode == Mode::Manage);
     m_deleteButton->setVisible(mode == Mode::Manage);
+    m_designButton->setVisible(mode == Mode::Manage);
 }
 
 QString PrintFormatDialog::formatName() const
@@ -145,4 +149,11 @@ void PrintFormatDialog::deleteClicked()
         return;
     }
     reload();
+}
+
+void PrintFormatDialog::designClicked()
+{
+    // The list's entry when one is chosen, else the name box (the default format on opening).
+    const QListWidgetItem *item = m_list->currentItem();
+    (void)TemplateDesigner(m_ctx).openNoteFormat(item ? item->text() : formatName(), this);
 }

@@ -11,8 +11,9 @@ class QListWidget;
 class QPushButton;
 
 // "选择送货单打印格式": picks the format of a print (print mode) or adds and removes formats
-// (manage mode). The print button checks the name and hands it to the opener's print handler,
-// which loads, fills and previews; the dialog stays open for another format until it is closed.
+// (manage mode), or opens one in the report designer (manage mode). The print button checks the name and
+// hands it to the opener's print handler, which loads, fills and previews; the dialog stays open for another
+// format until it is closed.
 class PrintFormatDialog : public QDialog
 {
     Q_OBJECT
@@ -45,6 +46,7 @@ private:
     void setDefaultClicked();
     void importClicked();
     void deleteClicked();
+    void designClicked();
 
     const AppContext &m_ctx;
     PrintFormatService m_service;
@@ -57,4 +59,5 @@ private:
     QPushButton *m_printButton = nullptr;
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
+    QPushButton *m_designButton = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "settingsrecord.h"
 #include "settingsstore.h"
 #include "sqlutil.h"
+#include "templatedesigner.h"
 #include "templatestore.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -53,6 +55,12 @@ SystemSettingsDialog::SystemSettingsDialog(AppContext &ctx, QWidget *parent)
     auto *formatRow = new QHBoxLayout;
     formatRow->addWidget(m_defaultFormat, 1);
     formatRow->addWidget(m_formats, 1);
+    // Every stored template, the other documents' too, opens in the report designer from here.
+    QPushButton *design = pushButton(this, "designFormatButton", QStringLiteral("设计..."));
+    m_designMenu = new QMenu(design);
+    m_designMenu->setObjectName(QStringLiteral("designMenu"));
+    design->setMenu(m_designMenu);
+    formatRow->addWidget(design);
     grid->addWidget(new QLabel(QStringLiteral("送货单打印默认格式"), this), 0, 0);
     grid->addLayout(formatRow, 0, 1);
     m_binder->bind(m_defaultFormat, DefaultFormat);
@@ -155,6 +163,16 @@ void SystemSettingsDialog::load()
         if (m_formats->findText(name) < 0)
             m_formats->addItem(name);
     m_formats->setCurrentIndex(m_formats->findText(m_defaultFormat->text()));
+
+    m_designMenu->clear();
+    const auto all = TemplateStore(m_ctx.db()).allNames();
+    if (!all) {
+        m_ctx.messenger().warn(all.error());
+        return;
+    }
+    for (const QString &name : all.value())
+        m_designMenu->addAction(name, this,
+                                [this, name] { (void)TemplateDesigner(m_ctx).openStored(name, this); });
 }
 
 void SystemSettingsDialog::chooseBackground()

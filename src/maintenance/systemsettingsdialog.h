@@ -6,6 +6,7 @@ class AppContext;
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class SettingsBinder;
 
 // "系统设置" (TxtszForm): default print format, background picture, numbering rule and a few
@@ -40,4 +41,5 @@ private:
     QLineEdit *m_defaultFormat;
     QLineEdit *m_background;
     QButtonGroup *m_rules;
+    QMenu *m_designMenu;
 };

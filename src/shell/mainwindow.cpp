@@ -32,6 +32,7 @@
 #include "profitwindow.h"
 #include "purchasereconciliationwindow.h"
 #include "recordspage.h"
+#include "report.h"
 #include "reportnoteprinter.h"
 #include "restoredialog.h"
 #include "rights.h"
@@ -43,6 +44,7 @@
 #include "stockalarmwindow.h"
 #include "supplierwindow.h"
 #include "systemsettingsdialog.h"
+#include "templatedesigner.h"
 #include "userfolders.h"
 
 #include <QAction>
@@ -204,8 +206,20 @@ QWidget *MainWindow::buildButtonBar()
     });
     // The cheque window has no other opener. Its caption carries no Alt+Z: that is 产品资料's.
     add("chequeButton", "支票打印", QStyle::SP_FileLinkIcon, [this] {
-        if (!m_cheques)
+        if (!m_cheques) {
             m_cheques = new ChequeWindow(m_ctx, this);
+            m_cheques->setDesignOpener([this](const QString &name, const ReportTemplate &filled) {
+                // The filled layout is what the designer shows and its preview prints: the memos
+                // carry the cheque on screen, so the clerk moves them over real values.
+                DesignerHost host = TemplateDesigner(m_ctx).storedHost(name);
+                host.preview = [](const ReportTemplate &layout) {
+                    Report report;
+                    report.setLayout(layout);
+                    return report.build();
+                };
+                TemplateDesigner::exec(m_ctx, filled, host, m_cheques);
+            });
+        }
         m_cheques->show();
         m_cheques->raise();
         m_cheques->activateWindow();

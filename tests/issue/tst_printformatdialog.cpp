@@ -1,14 +1,20 @@
 #include "faults.h"
 #include "printformatdialog.h"
+#include "reportdesignerwindow.h"
 #include "settingsrecord.h"
+#include "templatedesigner.h"
+#include "templatereader.h"
 #include "testdb.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -70,6 +76,7 @@ private Q_SLOTS:
     void failureMidwayAddsNothing();
     void defaultFormatIsStoredAndCleared();
     void deleteAsksFirst();
+    void designOpensTheChosenFormatAndSavesIntoTheStore();
 };
 
 void TestSprn::modesShowTheirButtons()
@@ -252,6 +259,56 @@ void TestSprn::deleteAsksFirst()
                      {{QStringLiteral(":n"), victim}})
                  .toInt(),
              0);
+}
+
+void TestSprn::designOpensTheChosenFormatAndSavesIntoTheStore()
+{
+    TestDb t;
+    const QString korvex = QStringLiteral("Korvex格式(套打)");
+    const Result<ReportTemplate> stored = TemplateDesigner(t.ctx()).load(korvex);
+    QVERIFY(stored.ok());
+    const double x = stored.value().find(QStringLiteral("kfmc"))->rect.x();
+
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
+    form.show();
+    QVERIFY(button(form, "sj")->isVisible());
+    QCOMPARE(button(form, "sj")->text(), QStringLiteral("设计 &S"));
+    auto *list = form.findChild<QListWidget *>(QStringLiteral("bblist"));
+    list->setCurrentItem(list->findItems(korvex, Qt::MatchExactly).value(0));
+
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto *designer = qobject_cast<ReportDesignerWindow *>(QApplication::activeModalWidget());
+        if (!designer)
+            return;
+        title = designer->windowTitle();
+        ReportDesignDocument &doc = designer->document();
+        for (ObjectRef ref : doc.allObjects())
+            if (doc.object(ref)->name == QStringLiteral("kfmc"))
+                doc.select({ref});
+        doc.moveSelection(QPointF(2, 0));
+        designer->findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
+        designer->close();
+    });
+    QTest::mouseClick(button(form, "sj"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("报表设计 - ") + korvex);
+    QVERIFY2(t.messages().shown().isEmpty(), qPrintable(t.messages().lastText()));
+    const Result<ReportTemplate> saved = TemplateReader::read(
+        t.value(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = :n"), {{QStringLiteral(":n"), korvex}})
+            .toByteArray());
+    QVERIFY(saved.ok());
+    QCOMPARE(saved.value().find(QStringLiteral("kfmc"))->rect.x(), x + 2);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"),
+                     {{QStringLiteral(":n"), korvex}})
+                 .toInt(),
+             1);
+
+    // With no note stored yet the preview prints a made-up one.
+    const Result<RenderedDocument> sample = TemplateDesigner(t.ctx()).sampleNote(korvex, saved.value());
+    QVERIFY2(sample.ok(), qPrintable(sample.error()));
+    QCOMPARE(sample.value().pages.at(0).texts(QStringLiteral("kfmc")),
+             QStringList{QStringLiteral("示例客户有限公司")});
 }
 
 QTEST_MAIN(TestSprn)

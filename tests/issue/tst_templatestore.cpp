@@ -93,6 +93,7 @@ private Q_SLOTS:
     void namesFollowSortKey();
     void shippedDeliveryNoteHasEveryObject();
     void shippedDeliveryNotePrints();
+    void saveWritesTheRowThatIsRead();
 };
 
 void TestTemplateStore::findsTemplatesIgnoringCase()
@@ -116,6 +117,27 @@ void TestTemplateStore::findsTemplatesIgnoringCase()
     QVERIFY(report.hasObject(QStringLiteral("t")));
     // The name is bound, never pasted into the statement.
     QCOMPARE(store.bytes(QStringLiteral("x' OR '1'='1")).value(), QByteArray());
+}
+
+void TestTemplateStore::saveWritesTheRowThatIsRead()
+{
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    build::row(db.db(), QStringLiteral("bbmc"),
+               {{QStringLiteral("报表名称"), QStringLiteral("Pavrin格式")},
+                {QStringLiteral("bc"), QByteArray("old")}});
+    build::row(db.db(), QStringLiteral("bbmc"),
+               {{QStringLiteral("报表名称"), QStringLiteral("PAVRIN格式")},
+                {QStringLiteral("bc"), QByteArray("twin")}});
+    TemplateStore store(db.db());
+    const int rows = db.count(QStringLiteral("bbmc"));
+    QVERIFY(store.save(QStringLiteral("pavrin格式"), Tiny).ok());
+    QCOMPARE(store.bytes(QStringLiteral("Pavrin格式")).value(), Tiny);
+    QCOMPARE(db.value(QStringLiteral("SELECT bc FROM bbmc WHERE 报表名称 = 'PAVRIN格式'")).toByteArray(),
+             QByteArray("twin"));
+    QVERIFY(store.save(QStringLiteral("新格式"), Tiny).ok());
+    QCOMPARE(db.count(QStringLiteral("bbmc")), rows + 1);
+    QVERIFY(!store.save(QStringLiteral("新格式"), QByteArray()).ok());
 }
 
 void TestTemplateStore::emptyOrMissingLoadsNothing()

@@ -1,17 +1,21 @@
 #include "faults.h"
 #include "notenumbering.h"
+#include "reportdesignerwindow.h"
 #include "settingsrecord.h"
 #include "systemsettingsdialog.h"
 #include "templatestore.h"
 #include "testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 class TestSystemSettings : public QObject
@@ -23,6 +27,7 @@ private Q_SLOTS:
     void defaultFormatAndSwitches();
     void backgroundPicture();
     void failedSaveChangesNothing();
+    void anyStoredTemplateOpensInTheDesigner();
 };
 
 void TestSystemSettings::numberingRuleRoundTrip_data()
@@ -136,6 +141,34 @@ void TestSystemSettings::failedSaveChangesNothing()
     form.findChild<QPushButton *>("okButton")->click();
     QVERIFY(t.messages().lastText().contains(fault::DiskFull));
     QCOMPARE(fault::snapshot(t.db(), tables), before);
+}
+
+void TestSystemSettings::anyStoredTemplateOpensInTheDesigner()
+{
+    TestDb t;
+    SystemSettingsDialog form(t.ctx());
+    form.show();
+    auto *menu = form.findChild<QMenu *>("designMenu");
+    QStringList names;
+    for (QAction *a : menu->actions())
+        names << a->text();
+    QVERIFY(names.contains("Korvex格式(套打)"));
+    QVERIFY(names.contains("客户订单")); // other documents' templates too
+    QCOMPARE(names.count("送货单"), 1);
+
+    QString title;
+    bool preview = true;
+    QTimer::singleShot(0, this, [&] {
+        if (auto *designer = qobject_cast<ReportDesignerWindow *>(QApplication::activeModalWidget())) {
+            title = designer->windowTitle();
+            preview = designer->findChild<QAction *>("previewAction") != nullptr;
+            designer->close();
+        }
+    });
+    menu->actions().at(names.indexOf("客户订单"))->trigger();
+    QCOMPARE(title, QStringLiteral("报表设计 - 客户订单"));
+    QVERIFY(!preview); // no sample order to print
+    QVERIFY(t.messages().shown().isEmpty());
 }
 
 QTEST_MAIN(TestSystemSettings)

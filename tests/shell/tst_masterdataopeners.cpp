@@ -7,8 +7,10 @@
 #include "sqlrowmodel.h"
 #include "testdb.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -55,6 +57,22 @@ void TestMasterDataOpeners::supplierPriceListAndChequeOpeners()
     w.findChild<QToolButton *>(QStringLiteral("chequeButton"))->click();
     QWidget *cheques = w.findChild<QWidget *>(QStringLiteral("TzpForm"));
     QVERIFY(cheques && cheques->isVisible());
+    // A cheque layout's "设置" opens the designer on that layout, filled with the cheque.
+    cheques->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+    QAction *design = nullptr;
+    for (QAction *a : cheques->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("支票打印(横打) 设置"))
+            design = a;
+    QVERIFY(design && design->isEnabled());
+    QString designer;
+    QTimer::singleShot(0, [&designer] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            designer = modal->objectName();
+            modal->close();
+        }
+    });
+    design->trigger();
+    QCOMPARE(designer, QStringLiteral("ReportDesignerWindow"));
 
     QString opened;
     QTimer::singleShot(0, [&opened] {

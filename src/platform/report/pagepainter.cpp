@@ -190,7 +190,7 @@ void PagePainter::paint(QPainter &p, const RenderedDocument &doc, int index, con
     const QRectF pageRect(0, 0, doc.pageSize.width() * Unit, doc.pageSize.height() * Unit);
     p.setClipRect(pageRect);
     if (background && !doc.background.isNull())
-        p.drawImage(pageRect, doc.background);
+        p.drawImage(doc.backgroundRect.isEmpty() ? pageRect : units(doc.backgroundRect), doc.background);
 
     for (const PageItem &item : doc.pages.at(index).items) {
         const ReportObject &o = item.object;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QStringList>
 
@@ -44,6 +45,7 @@ struct RenderedPage {
 struct RenderedDocument {
     QSizeF pageSize; // mm
     bool fitToSheet = false;
-    QImage background; // preview only
+    QImage background;     // preview only
+    QRectF backgroundRect; // mm from the page's top left
     QList<RenderedPage> pages;
 };

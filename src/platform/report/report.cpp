@@ -27,6 +27,12 @@ Status Report::load(const QByteArray &bytes)
     return Status::success();
 }
 
+void Report::setLayout(ReportTemplate tpl)
+{
+    m_template = std::move(tpl);
+    m_loaded = true;
+}
+
 Status Report::loadFile(const QString &path)
 {
     clear();
@@ -64,6 +70,22 @@ void Report::bindModel(const QString &name, const QAbstractItemModel *model, int
 void Report::unbindDataset(const QString &name)
 {
     m_datasets.remove(name.toLower());
+}
+
+Status Report::requireObjects(const QStringList &names) const
+{
+    QStringList missing;
+    for (const QString &name : names)
+        if (!hasObject(name))
+            missing << name;
+    if (missing.isEmpty())
+        return Status::success();
+    return Status::failure(missingObjectsMessage(missing));
+}
+
+QString Report::missingObjectsMessage(const QStringList &missing)
+{
+    return QStringLiteral("模板缺少对象 %1").arg(missing.join(QStringLiteral("、")));
 }
 
 bool Report::setText(const QString &name, const QString &text)

@@ -28,6 +28,8 @@ public:
     // says why in Chinese.
     Status load(const QByteArray &bytes);
     Status loadFile(const QString &path);
+    // Takes a template already read (by the designer, say).
+    void setLayout(ReportTemplate tpl);
     QByteArray save() const;
     bool isLoaded() const { return m_loaded; }
 
@@ -44,6 +46,10 @@ public:
     // The object named exactly `name`, or nullptr when the template has none.
     ReportObject *findObject(const QString &name) { return m_template.find(name); }
     bool hasObject(const QString &name) const { return m_template.find(name) != nullptr; }
+    // For fillers that need every object they write: the refusal naming the absent ones
+    // ("模板缺少对象 jexx、cje"), so that a bad template is reported instead of printing blanks.
+    Status requireObjects(const QStringList &names) const;
+    static QString missingObjectsMessage(const QStringList &missing);
     // Each setter returns false, changing nothing, when the object is absent.
     // setText prints the text as it is: brackets in a customer's name are not expressions.
     bool setText(const QString &name, const QString &text);

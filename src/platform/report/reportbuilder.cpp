@@ -150,6 +150,7 @@ Result<RenderedDocument> ReportBuilder::build(const ReportTemplate &tpl,
     doc.pageSize = tpl.page.size();
     doc.fitToSheet = tpl.page.fitToSheet;
     doc.background = tpl.background;
+    doc.backgroundRect = tpl.backgroundRect();
     int pages = 1;
     for (const Placement &p : layout.value())
         pages = std::max(pages, p.page + 1);

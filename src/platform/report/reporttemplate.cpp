@@ -19,8 +19,10 @@ const ReportObject *ReportTemplate::find(const QString &name) const
 bool ReportTemplate::operator==(const ReportTemplate &o) const
 {
     const bool sameBackground =
-        background.isNull() == o.background.isNull() &&
-        (background.isNull() || background.convertToFormat(QImage::Format_ARGB32) ==
-                                    o.background.convertToFormat(QImage::Format_ARGB32));
-    return page == o.page && sameBackground && bands == o.bands;
+        background.cacheKey() == o.background.cacheKey() ||
+        (background.isNull() == o.background.isNull() &&
+         (background.isNull() || background.convertToFormat(QImage::Format_ARGB32) ==
+                                     o.background.convertToFormat(QImage::Format_ARGB32)));
+    return page == o.page && sameBackground && backgroundOffset == o.backgroundOffset &&
+           backgroundScale == o.backgroundScale && bands == o.bands;
 }

@@ -48,7 +48,11 @@ public:
                 pageSeen = true;
                 tpl.page = readPage();
             } else if (n == QLatin1String("background")) {
-                check(m_xml.attributes(), {});
+                const auto attrs = m_xml.attributes();
+                check(attrs, {QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("scale")});
+                tpl.backgroundOffset = QPointF(signedNumber(attrs, QStringLiteral("x")),
+                                               signedNumber(attrs, QStringLiteral("y")));
+                tpl.backgroundScale = number(attrs, QStringLiteral("scale"), 1.0, true);
                 tpl.background = readImage(QStringLiteral("背景图片"));
             } else if (n == QLatin1String("band")) {
                 tpl.bands << readBand();
@@ -91,6 +95,18 @@ private:
             fail(QStringLiteral("属性 %1 应为数字，实为“%2”").arg(key, attrs.value(key).toString()));
         if (positive ? v <= 0 : v < 0)
             fail(QStringLiteral("属性 %1 不能是 %2").arg(key, attrs.value(key).toString()));
+        return v;
+    }
+
+    // The background may lie left of or above the page: a scan's edge is often cut off.
+    double signedNumber(const QXmlStreamAttributes &attrs, const QString &key)
+    {
+        if (!attrs.hasAttribute(key))
+            return 0;
+        bool ok = false;
+        const double v = attrs.value(key).toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            fail(QStringLiteral("属性 %1 应为数字，实为“%2”").arg(key, attrs.value(key).toString()));
         return v;
     }
 

@@ -11,7 +11,8 @@
 //   <report version="1">
 //     <page paper="A4|A5|custom" width="241" height="140" orientation="portrait|landscape"
 //           margins="left top right bottom" fit="1"/>
-//     <background>base64 PNG</background>                       (preview only, never printed)
+//     <background x="mm" y="mm" scale="1">base64 PNG</background>  (preview and designer only,
+//                                                   never printed; at scale 1 it covers the page)
 //     <band type="title|pageheader|header|data|footer|summary|pagefooter" height="mm" dataset="sdbst">
 //       <text name x y w h font size bold italic align valign frame linewidth wrap spacing format
 //             rotation="0|90|180|270" visible>static text and [expressions]</text>

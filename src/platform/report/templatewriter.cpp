@@ -181,8 +181,17 @@ QByteArray TemplateWriter::write(const ReportTemplate &tpl)
     if (page.fitToSheet)
         xml.writeAttribute(QStringLiteral("fit"), QStringLiteral("1"));
 
-    if (!tpl.background.isNull())
-        xml.writeTextElement(QStringLiteral("background"), QString::fromLatin1(png(tpl.background)));
+    if (!tpl.background.isNull()) {
+        xml.writeStartElement(QStringLiteral("background"));
+        if (tpl.backgroundOffset.x() != 0)
+            xml.writeAttribute(QStringLiteral("x"), num(tpl.backgroundOffset.x()));
+        if (tpl.backgroundOffset.y() != 0)
+            xml.writeAttribute(QStringLiteral("y"), num(tpl.backgroundOffset.y()));
+        if (tpl.backgroundScale != 1.0)
+            xml.writeAttribute(QStringLiteral("scale"), num(tpl.backgroundScale));
+        xml.writeCharacters(QString::fromLatin1(png(tpl.background)));
+        xml.writeEndElement();
+    }
 
     for (const ReportBand &band : tpl.bands) {
         xml.writeStartElement(QStringLiteral("band"));

@@ -185,6 +185,10 @@ void TestReportBuild::programFillsObjectsByName()
     QCOMPARE(report.findObject(QStringLiteral("nothere")), nullptr);
     QVERIFY(!report.setText(QStringLiteral("nothere"), QStringLiteral("x")));
     QCOMPARE(report.findObject(QStringLiteral("T")), nullptr); // names are exact: M1 is not m1
+    QVERIFY(report.requireObjects({QStringLiteral("t")}).ok());
+    QCOMPARE(
+        report.requireObjects({QStringLiteral("t"), QStringLiteral("jexx"), QStringLiteral("cje")}).error(),
+        QStringLiteral("模板缺少对象 jexx、cje"));
 
     // A customer's name with brackets is printed as typed, not evaluated.
     QVERIFY(report.setText(QStringLiteral("t"), QStringLiteral("客户[A]有限公司 [Page#]")));
@@ -433,6 +437,8 @@ void TestReportBuild::saveLoadRoundTrips()
     QImage logo(8, 4, QImage::Format_ARGB32);
     logo.fill(QColor(200, 30, 30, 128));
     tpl.background = logo;
+    tpl.backgroundOffset = QPointF(-1.5, 2.25);
+    tpl.backgroundScale = 1.02;
     ReportObject picture;
     picture.kind = ReportObject::Kind::Picture;
     picture.name = QStringLiteral("logo");

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void turnedTextRunsDownItsRect();
     void pdfHasOnePagePerBuiltPage();
     void previewNavigatesZoomsAndExports();
+    void backgroundLinesUpButNeverPrints();
 };
 
 void TestReportOutput::drawingDoesNotDependOnResolution()
@@ -170,6 +171,38 @@ void TestReportOutput::previewNavigatesZoomsAndExports()
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY(!preview.exportTo(dir.filePath(QStringLiteral("无此目录/预览.pdf"))));
     QCOMPARE(messages.shown().last().icon, Messenger::Icon::Warning);
+}
+
+void TestReportOutput::backgroundLinesUpButNeverPrints()
+{
+    // A black scan at half the page size, moved 50 mm right and 40 mm down on a 100 × 80 mm page.
+    Report report;
+    QVERIFY(report
+                .load(R"(<report version="1"><page paper="custom" width="100" height="80" margins="0 0 0 0"/>
+<background x="50" y="40" scale="0.5"/><band type="title" height="10">
+<text name="t" x="0" y="0" w="30" h="10">甲</text></band></report>)")
+                .ok());
+    QImage scan(20, 20, QImage::Format_RGB32);
+    scan.fill(Qt::black);
+    report.layout().background = scan;
+    const RenderedDocument doc = report.build().value();
+    QCOMPARE(doc.backgroundRect, QRectF(50, 40, 50, 40));
+
+    const double dpi = 25.4; // one pixel per millimetre
+    const QImage shown = PagePainter::image(doc, 0, dpi);
+    QCOMPARE(qGray(shown.pixel(75, 60)), 0);
+    QCOMPARE(qGray(shown.pixel(48, 60)), 255);
+    QCOMPARE(qGray(shown.pixel(75, 38)), 255);
+
+    // Printed pages carry the text but not the scan.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("无背景.pdf"));
+    QVERIFY(ReportPrinter::exportPdf(doc, path).ok());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.contains("/Font"));
+    QVERIFY(!pdf.contains("/Subtype /Image"));
 }
 
 QTEST_MAIN(TestReportOutput)
