@@ -219,8 +219,11 @@ Status TestDb::openAnother(const QString &connectionName) const
 
 QString TestDb::path() const
 {
-    if (!m_serverDatabase.isEmpty() || onServer())
-        return QString();
+    if (!m_serverDatabase.isEmpty()) {
+        ServerAddress a = serverAddress();
+        a.database = m_serverDatabase;
+        return a.url();
+    }
     return m_dir.filePath(QString::fromLatin1(Database::FileName));
 }
 

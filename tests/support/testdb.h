@@ -28,7 +28,7 @@ public:
     QSqlDatabase db() const { return m_ctx.db(); }
     RecordingMessenger &messages() { return m_messages; }
     QString dir() const { return m_dir.path(); }
-    // The database file; empty on the server.
+    // The database file; on the server the address of the test's database.
     QString path() const;
     // This run uses the PostgreSQL server.
     static bool onServer();
