@@ -31,7 +31,7 @@ sql::Binds bindsOf(const CartonFormula &f)
 Result<QList<CartonFormula>> FormulaTableService::all() const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM gs ORDER BY 编号")); !s)
         return s;
     QList<CartonFormula> out;

@@ -34,7 +34,7 @@ const QStringList &WorkingLinesService::headerColumns()
 Result<QSqlRecord> WorkingLinesService::customer(int psid) const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM cust WHERE psid = :id"),
                              {{QStringLiteral(":id"), psid}});
         !s)
@@ -68,7 +68,7 @@ Status WorkingLinesService::writeHeader(int psid, const QVariantMap &values)
 Result<QList<QSqlRecord>> WorkingLinesService::lines(const QString &customerName) const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id"),
                              {{QStringLiteral(":kh"), customerName}});
         !s)
@@ -96,7 +96,7 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
     const QString like = SqlDialect::of(m_db).like();
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q,
                              QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
                                             "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")

@@ -1,5 +1,7 @@
 #include "templatestore.h"
 
+#include "sqldialect.h"
+
 #include "report.h"
 #include "sqlutil.h"
 
@@ -48,7 +50,7 @@ Result<bool> TemplateStore::loadInto(Report &report, const QString &name) const
 Result<QStringList> TemplateStore::names() const
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    SqlDialect::streamRows(query);
     if (Status s = sql::exec(query, SelectNames); !s)
         return s;
     QStringList out;

@@ -29,7 +29,7 @@ const CustomerNode *searchNodes(const std::vector<CustomerNode> &nodes, const QS
 Result<std::vector<CustomerNode>> CustomerTreeService::loadTree() const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
         !s)
         return s;

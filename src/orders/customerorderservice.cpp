@@ -111,7 +111,7 @@ Result<qint64> CustomerOrderService::nextSequence() const
     // restored file cannot hand out a number that is already taken. Longest first: 10000 > 9999.
     const QString prefix = QStringLiteral("KH") + month;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q,
                              QStringLiteral("SELECT 单据编号 FROM ddM WHERE 单据编号 LIKE :p "
                                             "ORDER BY LENGTH(单据编号) DESC, 单据编号 DESC"),

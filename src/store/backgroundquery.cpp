@@ -74,7 +74,7 @@ public:
         // may stop this one: run it again while it is the latest request.
         for (int attempt = 0; attempt < 200; ++attempt) {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
+            SqlDialect::streamRows(q);
             const Status s = sql::exec(q, text, binds);
             if (ticket != m_latest->load())
                 return;

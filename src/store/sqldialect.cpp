@@ -124,6 +124,12 @@ QVariant SqlDialect::insertedId(QSqlQuery &query) const
     return query.lastInsertId();
 }
 
+void SqlDialect::streamRows(QSqlQuery &query)
+{
+    const QSqlDriver *driver = query.driver();
+    query.setForwardOnly(!driver || driver->dbmsType() != QSqlDriver::PostgreSQL);
+}
+
 bool SqlDialect::isInterrupted(const QSqlError &error) const
 {
     if (m_kind == Kind::Postgres)

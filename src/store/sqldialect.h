@@ -58,6 +58,12 @@ public:
     QString returning(const QString &insertText, const QString &idColumn) const;
     QVariant insertedId(QSqlQuery &query) const;
 
+    // Makes `query` hand its rows over one at a time where that is safe: on SQLite. The server's
+    // driver reads rows one at a time only for one statement of a connection at once (a second
+    // statement drops the rows the first had not handed over yet), and this program reads other
+    // statements while walking a list, so there the whole result is fetched.
+    static void streamRows(QSqlQuery &query);
+
     // The failure was a statement stopped by interrupt() (a newer request came).
     bool isInterrupted(const QSqlError &error) const;
     // The failure is one a retried transaction may get past: a unique key another clerk took a

@@ -66,7 +66,7 @@ Status run(const QSqlDatabase &db, const QString &text, const Binds &binds)
 Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = exec(q, text, binds); !s)
         return s;
     QList<QVariantMap> out;
@@ -83,7 +83,7 @@ Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, con
 Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    SqlDialect::streamRows(query);
     if (Status s = exec(query, text, binds); !s)
         return s;
     if (!query.next())

@@ -8,7 +8,7 @@
 Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     const QString select = QStringLiteral("SELECT %1 FROM usertable ").arg(UserRow::columns());
     const QString order = QStringLiteral(" ORDER BY 用户, 权限");
     Status s = rights::isManager(who)

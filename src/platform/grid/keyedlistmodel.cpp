@@ -1,5 +1,7 @@
 #include "keyedlistmodel.h"
 
+#include "sqldialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
@@ -77,7 +79,7 @@ Status KeyedListModel::readColumns()
 bool KeyedListModel::openKeys()
 {
     m_keys = QSqlQuery(m_db);
-    m_keys.setForwardOnly(true);
+    SqlDialect::streamRows(m_keys);
     bool ok = m_keys.prepare(m_select.keysText(m_orderBy, m_dialect));
     if (ok) {
         for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
@@ -203,7 +205,7 @@ qint64 KeyedListModel::keyAt(int row) const
 QVariant KeyedListModel::sortValue(qint64 key) const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = :kk")
                   .arg(m_db.driver()->escapeIdentifier(m_sortField, QSqlDriver::FieldName), m_select.table));
     q.bindValue(QStringLiteral(":kk"), key);
@@ -295,7 +297,7 @@ bool KeyedListModel::placeKey(qint64 key, int row)
     if (!value.isNull())
         binds.insert(QStringLiteral(":kv"), value);
     QSqlQuery from(m_db);
-    from.setForwardOnly(true);
+    SqlDialect::streamRows(from);
     if (!execBound(from, armsText(armsFrom(value, true, true)), binds))
         return false;
     QVector<qint64> first;
@@ -328,7 +330,7 @@ void KeyedListModel::fillKeys(int row) const
     while (gapStart > 0 && m_rowKeys[gapStart - 1] < 0)
         --gapStart;
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (next < m_rowKeys.size() && next - row <= KeyBatch) {
         const int count = std::min(KeyBatch, next - gapStart);
         const qint64 key = m_rowKeys[next];
@@ -400,7 +402,7 @@ const QVector<QVariant> *KeyedListModel::rowValues(int row) const
         for (int r = first; r < last; ++r)
             keys << QString::number(keyAt(r));
         QSqlQuery q(m_db);
-        q.setForwardOnly(true);
+        SqlDialect::streamRows(q);
         if (!q.exec(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
                         .arg(m_select.table, keys.join(QLatin1Char(',')))))
             return nullptr;

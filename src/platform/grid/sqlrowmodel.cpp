@@ -51,7 +51,7 @@ SqlRowModel::SqlRowModel(QSqlDatabase db, QString table, QString keyField, QObje
 Status SqlRowModel::select(const QString &sql, const QVariantMap &bindings)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (!q.prepare(sql))
         return Status::failure(QStringLiteral("读取数据失败：") + q.lastError().text());
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
