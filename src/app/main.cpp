@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -83,6 +86,25 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
     return true;
 }
 
+// Connects to the server; when it wants a password that neither libpq's password file nor
+// PGPASSWORD gave, a window asks for it (never stored). Without a window, the failure is reported.
+Status openServer(ServerAddress address, const QString &connectionName, bool mayAsk)
+{
+    for (;;) {
+        Status s = Database::open(address, connectionName);
+        if (s || !mayAsk || !Database::needsPassword(s.error()))
+            return s;
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            nullptr, QStringLiteral("连接数据库服务器"),
+            QStringLiteral("请输入数据库用户 %1 在服务器 %2 上的密码：").arg(address.user, address.shown()),
+            QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return s;
+        address.password = password;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -127,7 +149,28 @@ int main(int argc, char **argv)
         QStringLiteral("把数据库备份到这个文件夹（文件名 trfp.db，经检查后替换原有的备份）后退出"),
         QStringLiteral("FOLDER"));
     parser.addOption(backup);
+    QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("使用 PostgreSQL 数据库服务器上的数据库（多人同时开单），地址如 "
+                       "postgresql://用户名@主机:端口/数据库名；密码取自 libpq 的密码文件或 PGPASSWORD，"
+                       "没有时程序会询问"),
+        QStringLiteral("URL"));
+    parser.addOption(server);
     parser.process(app);
+
+    std::optional<ServerAddress> serverAddress;
+    if (parser.isSet(server)) {
+        auto parsed = ServerAddress::parse(parser.value(server));
+        if (!parsed)
+            return fail(parsed.error());
+        serverAddress = parsed.value();
+    }
+    // The database of this run: the server when one is named, else the file in the data folder.
+    const auto openDatabase = [&](AppContext &ctx, const QString &path, bool mayAsk) -> Status {
+        if (serverAddress)
+            return openServer(*serverAddress, ctx.connectionName, mayAsk);
+        return Database::open(path, ctx.connectionName);
+    };
 
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
@@ -137,6 +180,8 @@ int main(int argc, char **argv)
     if (parser.isSet(backup)) {
         if (parser.value(backup).isEmpty())
             return fail(QStringLiteral("数据备份保存路径不能为空!"));
+        if (serverAddress)
+            return fail(BackupService::ServerNotYet);
         if (!QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
         if (Status s = Database::open(path, ctx.connectionName); !s)
@@ -154,9 +199,9 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
         if (parser.value(pdf).isEmpty())
             return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
-        if (!QFileInfo::exists(path))
+        if (!serverAddress && !QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = Database::open(path, ctx.connectionName); !s)
+        if (Status s = openDatabase(ctx, path, false); !s)
             return fail(s.error());
         const Status s =
             exportStoredNotePdf(ctx, parser.value(exportNote), parser.value(format), parser.value(pdf));
@@ -170,8 +215,14 @@ int main(int argc, char **argv)
     ctx.setMessenger(messenger);
     ButtonEnterFilter enterPressesButtons;
     app.installEventFilter(&enterPressesButtons);
-    if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error()))
+    if (serverAddress) {
+        if (Status s = openDatabase(ctx, path, true); !s) {
+            QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+            return 1;
+        }
+    } else if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error())) {
         return 1;
+    }
 
     int rc = 0;
     {

@@ -1,5 +1,7 @@
 #include "cartonformularepository.h"
 
+#include "sqldialect.h"
+
 #include "sqlutil.h"
 
 #include <QSqlQuery>
@@ -9,7 +11,7 @@ Result<std::optional<CartonFormula>> CartonFormulaRepository::forCategory(const 
     if (category.isEmpty())
         return std::optional<CartonFormula>();
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM gs WHERE 纸箱类别 = :zxlb ORDER BY 编号"),
                              {{QStringLiteral(":zxlb"), category}});
         !s)

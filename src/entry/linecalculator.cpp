@@ -1,5 +1,7 @@
 #include "linecalculator.h"
 
+#include "sqldialect.h"
+
 #include "cartonformularepository.h"
 #include "settingsrecord.h"
 #include "sqlutil.h"
@@ -52,7 +54,7 @@ Status LineCalculator::recompute(QVariantMap &line, const QString &customerName,
 Status LineCalculator::recomputeStored(int lineId) const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(
             q,
             QStringLiteral("SELECT l.*, c.参数1 AS c_param1, c.参数2 AS c_param2, "

@@ -12,7 +12,7 @@ namespace
 Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const sql::Binds &binds)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, text, binds); !s)
         return s;
     QList<QSqlRecord> out;
@@ -59,7 +59,7 @@ Status OrderPicker::setTicked(int lineId, bool ticked)
 Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
 {
     QSqlQuery customer(m_db);
-    customer.setForwardOnly(true);
+    SqlDialect::streamRows(customer);
     if (Status s = sql::exec(customer, QStringLiteral("SELECT 参数1, 参数2 FROM cust WHERE psid = :id"),
                              {{QStringLiteral(":id"), psid}});
         !s)

@@ -98,7 +98,7 @@ Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
     sql::Binds binds;
     const QString text = listQuery(m_db, search, &binds);
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, text, binds); !s)
         return s;
     QList<QSqlRecord> out;

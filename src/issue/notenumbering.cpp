@@ -96,8 +96,8 @@ Result<NoteNumbering::CounterRow> NoteNumbering::readRow() const
     if (m_row)
         return *m_row;
     QSqlQuery q(m_db);
-    const QString text =
-        QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") + SqlDialect::of(m_db).limit(1);
+    const QString text = QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") +
+                         SqlDialect::of(m_db).limit(1) + SqlDialect::of(m_db).forUpdate();
     if (Status s = sql::exec(q, text); !s)
         return s;
     if (!q.next()) {
@@ -138,7 +138,7 @@ Result<QString> NoteNumbering::todaysHighestSequence(const QString &prefix) cons
     // with the numbers it hands out; a number typed by hand or under another prefix is left out
     // rather than stopping every save of the day. A day holds few notes, so they are read here.
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :today"),
                              {{QStringLiteral(":today"), m_today.toString(Qt::ISODate)}});
         !s)

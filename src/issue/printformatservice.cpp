@@ -1,5 +1,7 @@
 #include "printformatservice.h"
 
+#include "sqldialect.h"
+
 #include "appcontext.h"
 #include "settingsrecord.h"
 #include "sqlutil.h"
@@ -48,7 +50,7 @@ Result<QList<PackageRow>> readPackage(const QString &path)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
+            SqlDialect::streamRows(q);
             if (q.exec(ReadPackage)) {
                 QList<PackageRow> rows;
                 while (q.next())
@@ -70,7 +72,7 @@ PrintFormatService::PrintFormatService(const AppContext &ctx) : m_ctx(ctx) {}
 Result<QList<PrintFormatService::Format>> PrintFormatService::formats() const
 {
     QSqlQuery q(m_ctx.db());
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, ListFormats); !s)
         return s;
     QList<Format> out;

@@ -1,5 +1,7 @@
 #include "templatestore.h"
 
+#include "sqldialect.h"
+
 #include "report.h"
 #include "sqlutil.h"
 #include "transaction.h"
@@ -105,7 +107,7 @@ Status TemplateStore::save(const QString &name, const QByteArray &bytes) const
 Result<QStringList> TemplateStore::names() const
 {
     QSqlQuery query(m_db);
-    query.setForwardOnly(true);
+    SqlDialect::streamRows(query);
     if (Status s = sql::exec(query, SelectNames); !s)
         return s;
     QStringList out;

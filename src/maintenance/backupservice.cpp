@@ -70,6 +70,10 @@ qint64 BackupService::workingFileSize() const
     return QFileInfo(workingFile()).size();
 }
 
+const QString BackupService::ServerNotYet =
+    QStringLiteral("数据库在服务器上：本程序的数据备份和数据恢复暂时只用于本机的数据库文件，"
+                   "服务器上的数据请用服务器的备份工具（pg_dump）备份。");
+
 Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress &progress, const char *vfs)
 {
     const auto failed = [&](const QString &why) {
@@ -78,6 +82,8 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
+    if (Database::isServer(m_ctx.connectionName))
+        return Status::failure(ServerNotYet);
     const QString target = QDir(folder).filePath(QString::fromLatin1(Database::FileName));
     // Renaming a copy over the working file itself would leave the program on a deleted file.
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(workingFile()).absoluteFilePath() ||
@@ -100,6 +106,9 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
 
 Status BackupService::backupAtClose(const QString &dayFolder)
 {
+    // The server's data is kept by the server (and backed up there); no copy at each close.
+    if (Database::isServer(m_ctx.connectionName))
+        return Status::success();
     if (Status s = prepareFolders(dayFolder); !s)
         return Status::failure(QStringLiteral("自动备份没有完成：") + s.error());
     return backupTo(dayFolder);

@@ -34,6 +34,8 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
     };
     if (backupFile.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据保存路径不能为空!"));
+    if (Database::isServer(m_ctx.connectionName))
+        return Status::failure(BackupService::ServerNotYet);
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(working).canonicalFilePath())
         return refused(
             QStringLiteral("所选文件“%1”就是正在使用的数据库文件，不能用它来恢复。").arg(shown(backupFile)));

@@ -1,5 +1,7 @@
 #include "noteeditservice.h"
 
+#include "sqldialect.h"
+
 #include "appcontext.h"
 #include "capitals.h"
 #include "datetext.h"
@@ -149,7 +151,7 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
 Result<QVariantMap> NoteEditService::header(const QString &noteNo) const
 {
     QSqlQuery q(m_ctx.db());
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM shd WHERE 送货单号 = :dh"),
                              {{QStringLiteral(":dh"), noteNo}});
         !s)

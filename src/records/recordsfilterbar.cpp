@@ -1,5 +1,7 @@
 #include "recordsfilterbar.h"
 
+#include "sqldialect.h"
+
 #include "datetext.h"
 #include "fillonopencombobox.h"
 
@@ -153,7 +155,7 @@ void RecordsFilterBar::resetLookups(const QSqlDatabase &db)
         it.value()->clear();
         it.value()->setFiller([db, which]() -> Result<QStringList> {
             QSqlQuery q(db);
-            q.setForwardOnly(true);
+            SqlDialect::streamRows(q);
             if (Status s = RecordsQuery::open(q, RecordsQuery::lookup(which)); !s)
                 return s;
             QStringList values;

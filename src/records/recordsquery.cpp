@@ -1,5 +1,7 @@
 #include "recordsquery.h"
 
+#include "sqldialect.h"
+
 #include "datetext.h"
 #include "sqlutil.h"
 
@@ -388,7 +390,7 @@ Status RecordsQuery::open(QSqlQuery &query, const BoundSql &sql)
 Result<FooterSums> RecordsQuery::sums(const QSqlDatabase &db, const RecordsList &list)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s = open(q, list.footer); !s)
         return s;
     FooterSums out;

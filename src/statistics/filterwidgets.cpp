@@ -1,5 +1,7 @@
 #include "filterwidgets.h"
 
+#include "sqldialect.h"
+
 #include "datagrid.h"
 #include "datetext.h"
 #include "gridexport.h"
@@ -80,7 +82,7 @@ void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql)
 {
     QStringList values;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (q.exec(sql))
         while (q.next())
             if (!q.value(0).isNull())

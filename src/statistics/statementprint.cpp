@@ -1,5 +1,7 @@
 #include "statementprint.h"
 
+#include "sqldialect.h"
+
 #include "notereportfactory.h"
 #include "report.h"
 #include "settingsrecord.h"
@@ -54,7 +56,7 @@ Status loadTemplate(Report &report, const QSqlDatabase &db, const QString &name)
 Result<QList<QVariantMap>> readRows(const QSqlDatabase &db, const SqlText &text, const QString &runningField)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     q.prepare(text.sql);
     for (auto it = text.bindings.cbegin(); it != text.bindings.cend(); ++it)
         q.bindValue(it.key(), it.value());

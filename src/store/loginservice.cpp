@@ -1,5 +1,7 @@
 #include "loginservice.h"
 
+#include "sqldialect.h"
+
 #include "passwordhash.h"
 #include "sqlutil.h"
 
@@ -17,7 +19,7 @@ QList<UserRow> UserRow::fromQuery(QSqlQuery &q)
 Result<QList<UserRow>> LoginService::accounts() const
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (Status s =
             sql::exec(q, QStringLiteral("SELECT %1 FROM usertable ORDER BY id").arg(UserRow::columns()));
         !s)

@@ -1,5 +1,7 @@
 #include "optionlists.h"
 
+#include "sqldialect.h"
+
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -16,7 +18,7 @@ QStringList values(const QSqlDatabase &db, const QString &category, bool ordered
     if (ordered)
         text += QStringLiteral(" ORDER BY ZLMC.名称");
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     q.prepare(text);
     q.bindValue(QStringLiteral(":cat"), category);
     QStringList out;
@@ -36,7 +38,7 @@ QStringList pickList(const QSqlDatabase &db, const QString &category)
 QStringList cartonCategories(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     QStringList out;
     // A formula row whose category was never typed gives no category to pick.
     if (q.exec(QStringLiteral("SELECT DISTINCT 纸箱类别 FROM gs ORDER BY 纸箱类别 DESC")))

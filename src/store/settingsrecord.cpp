@@ -1,12 +1,14 @@
 #include "settingsrecord.h"
 
+#include "sqldialect.h"
+
 #include <QSqlQuery>
 
 SettingsRecord SettingsRecord::load(const QSqlDatabase &db)
 {
     SettingsRecord out;
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     if (q.exec(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称")) && q.next())
         out.m_record = q.record();
     return out;

@@ -82,7 +82,8 @@ struct Fixture {
             db, psid, Customer,
             {{QStringLiteral("商品编号"), QStringLiteral("P002")}, {QStringLiteral("售价"), 4.0}});
         t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
-        t.exec(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES ('送货单', '01', X'3C723E')"));
+        t.exec(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES ('送货单', '01', :bc)"),
+               {{QStringLiteral(":bc"), QByteArray("<r>")}});
     }
 
     IssueRequest request(const QString &received = QStringLiteral("5"),

@@ -43,8 +43,10 @@ void TestNotePrintData::companyObjects()
     TestDb t;
     t.exec(QStringLiteral(
                "UPDATE 销货单位 SET 打印用户名 = :u, 小数位数 = :d, 开单人 = '李会计', 送货人 = '小陈',"
-               " 公司电话 = '0755-1', 公司传真 = NULL, 是否打印标志 = 1, 公司图标 = X'89504E47'"),
-           {{QStringLiteral(":u"), printUser}, {QStringLiteral(":d"), decimals}});
+               " 公司电话 = '0755-1', 公司传真 = NULL, 是否打印标志 = 1, 公司图标 = :logo"),
+           {{QStringLiteral(":u"), printUser},
+            {QStringLiteral(":d"), decimals},
+            {QStringLiteral(":logo"), QByteArray::fromHex("89504E47")}});
     t.exec(QStringLiteral("INSERT INTO shd (送货单号, 日期) VALUES ('X1', '2024年03月05日')"));
     const auto data = NotePrintData::storedNote(t.ctx(), QStringLiteral("X1"));
     QVERIFY2(data.ok(), qPrintable(data.error()));

@@ -80,8 +80,8 @@ void TestSystemSettings::numberingRuleRoundTrip()
 void TestSystemSettings::defaultFormatAndSwitches()
 {
     TestDb t;
-    QVERIFY(t.exec(
-        "INSERT INTO bbmc (报表名称, bc) VALUES ('A格式', x'00'), ('B格式', x'00'), ('A格式', x'00')"));
+    QVERIFY(t.exec("INSERT INTO bbmc (报表名称, bc) VALUES ('A格式', :b1), ('B格式', :b2), ('A格式', :b3)",
+                   {{":b1", QByteArray(1, 0)}, {":b2", QByteArray(1, 0)}, {":b3", QByteArray(1, 0)}}));
     SystemSettingsDialog form(t.ctx());
     form.show();
     auto *formats = form.findChild<QComboBox *>("formatBox");

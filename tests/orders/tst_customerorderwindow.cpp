@@ -39,7 +39,8 @@ struct Fixture {
         build::product(t.db(), QStringLiteral("ZX-1"), {{col(u"名称"), "五层纸箱"}, {col(u"纸板单价"), 3.5}});
         build::product(t.db(), QStringLiteral("ZX-2"), {{col(u"名称"), "三层纸箱"}, {col(u"纸板单价"), 2.5}});
         t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
-        t.exec(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES ('送货单', '01', X'3C723E')"));
+        t.exec(QStringLiteral("INSERT INTO bbmc (报表名称, 排序, bc) VALUES ('送货单', '01', :bc)"),
+               {{QStringLiteral(":bc"), QByteArray("<r>")}});
     }
     template <typename T> T *find(QWidget &w, const char *name)
     {

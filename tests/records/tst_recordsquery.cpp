@@ -121,7 +121,8 @@ void TestRecordsQuery::filterBar()
     fourNotes(t.db());
 
     // With and without the trigram index the same notes come back.
-    for (const RecordsQuery &query : {RecordsQuery::forDatabase(t.db()), RecordsQuery(SqlDialect(), false)}) {
+    for (const RecordsQuery &query :
+         {RecordsQuery::forDatabase(t.db()), RecordsQuery(SqlDialect::of(t.db()), false)}) {
         auto list = query.filtered(filter);
         QVERIFY2(list.ok(), qPrintable(list.error()));
         QCOMPARE(numbers(t.db(), list.value().rows), expected);

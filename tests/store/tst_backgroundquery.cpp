@@ -29,7 +29,7 @@ void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
 {
     TestDb t;
     t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10), ('N2', 32.5)");
-    BackgroundQuery q(t.path());
+    BackgroundQuery q(t.db());
     QSignalSpy done(&q, &BackgroundQuery::finished);
     const quint64 ticket =
         q.run("SELECT COUNT(*), SUM(总金额) FROM shd WHERE 送货单号 LIKE :n", {{":n", "N%"}});
@@ -43,7 +43,7 @@ void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
 void TestBackgroundQuery::nextRequestInterruptsTheRunningOne()
 {
     TestDb t;
-    BackgroundQuery q(t.path());
+    BackgroundQuery q(t.db());
     QSignalSpy done(&q, &BackgroundQuery::finished);
     QSignalSpy failed(&q, &BackgroundQuery::failed);
     q.run(Endless);
@@ -63,7 +63,7 @@ void TestBackgroundQuery::nextRequestInterruptsTheRunningOne()
 void TestBackgroundQuery::cancelledRequestIsNeverAnswered()
 {
     TestDb t;
-    BackgroundQuery q(t.path());
+    BackgroundQuery q(t.db());
     QSignalSpy done(&q, &BackgroundQuery::finished);
     QSignalSpy failed(&q, &BackgroundQuery::failed);
     q.run(Endless);
@@ -80,7 +80,7 @@ void TestBackgroundQuery::cancelledRequestIsNeverAnswered()
 void TestBackgroundQuery::failureIsReported()
 {
     TestDb t;
-    BackgroundQuery q(t.path());
+    BackgroundQuery q(t.db());
     QSignalSpy failed(&q, &BackgroundQuery::failed);
     q.run("SELECT no_such_column FROM shd");
     QVERIFY(failed.wait(5000));
@@ -91,7 +91,7 @@ void TestBackgroundQuery::writeOfTheWindowStopsTheReadNotItself()
 {
     TestDb t;
     t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10)");
-    BackgroundQuery q(t.path());
+    BackgroundQuery q(t.db());
     QSignalSpy done(&q, &BackgroundQuery::finished);
     // Longer than the 3 s a write waits for a lock.
     q.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000000) "

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "serveraddress.h"
+#include "sqldialect.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,10 +19,23 @@ inline void onConnection(const QString &path, const std::function<void(QSqlDatab
 {
     const QString name = QStringLiteral("other-program");
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-        db.open();
+        const auto server = ServerAddress::parse(path);
+        QSqlDatabase db;
+        if (path.startsWith(QLatin1String("postgresql://")) && server) {
+            // The server: the other program gives up on a lock at once as well.
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(server.value().host);
+            db.setPort(server.value().port);
+            db.setUserName(server.value().user);
+            db.setDatabaseName(server.value().database);
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = '50ms'"));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            db.open();
+        }
         work(db);
         db.close();
     }
@@ -37,7 +53,7 @@ inline QString write(const QString &path)
         }
         QSqlQuery q(db);
         for (const QString &statement :
-             {QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("UPDATE djno SET 送货单号 = 送货单号"),
+             {SqlDialect::of(db).beginWrite(), QStringLiteral("UPDATE djno SET 送货单号 = 送货单号"),
               QStringLiteral("COMMIT")})
             if (error.isEmpty() && !q.exec(statement))
                 error = statement + QStringLiteral(": ") + q.lastError().text();

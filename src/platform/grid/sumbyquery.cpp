@@ -1,5 +1,7 @@
 #include "sumbyquery.h"
 
+#include "sqldialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +16,7 @@ Result<QVariantMap> sumByQuery(const QSqlDatabase &db, const QString &selectSql,
         sums << QStringLiteral("SUM(COALESCE(%1, 0))")
                     .arg(db.driver()->escapeIdentifier(f, QSqlDriver::FieldName));
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    SqlDialect::streamRows(q);
     bool ok = q.prepare(
         QStringLiteral("SELECT %1 FROM (%2) summed").arg(sums.join(QLatin1String(", ")), selectSql));
     if (ok) {
