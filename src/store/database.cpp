@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "addcolumnscript.h"
 #include "backgroundquery.h"
 #include "sqlitescript.h"
 #include "transaction.h"
@@ -43,7 +44,7 @@ Status runScript(QSqlDatabase &db, const QString &resource)
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(fileName(resource)));
-    return sqlitescript::run(db, QString::fromUtf8(f.readAll()));
+    return sqlitescript::run(db, addcolumnscript::forDatabase(db, QString::fromUtf8(f.readAll())));
 }
 
 // Templates from sort key 09 on (labels, stock-in notes, ...) are printed by windows that name
