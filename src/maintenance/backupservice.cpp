@@ -2,6 +2,8 @@
 
 #include "appcontext.h"
 #include "database.h"
+#include "serverdump.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -78,6 +80,16 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
+    if (SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres) {
+        if (Status s = serverdump::dump(m_ctx.db(), folder); !s)
+            return s;
+        if (progress)
+            progress(1);
+        if (Status s = record(folder); !s)
+            return Status::failure(QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2")
+                                       .arg(shownFolder(folder), s.error()));
+        return Status::success();
+    }
     const QString target = QDir(folder).filePath(QString::fromLatin1(Database::FileName));
     // Renaming a copy over the working file itself would leave the program on a deleted file.
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(workingFile()).absoluteFilePath() ||
@@ -100,6 +112,10 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
 
 Status BackupService::backupAtClose(const QString &dayFolder)
 {
+    // On a server every clerk's close would dump the whole shared database; its backups are made
+    // by the backup window or by `--backup` (for instance nightly from the server's own timer).
+    if (SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres)
+        return Status::success();
     if (Status s = prepareFolders(dayFolder); !s)
         return Status::failure(QStringLiteral("自动备份没有完成：") + s.error());
     return backupTo(dayFolder);

@@ -335,9 +335,9 @@ void TestNoteEdit::ownWritesFollowEachOther()
     auto saved = mine.save("N1", {{{"备注", "改过"}}, std::nullopt, "", seen++});
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(mine.storedVersion("N1").value(), seen);
-    QCOMPARE(
-        t.value("SELECT 总金额 || '|' || 备注 || '|' || 修改人员 || '|' || 修改时间 FROM shd").toString(),
-        QString("5.0|改过|%1|2024-03-05 10:00:00").arg(t.ctx().account.name));
+    QCOMPARE(t.value("SELECT 总金额 FROM shd").toDouble(), 5.0);
+    QCOMPARE(t.value("SELECT 备注 || '|' || 修改人员 || '|' || 修改时间 FROM shd").toString(),
+             QString("改过|%1|2024-03-05 10:00:00").arg(t.ctx().account.name));
     QCOMPARE(mine.storedVersion("N9").value(), qint64(-1));
 }
 
