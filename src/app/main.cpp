@@ -2,6 +2,7 @@
 #include "backupservice.h"
 #include "buttonenterfilter.h"
 #include "database.h"
+#include "databasechoice.h"
 #include "datadir.h"
 #include "focusframestyle.h"
 #include "mainwindow.h"
@@ -10,16 +11,23 @@
 #include "qtmessenger.h"
 #include "qttranslations.h"
 #include "restoreservice.h"
+#include "servercopy.h"
+#include "serverdialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSqlDatabase>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -37,7 +45,8 @@ bool hasOption(int argc, char **argv, const char *option)
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup"})
+    for (const char *o :
+         {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server", "-copy-to-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -83,6 +92,71 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
     return true;
 }
 
+// Connects to the server; when it wants a password that neither libpq's password file nor
+// PGPASSWORD gave, a window asks for it (never stored). Without a window, the failure is reported.
+Status openServer(ServerAddress address, const QString &connectionName, bool mayAsk)
+{
+    for (;;) {
+        Status s = Database::open(address, connectionName);
+        if (s || !mayAsk || !Database::needsPassword(s.error()))
+            return s;
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            nullptr, QStringLiteral("连接数据库服务器"),
+            QStringLiteral("请输入数据库用户 %1 在服务器 %2 上的密码：").arg(address.user, address.shown()),
+            QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return s;
+        address.password = password;
+    }
+}
+
+// `--copy-to-server`: the data folder's file into an empty database on the server, in one
+// transaction on the server, with the rows of every table counted on both sides.
+int copyFileToServer(const QString &path, const QString &url)
+{
+    auto address = ServerAddress::parse(url);
+    if (!address)
+        return fail(address.error());
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+    const QString source = QStringLiteral("copy-source");
+    const QString target = QStringLiteral("copy-target");
+    if (Status s = Database::open(path, source); !s)
+        return fail(s.error());
+    if (Status s = Database::open(address.value(), target); !s) {
+        Database::close(source);
+        return fail(
+            Database::needsPassword(s.error())
+                ? s.error() +
+                      QStringLiteral("\n请用 libpq 的密码文件（~/.pgpass）或环境变量 PGPASSWORD 提供密码。")
+                : s.error());
+    }
+    std::printf("%s\n", QStringLiteral("正在把 %1 复制到服务器 %2 …")
+                            .arg(QDir::toNativeSeparators(path), address.value().shown())
+                            .toLocal8Bit()
+                            .constData());
+    auto copied = servercopy::copy(
+        QSqlDatabase::database(source, false), QSqlDatabase::database(target, false),
+        [](const servercopy::TableCount &c) {
+            std::printf("  %s: %lld\n", c.table.toLocal8Bit().constData(), static_cast<long long>(c.rows));
+            std::fflush(stdout);
+        });
+    Database::close(target);
+    Database::close(source);
+    if (!copied)
+        return fail(copied.error());
+    qint64 rows = 0;
+    for (const auto &c : copied.value())
+        rows += c.rows;
+    std::printf("%s\n", QStringLiteral("复制完毕：%1 个表，共 %2 行，两边的行数一致。")
+                            .arg(copied.value().size())
+                            .arg(rows)
+                            .toLocal8Bit()
+                            .constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -94,6 +168,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setOrganizationName(QStringLiteral("trfp"));
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
     QApplication::setApplicationVersion(productVersion());
@@ -127,7 +202,33 @@ int main(int argc, char **argv)
         QStringLiteral("把数据库备份到这个文件夹（文件名 trfp.db，经检查后替换原有的备份）后退出"),
         QStringLiteral("FOLDER"));
     parser.addOption(backup);
+    QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("使用 PostgreSQL 数据库服务器上的数据库（多人同时开单），地址如 "
+                       "postgresql://用户名@主机:端口/数据库名；密码取自 libpq 的密码文件或 PGPASSWORD，"
+                       "没有时程序会询问"),
+        QStringLiteral("URL"));
+    parser.addOption(server);
+    QCommandLineOption copyToServer(
+        QStringLiteral("copy-to-server"),
+        QStringLiteral("把数据文件夹中的数据库整个复制到服务器上一个空的数据库（地址同 --server）后退出"),
+        QStringLiteral("URL"));
+    parser.addOption(copyToServer);
     parser.process(app);
+
+    std::optional<ServerAddress> serverAddress;
+    if (parser.isSet(server)) {
+        auto parsed = ServerAddress::parse(parser.value(server));
+        if (!parsed)
+            return fail(parsed.error());
+        serverAddress = parsed.value();
+    }
+    // The database of this run: the server when one is named, else the file in the data folder.
+    const auto openDatabase = [&](AppContext &ctx, const QString &path, bool mayAsk) -> Status {
+        if (serverAddress)
+            return openServer(*serverAddress, ctx.connectionName, mayAsk);
+        return Database::open(path, ctx.connectionName);
+    };
 
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
@@ -137,9 +238,9 @@ int main(int argc, char **argv)
     if (parser.isSet(backup)) {
         if (parser.value(backup).isEmpty())
             return fail(QStringLiteral("数据备份保存路径不能为空!"));
-        if (!QFileInfo::exists(path))
+        if (!serverAddress && !QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = Database::open(path, ctx.connectionName); !s)
+        if (Status s = openDatabase(ctx, path, false); !s)
             return fail(s.error());
         const Status s = BackupService(ctx).backupTo(parser.value(backup));
         Database::close(ctx.connectionName);
@@ -149,14 +250,17 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    if (parser.isSet(copyToServer))
+        return copyFileToServer(path, parser.value(copyToServer));
+
     if (parser.isSet(exportNote) || parser.isSet(pdf) || parser.isSet(format)) {
         if (!parser.isSet(exportNote) || parser.value(exportNote).isEmpty())
             return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
         if (parser.value(pdf).isEmpty())
             return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
-        if (!QFileInfo::exists(path))
+        if (!serverAddress && !QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = Database::open(path, ctx.connectionName); !s)
+        if (Status s = openDatabase(ctx, path, false); !s)
             return fail(s.error());
         const Status s =
             exportStoredNotePdf(ctx, parser.value(exportNote), parser.value(format), parser.value(pdf));
@@ -170,15 +274,51 @@ int main(int argc, char **argv)
     ctx.setMessenger(messenger);
     ButtonEnterFilter enterPressesButtons;
     app.installEventFilter(&enterPressesButtons);
-    if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error()))
-        return 1;
-
-    int rc = 0;
-    {
-        MainWindow mainWindow(ctx);
-        if (mainWindow.start())
-            rc = app.exec();
+    // The database of this start: the command line's server wins over the one remembered from
+    // the login window; neither means the file in the data folder.
+    QSettings settings;
+    DatabaseChoice choice = DatabaseChoice::remembered(settings);
+    if (serverAddress)
+        choice.server = serverAddress;
+    const PasswordAsker askPassword = [](const QString &address) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            nullptr, QStringLiteral("连接数据库服务器"),
+            QStringLiteral("请输入数据库 %1 的密码：").arg(address), QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return password;
+    };
+    for (;;) {
+        if (Status s = connectDatabase(ctx, choice, askPassword); !s) {
+            if (!choice.server) {
+                if (!restoreAtStart(ctx, s.error()))
+                    return 1;
+            } else {
+                // A server that cannot be reached leaves the choice to the user: another server,
+                // the file, or quit.
+                QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+                ServerDialog again(ctx, choice);
+                if (again.exec() != QDialog::Accepted)
+                    return 1;
+                choice = again.choice().value();
+                choice.remember(settings);
+                continue;
+            }
+        }
+        std::optional<DatabaseChoice> next;
+        int rc = 0;
+        {
+            MainWindow mainWindow(ctx);
+            if (mainWindow.start())
+                rc = app.exec();
+            next = mainWindow.reconnectTo();
+        }
+        Database::close(ctx.connectionName);
+        if (!next)
+            return rc;
+        // The choice of the login window: remembered for the next start, used for this one now.
+        choice = *next;
+        choice.remember(settings);
     }
-    Database::close(ctx.connectionName);
-    return rc;
 }

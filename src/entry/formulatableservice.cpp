@@ -1,6 +1,7 @@
 #include "formulatableservice.h"
 
 #include "cartonformularepository.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -48,8 +49,11 @@ Status FormulaTableService::save(QList<CartonFormula> &rows)
         params << cellParam(n);
         sets << CartonFormula::cellName(n) + QStringLiteral(" = ") + cellParam(n);
     }
-    const QString insert = QStringLiteral("INSERT INTO gs (%1) VALUES (%2)")
-                               .arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+    const SqlDialect dialect = SqlDialect::of(m_db);
+    const QString insert =
+        dialect.returning(QStringLiteral("INSERT INTO gs (%1) VALUES (%2)")
+                              .arg(columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))),
+                          QStringLiteral("编号"));
     const QString update =
         QStringLiteral("UPDATE gs SET %1 WHERE 编号 = :id").arg(sets.join(QLatin1Char(',')));
 
@@ -65,7 +69,7 @@ Status FormulaTableService::save(QList<CartonFormula> &rows)
         if (Status s = sql::exec(q, f.id == 0 ? insert : update, b); !s)
             return Status::failure(
                 QStringLiteral("计算公式没有保存（纸箱类别“%1”）：%2").arg(f.category, s.error()));
-        newIds.append(f.id == 0 ? q.lastInsertId().toInt() : f.id);
+        newIds.append(f.id == 0 ? dialect.insertedId(q).toInt() : f.id);
     }
     if (!tx.commit())
         return Status::failure(sql::failure(QStringLiteral("保存计算公式"), tx.error()));

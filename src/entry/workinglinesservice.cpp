@@ -122,10 +122,13 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
         QSqlQuery insert(m_db);
         if (Status s = sql::exec(
                 insert,
-                QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号, 名称, 规格型号, 单位, 售价, "
-                               "类别, 产地, 长, 宽, 高, 参数1, 参数2, 数量, 散数单价, 单位数量) "
-                               "VALUES (:psid, :kh, :bh, :mc, :gg, :dw, :sj, :lb, :cd, :c, :k, :g, "
-                               ":p1, :p2, 1, :ssdj, :dwsl)"),
+                SqlDialect::of(m_db).returning(
+                    QStringLiteral(
+                        "INSERT INTO cust_sp (psid, 客户名称, 商品编号, 名称, 规格型号, 单位, 售价, "
+                        "类别, 产地, 长, 宽, 高, 参数1, 参数2, 数量, 散数单价, 单位数量) "
+                        "VALUES (:psid, :kh, :bh, :mc, :gg, :dw, :sj, :lb, :cd, :c, :k, :g, "
+                        ":p1, :p2, 1, :ssdj, :dwsl)"),
+                    QStringLiteral("id")),
                 {{QStringLiteral(":psid"), psid},
                  {QStringLiteral(":kh"), customerName},
                  {QStringLiteral(":bh"), p.value(QStringLiteral("商品编号"))},
@@ -145,7 +148,7 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
             !s)
             return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
         picked.kind = Picked::Kind::Added;
-        picked.lineId = insert.lastInsertId().toInt();
+        picked.lineId = SqlDialect::of(m_db).insertedId(insert).toInt();
     } else if (found.size() > 1) {
         picked.kind = Picked::Kind::SeveralMatches;
     }
@@ -157,11 +160,15 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
 Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerName)
 {
     QSqlQuery q(m_db);
-    if (Status s = sql::exec(q, QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:psid, :kh)"),
-                             {{QStringLiteral(":psid"), psid}, {QStringLiteral(":kh"), customerName}});
+    const SqlDialect dialect = SqlDialect::of(m_db);
+    if (Status s = sql::exec(
+            q,
+            dialect.returning(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:psid, :kh)"),
+                              QStringLiteral("id")),
+            {{QStringLiteral(":psid"), psid}, {QStringLiteral(":kh"), customerName}});
         !s)
         return Status::failure(QStringLiteral("没有增加送货清单记录：") + s.error());
-    return q.lastInsertId().toInt();
+    return dialect.insertedId(q).toInt();
 }
 
 Status WorkingLinesService::deleteLine(int lineId)

@@ -105,17 +105,17 @@ IssueService::IssueService(const AppContext &ctx, NotePrinter *printer) : m_ctx(
 
 Result<IssueOutcome> IssueService::previewPrint(const IssueRequest &request)
 {
-    return issue(Mode::Preview, request);
+    return sql::retried([&] { return issue(Mode::Preview, request); });
 }
 
 Result<IssueOutcome> IssueService::directPrint(const IssueRequest &request)
 {
-    return issue(Mode::Direct, request);
+    return sql::retried([&] { return issue(Mode::Direct, request); });
 }
 
 Result<IssueOutcome> IssueService::printLater(const IssueRequest &request)
 {
-    return issue(Mode::Later, request);
+    return sql::retried([&] { return issue(Mode::Later, request); });
 }
 
 double IssueService::stockQuantity(const QVariant &quantity, const QVariant &loose, const QVariant &perUnit)

@@ -96,8 +96,8 @@ Result<NoteNumbering::CounterRow> NoteNumbering::readRow() const
     if (m_row)
         return *m_row;
     QSqlQuery q(m_db);
-    const QString text =
-        QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") + SqlDialect::of(m_db).limit(1);
+    const QString text = QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno") +
+                         SqlDialect::of(m_db).limit(1) + SqlDialect::of(m_db).forUpdate();
     if (Status s = sql::exec(q, text); !s)
         return s;
     if (!q.next()) {

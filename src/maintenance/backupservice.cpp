@@ -80,7 +80,7 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
-    if (SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres) {
+    if (Database::isServer(m_ctx.connectionName)) {
         if (Status s = serverdump::dump(m_ctx.db(), folder); !s)
             return s;
         if (progress)
@@ -114,7 +114,7 @@ Status BackupService::backupAtClose(const QString &dayFolder)
 {
     // On a server every clerk's close would dump the whole shared database; its backups are made
     // by the backup window or by `--backup` (for instance nightly from the server's own timer).
-    if (SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres)
+    if (Database::isServer(m_ctx.connectionName))
         return Status::success();
     if (Status s = prepareFolders(dayFolder); !s)
         return Status::failure(QStringLiteral("自动备份没有完成：") + s.error());

@@ -85,10 +85,9 @@ void RestoreDialog::showEvent(QShowEvent *event)
         if (!last.value().folder.isEmpty())
             m_file->setText(QDir::toNativeSeparators(
                 QDir(QDir::fromNativeSeparators(last.value().folder))
-                    .filePath(
-                        QString::fromLatin1((SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres)
-                                                ? serverdump::FileName
-                                                : Database::FileName))));
+                    .filePath(QString::fromLatin1((Database::isServer(m_ctx.connectionName))
+                                                      ? serverdump::FileName
+                                                      : Database::FileName))));
     }
     QDialog::showEvent(event);
 }

@@ -36,7 +36,7 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
     };
     if (backupFile.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据保存路径不能为空!"));
-    if (SqlDialect::of(m_ctx.db()).kind() == SqlDialect::Kind::Postgres)
+    if (Database::isServer(m_ctx.connectionName))
         return restoreOnServer(backupFile, progress);
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(working).canonicalFilePath())
         return refused(

@@ -113,21 +113,23 @@ Result<CustomerTreeService::Created> CustomerTreeService::createBeside(int selec
     }
 
     QSqlQuery q(m_db);
-    const Status s =
-        sql::exec(q,
-                  QStringLiteral("INSERT INTO cust (FatherId, 客户名称, 客户编号, 送货地址, 联系人, "
-                                 "联系电话, 手机, 备注) VALUES (:fid, :mc, :bh, :dz, :lxr, :dh, :sj, :bz)"),
-                  {{QStringLiteral(":fid"), created.fatherId},
-                   {QStringLiteral(":mc"), name},
-                   {QStringLiteral(":bh"), customer.code},
-                   {QStringLiteral(":dz"), customer.address},
-                   {QStringLiteral(":lxr"), customer.contact},
-                   {QStringLiteral(":dh"), customer.phone},
-                   {QStringLiteral(":sj"), customer.mobile},
-                   {QStringLiteral(":bz"), customer.remark}});
+    const Status s = sql::exec(
+        q,
+        SqlDialect::of(m_db).returning(
+            QStringLiteral("INSERT INTO cust (FatherId, 客户名称, 客户编号, 送货地址, 联系人, "
+                           "联系电话, 手机, 备注) VALUES (:fid, :mc, :bh, :dz, :lxr, :dh, :sj, :bz)"),
+            QStringLiteral("psid")),
+        {{QStringLiteral(":fid"), created.fatherId},
+         {QStringLiteral(":mc"), name},
+         {QStringLiteral(":bh"), customer.code},
+         {QStringLiteral(":dz"), customer.address},
+         {QStringLiteral(":lxr"), customer.contact},
+         {QStringLiteral(":dh"), customer.phone},
+         {QStringLiteral(":sj"), customer.mobile},
+         {QStringLiteral(":bz"), customer.remark}});
     if (!s)
         return Status::failure(QStringLiteral("新客户没有保存：") + s.error());
-    created.psid = q.lastInsertId().toInt();
+    created.psid = SqlDialect::of(m_db).insertedId(q).toInt();
     return created;
 }
 

@@ -60,14 +60,17 @@ Status insertLine(const QSqlDatabase &db, const QString &number, const QVariantM
         binds.insert(mark, values.value(c));
     }
     QSqlQuery q(db);
-    if (Status s = sql::exec(q,
-                             QStringLiteral("INSERT INTO ddd (%1) VALUES (%2)")
-                                 .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                             binds);
+    const SqlDialect dialect = SqlDialect::of(db);
+    if (Status s = sql::exec(
+            q,
+            dialect.returning(QStringLiteral("INSERT INTO ddd (%1) VALUES (%2)")
+                                  .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                              QStringLiteral("ID")),
+            binds);
         !s)
         return s;
     if (id)
-        *id = q.lastInsertId().toInt();
+        *id = dialect.insertedId(q).toInt();
     return Status::success();
 }
 
@@ -94,8 +97,9 @@ std::optional<double> CustomerOrderService::lineAmount(const QVariant &quantity,
 Result<qint64> CustomerOrderService::nextSequence() const
 {
     const QString month = m_ctx.today().toString(QStringLiteral("yyyyMM"));
+    // Locked on the server until the order is stored, so that two clerks never take one number.
     auto stored = sql::rows(m_db, QStringLiteral("SELECT 订单单号, 订单日期 FROM djno") +
-                                      SqlDialect::of(m_db).limit(1));
+                                      SqlDialect::of(m_db).limit(1) + SqlDialect::of(m_db).forUpdate());
     if (!stored)
         return stored.status();
     qint64 counter = 0;

@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "rights.h"
 #include "settingsrecord.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -91,12 +92,13 @@ Result<QString> StockInService::takeNumber()
         return k.status();
     int sequence = k.value().toInt();
     const QString stem = m_book.prefix + month;
-    auto highest = sql::scalar(db(),
-                               QStringLiteral("SELECT MAX(CAST(SUBSTR(单据编号, :from) AS INTEGER)) FROM %1 "
-                                              "WHERE 单据编号 LIKE :stem")
-                                   .arg(m_book.headerTable),
-                               {{QStringLiteral(":from"), stem.size() + 1},
-                                {QStringLiteral(":stem"), QString(stem + QLatin1Char('%'))}});
+    auto highest =
+        sql::scalar(db(),
+                    QStringLiteral("SELECT MAX(%1) FROM %2 WHERE 单据编号 LIKE :stem")
+                        .arg(SqlDialect::of(db()).integerOf(QStringLiteral("SUBSTR(单据编号, :from)")),
+                             m_book.headerTable),
+                    {{QStringLiteral(":from"), stem.size() + 1},
+                     {QStringLiteral(":stem"), QString(stem + QLatin1Char('%'))}});
     if (!highest)
         return highest.status();
     if (!highest.value().isNull() && highest.value().toInt() >= sequence) {

@@ -93,7 +93,7 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
     // without a file (none in use) sums on the window's connection.
     const QString file = ctx.db().databaseName();
     if (!file.isEmpty() && file != QStringLiteral(":memory:")) {
-        m_sums = new BackgroundQuery(file, this);
+        m_sums = new BackgroundQuery(ctx.db(), this);
         connect(m_sums, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
             m_footerSums = QVariantMap{{QStringLiteral("总金额"), sql::num(row.value(1))},
                                        {QStringLiteral("已收金额"), sql::num(row.value(2))},
@@ -104,14 +104,14 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
             m_sumsError = message;
             m_notesGrid->refreshFooter();
         });
-        m_lists = new BackgroundQuery(file, this);
+        m_lists = new BackgroundQuery(ctx.db(), this);
         connect(m_lists, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
             const QString keys = row.value(0).toString();
             applyList(m_pendingList, &keys);
         });
         connect(m_lists, &BackgroundQuery::failed, this,
                 [this](quint64, const QString &message) { m_ctx.messenger().warn(message); });
-        m_locate = new BackgroundQuery(file, this);
+        m_locate = new BackgroundQuery(ctx.db(), this);
         connect(m_locate, &BackgroundQuery::finished, this,
                 [this](quint64, const QVariantList &row) { located(row.value(0).toInt()); });
     }
@@ -408,7 +408,7 @@ void RecordsPage::showListWhenRead(const RecordsList &list)
     }
     m_searchTimer->stop();
     m_pendingList = list;
-    m_lists->run(KeyedListModel::firstKeysText(list.select), list.select.binds);
+    m_lists->run(KeyedListModel::firstKeysText(list.select, SqlDialect::of(m_ctx.db())), list.select.binds);
 }
 
 void RecordsPage::applyList(const RecordsList &list, const QString *firstKeys)

@@ -57,10 +57,10 @@ QStringList ageingTitles()
             QStringLiteral("31-60天"),  QStringLiteral("61-90天"),  QStringLiteral("90天以上")};
 }
 
-SqlText ageing(const QDate &asOf, const QString &customer)
+SqlText ageing(const QDate &asOf, const QString &customer, const SqlDialect &dialect)
 {
     SqlText q;
-    const QString age = QStringLiteral("(julianday(:asof) - julianday(shd.日期2))");
+    const QString age = dialect.daysBetween(QStringLiteral(":asof"), QStringLiteral("shd.日期2"));
     const QString owed = QStringLiteral("COALESCE(shd.欠款金额, 0)");
     const auto bucket = [&](const QString &cond, const QString &name) {
         return QStringLiteral(", SUM(CASE WHEN %1 THEN %2 ELSE 0 END) AS %3").arg(cond, owed, name);

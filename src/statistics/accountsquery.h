@@ -2,6 +2,8 @@
 
 #include "statisticsquery.h"
 
+#include "sqldialect.h"
+
 #include <QSqlDatabase>
 
 // The SELECTs of the customer accounts, ageing, profit, stock alarm and purchase reconciliation
@@ -15,7 +17,7 @@ SqlText customerAccounts(const DateRange &range, const QString &customer);
 
 // What each customer still owes on the notes up to `asOf`, split by the age of the note
 // (日期2 to `asOf`): 0–30, 31–60, 61–90 and over 90 days.
-SqlText ageing(const QDate &asOf, const QString &customer);
+SqlText ageing(const QDate &asOf, const QString &customer, const SqlDialect &dialect);
 QStringList ageingFields();
 QStringList ageingTitles();
 

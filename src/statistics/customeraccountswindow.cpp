@@ -140,7 +140,8 @@ bool CustomerAccountsWindow::run()
         return false;
     }
     const SqlText list = accounts::customerAccounts(range.value(), m_customerEdit->text());
-    const SqlText aged = accounts::ageing(range.value().to.value_or(m_ctx.today()), m_customerEdit->text());
+    const SqlText aged = accounts::ageing(range.value().to.value_or(m_ctx.today()), m_customerEdit->text(),
+                                          SqlDialect::of(m_ctx.db()));
     Status s = m_accounts->setQuery(list.sql, list.bindings);
     if (s)
         s = m_ageing->setQuery(aged.sql, aged.bindings);

@@ -1,5 +1,6 @@
 #include "backgroundquery.h"
 
+#include "sqldialect.h"
 #include "sqlutil.h"
 
 #include <QMutex>
@@ -42,8 +43,10 @@ class BackgroundQueryWorker : public QObject
 {
     Q_OBJECT
 public:
-    BackgroundQueryWorker(QString path, std::shared_ptr<std::atomic<quint64>> latest)
-        : m_path(std::move(path)), m_latest(std::move(latest))
+    BackgroundQueryWorker(QString path, QString serverConnection,
+                          std::shared_ptr<std::atomic<quint64>> latest)
+        : m_path(std::move(path)), m_serverConnection(std::move(serverConnection)),
+          m_latest(std::move(latest))
     {
         static std::atomic<int> serial{0};
         m_name = QStringLiteral("background-%1").arg(++serial);
@@ -53,6 +56,9 @@ public:
     {
         if (sqlite3 *handle = m_handle.load())
             sqlite3_interrupt(handle);
+        QMutexLocker lock(&m_interrupterMutex);
+        if (m_interrupter)
+            m_interrupter->interrupt();
     }
 
     void execute(quint64 ticket, const QString &text, const QVariantMap &binds)
@@ -80,7 +86,7 @@ public:
                 Q_EMIT done(ticket, true, row, QString());
                 return;
             }
-            if (q.lastError().nativeErrorCode() != QString::number(SQLITE_INTERRUPT)) {
+            if (!SqlDialect::of(db).isInterrupted(q.lastError())) {
                 Q_EMIT done(ticket, false, {}, s.error());
                 return;
             }
@@ -96,6 +102,10 @@ public:
             g_readers.remove(&m_handle);
         }
         m_handle.store(nullptr);
+        {
+            QMutexLocker lock(&m_interrupterMutex);
+            m_interrupter.reset();
+        }
         if (QSqlDatabase::contains(m_name)) {
             QSqlDatabase::database(m_name, false).close();
             QSqlDatabase::removeDatabase(m_name);
@@ -110,6 +120,8 @@ private:
     {
         if (m_handle.load())
             return Status::success();
+        if (!m_serverConnection.isEmpty())
+            return ensureServerOpen();
         QSqlDatabase db = QSqlDatabase::contains(m_name)
                               ? QSqlDatabase::database(m_name, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -126,8 +138,28 @@ private:
         return Status::success();
     }
 
+    // The server: a connection of the same address as the window's, read-only by its transactions'
+    // default; a newer request cancels the running statement.
+    Status ensureServerOpen()
+    {
+        if (QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen())
+            return Status::success();
+        QSqlDatabase db = QSqlDatabase::contains(m_name)
+                              ? QSqlDatabase::database(m_name, false)
+                              : QSqlDatabase::cloneDatabase(m_serverConnection, m_name);
+        if (!db.open())
+            return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
+        QSqlQuery(db).exec(QStringLiteral("SET default_transaction_read_only = on"));
+        QMutexLocker lock(&m_interrupterMutex);
+        m_interrupter = std::make_unique<QueryInterrupter>(db);
+        return Status::success();
+    }
+
     QString m_path;
+    QString m_serverConnection;
     QString m_name;
+    QMutex m_interrupterMutex;
+    std::unique_ptr<QueryInterrupter> m_interrupter;
     std::shared_ptr<std::atomic<quint64>> m_latest;
     std::atomic<sqlite3 *> m_handle{nullptr};
 };
@@ -141,8 +173,20 @@ void BackgroundQuery::letWritesInterruptReads(const QSqlDatabase &db)
 }
 
 BackgroundQuery::BackgroundQuery(const QString &databasePath, QObject *parent)
+    : BackgroundQuery(databasePath, QString(), parent)
+{
+}
+
+BackgroundQuery::BackgroundQuery(const QSqlDatabase &like, QObject *parent)
+    : BackgroundQuery(SqlDialect::of(like).isServer() ? QString() : like.databaseName(),
+                      SqlDialect::of(like).isServer() ? like.connectionName() : QString(), parent)
+{
+}
+
+BackgroundQuery::BackgroundQuery(const QString &databasePath, const QString &serverConnection,
+                                 QObject *parent)
     : QObject(parent), m_latest(std::make_shared<std::atomic<quint64>>(0)), m_thread(new QThread),
-      m_worker(new BackgroundQueryWorker(databasePath, m_latest))
+      m_worker(new BackgroundQueryWorker(databasePath, serverConnection, m_latest))
 {
     m_worker->moveToThread(m_thread);
     connect(m_worker, &BackgroundQueryWorker::done, this, &BackgroundQuery::answer, Qt::QueuedConnection);

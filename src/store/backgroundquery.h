@@ -13,14 +13,17 @@ class BackgroundQueryWorker;
 
 // Runs one read-only statement at a time on a connection and a thread of its own, so that a
 // statement over a million rows (a list's footer sums) never holds the window. A new request
-// interrupts the one running (SQLite's interrupt), and only the latest request is ever answered:
-// an answer that arrives after the next keystroke belongs to a list nobody looks at any more.
+// interrupts the one running (SQLite's interrupt, the server's cancel), and only the latest request is ever
+// answered: an answer that arrives after the next keystroke belongs to a list nobody looks at any more.
 class BackgroundQuery : public QObject
 {
     Q_OBJECT
 public:
     // `databasePath` is the file of the program's own connection; it is opened read-only.
     explicit BackgroundQuery(const QString &databasePath, QObject *parent = nullptr);
+    // Reads the database of the open connection `like`: its file, or on a server a connection of
+    // the same address (with the same password).
+    explicit BackgroundQuery(const QSqlDatabase &like, QObject *parent = nullptr);
     ~BackgroundQuery() override;
 
     // Starts `sql`; its first row comes back through finished(), a failure through failed().
@@ -41,6 +44,7 @@ Q_SIGNALS:
     void failed(quint64 ticket, const QString &message);
 
 private:
+    BackgroundQuery(const QString &databasePath, const QString &serverConnection, QObject *parent);
     void answer(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
 
     std::shared_ptr<std::atomic<quint64>> m_latest;

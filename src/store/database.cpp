@@ -2,7 +2,8 @@
 
 #include "addcolumnscript.h"
 #include "backgroundquery.h"
-#include "sqlitescript.h"
+#include "schemascript.h"
+#include "sqldialect.h"
 #include "transaction.h"
 
 #include <QDir>
@@ -17,19 +18,26 @@
 namespace
 {
 
-const QString MigrationDir = QStringLiteral(":/sql/sqlite");
 const QString TemplateDir = QStringLiteral(":/templates");
+const QString SeedScript = QStringLiteral(":/sql/seed.sql");
+
+// Each database kind has its own numbered steps; both lists give the same tables and columns.
+QString migrationDir(const SqlDialect &dialect)
+{
+    return dialect.isServer() ? QStringLiteral(":/sql/postgresql") : QStringLiteral(":/sql/sqlite");
+}
 
 // Numbered migration scripts: "001_initial.sql" is version 1.
-QMap<int, QString> migrations()
+QMap<int, QString> migrations(const SqlDialect &dialect)
 {
     QMap<int, QString> out;
     static const QRegularExpression numbered(QStringLiteral("^(\\d+)_.*\\.sql$"));
-    const QStringList files = QDir(MigrationDir).entryList(QDir::Files, QDir::Name);
+    const QString dir = migrationDir(dialect);
+    const QStringList files = QDir(dir).entryList(QDir::Files, QDir::Name);
     for (const QString &file : files) {
         const auto m = numbered.match(file);
         if (m.hasMatch())
-            out.insert(m.captured(1).toInt(), MigrationDir + QLatin1Char('/') + file);
+            out.insert(m.captured(1).toInt(), dir + QLatin1Char('/') + file);
     }
     return out;
 }
@@ -44,7 +52,7 @@ Status runScript(QSqlDatabase &db, const QString &resource)
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(fileName(resource)));
-    return sqlitescript::run(db, addcolumnscript::forDatabase(db, QString::fromUtf8(f.readAll())));
+    return schemascript::run(db, addcolumnscript::forDatabase(db, QString::fromUtf8(f.readAll())));
 }
 
 // Templates from sort key 09 on (labels, stock-in notes, ...) are printed by windows that name
@@ -88,7 +96,10 @@ Status seedTemplates(QSqlDatabase &db, bool requiredOnly = false)
 bool hasTable(QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=:n"));
+    q.prepare(SqlDialect::of(db).isServer()
+                  ? QStringLiteral("SELECT 1 FROM information_schema.tables"
+                                   " WHERE table_schema = current_schema() AND table_name = :n")
+                  : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=:n"));
     q.bindValue(QStringLiteral(":n"), name);
     return q.exec() && q.next();
 }
@@ -117,7 +128,7 @@ Status setVersion(QSqlDatabase &db, int version)
 // version in one transaction.
 Status create(QSqlDatabase &db)
 {
-    const auto steps = migrations();
+    const auto steps = migrations(SqlDialect::of(db));
     Transaction t(db);
     if (!t.active())
         return Status::failure(QStringLiteral("建立新的数据库时无法开始事务：%1").arg(t.error()));
@@ -125,7 +136,7 @@ Status create(QSqlDatabase &db)
         if (Status s = runScript(db, resource); !s)
             return Status::failure(
                 QStringLiteral("建立数据库结构失败（%1）：%2").arg(fileName(resource), s.error()));
-    const QString seed = MigrationDir + QStringLiteral("/seed.sql");
+    const QString seed = SeedScript;
     if (Status s = runScript(db, seed); !s)
         return Status::failure(QStringLiteral("写入初始数据失败（%1）：%2").arg(fileName(seed), s.error()));
     if (Status s = seedTemplates(db); !s)
@@ -141,7 +152,7 @@ Status create(QSqlDatabase &db)
 // version before it, and a step that is run again (its objects already there) does no harm.
 Status upgrade(QSqlDatabase &db, int from)
 {
-    const auto steps = migrations();
+    const auto steps = migrations(SqlDialect::of(db));
     int current = from;
     for (auto it = steps.cbegin(); it != steps.cend(); ++it) {
         if (it.key() <= current)
@@ -175,8 +186,30 @@ Status upgrade(QSqlDatabase &db, int from)
     return Status::success();
 }
 
+// Checks the version of an open database and creates or upgrades it. `shown` names the file
+// (or the server database, `server`) in the messages.
+Status createOrUpgrade(QSqlDatabase &db, const QString &shown, bool empty, bool server)
+{
+    const QString kind = server ? QStringLiteral("服务器上的数据库") : QStringLiteral("数据库文件");
+    const int version = recordedVersion(db);
+    if (version == 0 && !empty)
+        return Status::failure(
+            server ? QStringLiteral("服务器上的数据库“%1”不是本程序的数据库，程序不能使用它。").arg(shown)
+                   : QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
+    if (version > Database::knownVersion())
+        return Status::failure(
+            QStringLiteral("%1“%2”由较新版本的程序建立（数据库版本 %3，本程序只支持到版本 %4），"
+                           "请使用新版本的程序打开。")
+                .arg(kind, shown)
+                .arg(version)
+                .arg(Database::knownVersion()));
+    if (Status s = empty ? create(db) : upgrade(db, version); !s)
+        return Status::failure(QStringLiteral("%1“%2”：%3").arg(kind, shown, s.error()));
+    return Status::success();
+}
+
 // Opens the file of connection `db`, checks that it is ours and usable, and creates or upgrades it.
-Status openChecked(QSqlDatabase &db, const QString &shown)
+Status openCheckedFile(QSqlDatabase &db, const QString &shown)
 {
     if (!db.open())
         return Status::failure(
@@ -197,20 +230,43 @@ Status openChecked(QSqlDatabase &db, const QString &shown)
     if (!probe.exec(QStringLiteral("ROLLBACK")))
         return Status::failure(
             QStringLiteral("数据库文件“%1”无法使用：%2").arg(shown, probe.lastError().text()));
+    return createOrUpgrade(db, shown, empty, false);
+}
 
-    const int version = recordedVersion(db);
-    if (version == 0 && !empty)
-        return Status::failure(QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));
-    if (version > Database::knownVersion())
+// The server's counterpart: several programs may open a new or older database at the same moment,
+// so the check and the creation or upgrade run under a lock that only this step takes.
+Status openCheckedServer(QSqlDatabase &db, const QString &shown)
+{
+    if (!db.open())
         return Status::failure(
-            QStringLiteral("数据库文件“%1”由较新版本的程序建立（数据库版本 %2，本程序只支持到版本 %3），"
-                           "请使用新版本的程序打开。")
-                .arg(shown)
-                .arg(version)
-                .arg(Database::knownVersion()));
-    if (Status s = empty ? create(db) : upgrade(db, version); !s)
-        return Status::failure(QStringLiteral("数据库文件“%1”：%2").arg(shown, s.error()));
-    return Status::success();
+            QStringLiteral("连接数据库服务器“%1”失败：%2").arg(shown, db.lastError().text().trimmed()));
+    QSqlQuery probe(db);
+    // The lock key is a fixed number of this program ("trfp" in ASCII).
+    if (!probe.exec(QStringLiteral("SELECT pg_advisory_lock(1953654384)")))
+        return Status::failure(
+            QStringLiteral("数据库服务器“%1”无法使用：%2").arg(shown, probe.lastError().text()));
+    probe.finish();
+    Status s = [&] {
+        QSqlQuery count(db);
+        if (!count.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                                       " WHERE table_schema = current_schema()")) ||
+            !count.next())
+            return Status::failure(
+                QStringLiteral("数据库“%1”无法读取：%2").arg(shown, count.lastError().text()));
+        const bool empty = count.value(0).toInt() == 0;
+        count.finish();
+        return createOrUpgrade(db, shown, empty, true);
+    }();
+    QSqlQuery unlock(db);
+    if (!unlock.exec(QStringLiteral("SELECT pg_advisory_unlock(1953654384)")) && s)
+        return Status::failure(
+            QStringLiteral("数据库服务器“%1”无法使用：%2").arg(shown, unlock.lastError().text()));
+    return s;
+}
+
+Status openChecked(QSqlDatabase &db, const QString &shown)
+{
+    return SqlDialect::of(db).isServer() ? openCheckedServer(db, shown) : openCheckedFile(db, shown);
 }
 
 // Adds connection `connectionName` for `path` and opens it checked. The caller removes the
@@ -221,6 +277,17 @@ Status openConnection(const QString &path, const QString &connectionName, const 
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     return openChecked(db, shown);
+}
+
+// What a connection shows in messages: the file, or the server address.
+QString shownName(const QSqlDatabase &db)
+{
+    if (SqlDialect::of(db).isServer())
+        return QStringLiteral("%1@%2:%3/%4")
+            .arg(db.userName(), db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName())
+            .arg(db.port())
+            .arg(db.databaseName());
+    return QDir::toNativeSeparators(QFileInfo(db.databaseName()).absoluteFilePath());
 }
 
 } // namespace
@@ -237,8 +304,7 @@ Status Database::resume(const QString &connectionName)
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isValid())
         return Status::failure(QStringLiteral("数据库连接“%1”不存在。").arg(connectionName));
-    const QString shown = QDir::toNativeSeparators(QFileInfo(db.databaseName()).absoluteFilePath());
-    Status s = openChecked(db, shown);
+    Status s = openChecked(db, shownName(db));
     if (!s)
         db.close();
     return s;
@@ -246,7 +312,7 @@ Status Database::resume(const QString &connectionName)
 
 int Database::knownVersion()
 {
-    const auto steps = migrations();
+    const auto steps = migrations(SqlDialect(SqlDialect::Kind::Sqlite));
     return steps.isEmpty() ? 0 : steps.lastKey();
 }
 
@@ -279,6 +345,42 @@ Status Database::open(const QString &path, const QString &connectionName)
     if (!s)
         close(connectionName);
     return s;
+}
+
+Status Database::open(const ServerAddress &address, const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        return Status::failure(QStringLiteral("不能连接数据库服务器“%1”：连接“%2”已经打开，请先关闭它。")
+                                   .arg(address.shown(), connectionName));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        return Status::failure(
+            QStringLiteral("本机缺少 Qt 的 PostgreSQL 驱动（Debian 软件包 libqt6sql6-psql），"
+                           "不能连接数据库服务器。"));
+    Status s = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setUserName(address.user);
+        db.setDatabaseName(address.database);
+        if (!address.password.isEmpty())
+            db.setPassword(address.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=trfp"));
+        return openChecked(db, address.shown());
+    }();
+    if (!s)
+        close(connectionName);
+    return s;
+}
+
+bool Database::needsPassword(const QString &error)
+{
+    return error.contains(QLatin1String("no password supplied")) ||
+           error.contains(QLatin1String("password authentication failed"));
+}
+
+bool Database::isServer(const QString &connectionName)
+{
+    return SqlDialect::of(QSqlDatabase::database(connectionName, false)).isServer();
 }
 
 void Database::close(const QString &connectionName)

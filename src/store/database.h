@@ -1,11 +1,12 @@
 #pragma once
 
+#include "serveraddress.h"
 #include "status.h"
 
 #include <QString>
 
-// Opens the database file, creates it with its seed when it is new, upgrades an older file
-// step by step and refuses a file it cannot use (not a database, damaged, locked, newer).
+// Opens the database file (or server database), creates it with its seed when it is new, upgrades an older
+// file step by step and refuses a file it cannot use (not a database, damaged, locked, newer).
 class Database
 {
 public:
@@ -18,6 +19,13 @@ public:
     // connection of that name is already open. On failure the connection this call added is
     // removed again and the message names the file.
     static Status open(const QString &path, const QString &connectionName);
+    // Connects to the PostgreSQL database at `address` as connection `connectionName`, creating
+    // its tables and seed when it has none and upgrading an older one, like a file.
+    static Status open(const ServerAddress &address, const QString &connectionName);
+    // The failure of open(address) was a missing or wrong password: ask the user and try again.
+    static bool needsPassword(const QString &error);
+    // The connection is to a database server, not a file.
+    static bool isServer(const QString &connectionName);
     static void close(const QString &connectionName);
     // Closes the file of an open connection but keeps the connection, so that the queries made on
     // it stay safe to clear; resume() opens the file again with the checks and upgrade of open().

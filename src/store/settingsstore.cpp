@@ -78,9 +78,13 @@ Status SettingsStore::write(const QVariantMap &changes, const QString *periodKey
     if (!rowId.isValid()) {
         // A database without its settings row: the first save makes it.
         QSqlQuery insert(m_db);
-        if (Status s = sql::exec(insert, QStringLiteral("INSERT INTO 销货单位 (中文简称) VALUES ('')")); !s)
+        const SqlDialect dialect = SqlDialect::of(m_db);
+        if (Status s = sql::exec(
+                insert, dialect.returning(QStringLiteral("INSERT INTO 销货单位 (中文简称) VALUES ('')"),
+                                          QStringLiteral("id")));
+            !s)
             return rolledBack(SaveWhat, s);
-        rowId = insert.lastInsertId();
+        rowId = dialect.insertedId(insert);
     }
     if (!changes.isEmpty()) {
         // Column names come from the list above only; every value is bound.

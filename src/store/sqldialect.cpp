@@ -1,5 +1,12 @@
 #include "sqldialect.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 SqlDialect SqlDialect::of(const QSqlDatabase &db)
 {
     return SqlDialect(db.driverName().startsWith(QLatin1String("QPSQL")) ? Kind::Postgres : Kind::Sqlite);
@@ -25,4 +32,140 @@ QString SqlDialect::limit(int n) const
 QString SqlDialect::concat(const QString &a, const QString &b) const
 {
     return a + QStringLiteral(" || ") + b;
+}
+
+QString SqlDialect::daysBetween(const QString &later, const QString &earlier) const
+{
+    if (m_kind == Kind::Postgres)
+        return QStringLiteral("(CAST(NULLIF(%1, '') AS DATE) - CAST(NULLIF(%2, '') AS DATE))")
+            .arg(later, earlier);
+    return QStringLiteral("(julianday(%1) - julianday(%2))").arg(later, earlier);
+}
+
+QString SqlDialect::integerOf(const QString &textExpr) const
+{
+    if (m_kind == Kind::Postgres)
+        return QStringLiteral("CAST(NULLIF(regexp_replace(%1, '[^0-9].*$', ''), '') AS BIGINT)")
+            .arg(textExpr);
+    return QStringLiteral("CAST(%1 AS INTEGER)").arg(textExpr);
+}
+
+QString SqlDialect::forUpdate() const
+{
+    return m_kind == Kind::Postgres ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString SqlDialect::beginWrite() const
+{
+    return m_kind == Kind::Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString SqlDialect::orderTerm(const QString &expr, bool descending) const
+{
+    if (m_kind == Kind::Postgres)
+        return expr + (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    return descending ? expr + QStringLiteral(" DESC") : expr;
+}
+
+QString SqlDialect::joinedKeys(const QString &select, int limit) const
+{
+    // The server's array constructor keeps the order of its subquery; SQLite's group_concat keeps
+    // the order of an ordered subquery in practice, and it is what the keystroke is measured with.
+    if (m_kind == Kind::Postgres)
+        return QStringLiteral("SELECT array_to_string(ARRAY(SELECT k FROM (%1) keys LIMIT %2), ',')")
+            .arg(select)
+            .arg(limit);
+    return QStringLiteral("SELECT group_concat(k) FROM (SELECT k FROM (%1) LIMIT %2)").arg(select).arg(limit);
+}
+
+QString SqlDialect::orderedParts(const QStringList &partsWithOrder) const
+{
+    if (m_kind == Kind::Postgres) {
+        // Parenthesised parts each keep their ORDER BY; the server appends them one after the other.
+        QStringList parts;
+        for (const QString &p : partsWithOrder)
+            parts << QLatin1Char('(') + p + QLatin1Char(')');
+        return parts.join(QStringLiteral(" UNION ALL "));
+    }
+    // SQLite gives the parts of UNION ALL one after the other, each in its own order.
+    QStringList parts;
+    for (const QString &p : partsWithOrder)
+        parts << QStringLiteral("SELECT k FROM (%1)").arg(p);
+    return parts.join(QStringLiteral(" UNION ALL "));
+}
+
+QString SqlDialect::quoted(const QString &name) const
+{
+    QString out = name;
+    if (m_kind == Kind::Postgres)
+        for (QChar &c : out)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+QString SqlDialect::subqueryAlias(const QString &name) const
+{
+    return QLatin1Char(' ') + name;
+}
+
+QString SqlDialect::returning(const QString &insertText, const QString &idColumn) const
+{
+    if (m_kind == Kind::Postgres)
+        return insertText + QStringLiteral(" RETURNING ") + idColumn;
+    return insertText;
+}
+
+QVariant SqlDialect::insertedId(QSqlQuery &query) const
+{
+    if (m_kind == Kind::Postgres)
+        return query.next() ? query.value(0) : QVariant();
+    return query.lastInsertId();
+}
+
+bool SqlDialect::isInterrupted(const QSqlError &error) const
+{
+    if (m_kind == Kind::Postgres)
+        return error.nativeErrorCode() == QLatin1String("57014"); // query_canceled
+    return error.nativeErrorCode() == QString::number(SQLITE_INTERRUPT);
+}
+
+bool SqlDialect::isRetryableError(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    // The server's unique_violation, serialization_failure, deadlock_detected.
+    if (code == QLatin1String("23505") || code == QLatin1String("40001") || code == QLatin1String("40P01"))
+        return true;
+    // SQLite: the file stayed locked past the wait, or a unique key was taken.
+    return code == QString::number(SQLITE_BUSY) ||
+           error.databaseText().contains(QLatin1String("UNIQUE constraint failed"));
+}
+
+QueryInterrupter::QueryInterrupter(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid())
+        return;
+    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
+        m_sqlite = *static_cast<sqlite3 *const *>(h.constData());
+    else if (qstrcmp(h.typeName(), "pg_conn*") == 0)
+        if (PGconn *conn = *static_cast<PGconn *const *>(h.constData()))
+            m_cancel = PQgetCancel(conn);
+}
+
+QueryInterrupter::~QueryInterrupter()
+{
+    if (m_cancel)
+        PQfreeCancel(static_cast<PGcancel *>(m_cancel));
+}
+
+void QueryInterrupter::interrupt() const
+{
+    if (m_sqlite)
+        sqlite3_interrupt(static_cast<sqlite3 *>(m_sqlite));
+    if (m_cancel) {
+        char message[256];
+        PQcancel(static_cast<PGcancel *>(m_cancel), message, sizeof message);
+    }
 }

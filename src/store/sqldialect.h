@@ -2,8 +2,13 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
-// The few places where SQLite and PostgreSQL spell things differently.
+class QSqlError;
+class QSqlQuery;
+
+// The places where SQLite and PostgreSQL spell things differently, and the only code that knows
+// which one it talks to. Everything else writes standard SQL that both read alike.
 class SqlDialect
 {
 public:
@@ -13,6 +18,8 @@ public:
     static SqlDialect of(const QSqlDatabase &db);
 
     Kind kind() const { return m_kind; }
+    bool isServer() const { return m_kind == Kind::Postgres; }
+
     // "yyyy-MM" of an ISO date text expression.
     QString monthOf(const QString &dateExpr) const;
     // Case-insensitive LIKE for ASCII letters (SQLite's LIKE already is).
@@ -21,7 +28,61 @@ public:
     QString limit(int n) const;
     // Text concatenation operator is || in both; kept for completeness of the list.
     QString concat(const QString &a, const QString &b) const;
+    // Whole days from the ISO date text `earlier` to `later` (a number, may be fractional on SQLite).
+    QString daysBetween(const QString &later, const QString &earlier) const;
+    // The text of an integer expression (for comparing it with text columns).
+    QString integerOf(const QString &textExpr) const;
+    // Suffix of a SELECT that reads a counter row it is about to advance: on the server the row is
+    // locked until the transaction ends, so a second clerk waits instead of reading the same
+    // number. SQLite's write transaction (begun IMMEDIATE) already lets one writer in at a time.
+    QString forUpdate() const;
+    // How a transaction that writes is begun: IMMEDIATE on SQLite, so that two programs never
+    // both read a counter and then fight over writing it.
+    QString beginWrite() const;
+    // ORDER BY term for `expr` (with " DESC" when `descending`) that puts empty values where
+    // SQLite does: first in an ascending order, last in a descending one.
+    QString orderTerm(const QString &expr, bool descending) const;
+    // One row, one text: the values of column `k` of `select` in its order, comma-separated, at
+    // most `limit` of them.
+    QString joinedKeys(const QString &select, int limit) const;
+    // The parts of a UNION ALL whose rows must come part after part, each in its own order.
+    QString orderedParts(const QStringList &partsWithOrder) const;
+    // A table or column name, quoted. The schema writes names unquoted, which the server folds to
+    // lower case (ASCII letters only): a quoted name must be folded the same way to find them.
+    QString quoted(const QString &name) const;
+    // A subquery in FROM needs a name on the server.
+    QString subqueryAlias(const QString &name) const;
+
+    // An INSERT's text with what it needs to hand back the new row's `idColumn`, and the id after
+    // running it.
+    QString returning(const QString &insertText, const QString &idColumn) const;
+    QVariant insertedId(QSqlQuery &query) const;
+
+    // The failure was a statement stopped by interrupt() (a newer request came).
+    bool isInterrupted(const QSqlError &error) const;
+    // The failure is one a retried transaction may get past: a unique key another clerk took a
+    // moment earlier, a serialization failure or a deadlock.
+    static bool isRetryableError(const QSqlError &error);
 
 private:
     Kind m_kind;
+};
+
+// Stops the statement running on a connection from another thread: sqlite3_interrupt on SQLite,
+// a cancel request on the server. Made while the connection is open, from its driver handle.
+class QueryInterrupter
+{
+public:
+    QueryInterrupter() = default;
+    explicit QueryInterrupter(const QSqlDatabase &db);
+    ~QueryInterrupter();
+    QueryInterrupter(const QueryInterrupter &) = delete;
+    QueryInterrupter &operator=(const QueryInterrupter &) = delete;
+
+    // Thread-safe; does nothing when nothing is running.
+    void interrupt() const;
+
+private:
+    void *m_sqlite = nullptr;
+    void *m_cancel = nullptr;
 };

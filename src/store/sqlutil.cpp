@@ -1,20 +1,60 @@
 #include "sqlutil.h"
 
+#include "sqldialect.h"
+
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 
 namespace sql
 {
 
+namespace
+{
+thread_local bool t_retryable = false;
+} // namespace
+
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds)
 {
-    if (!query.prepare(text))
+    if (!query.prepare(text)) {
+        noteFailure(QSqlDatabase(), query.lastError());
         return Status::failure(failure(QStringLiteral("准备数据库语句"), query.lastError().text()));
+    }
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(it.key(), it.value());
-    if (!query.exec())
+    if (!query.exec()) {
+        t_retryable = t_retryable || SqlDialect::isRetryableError(query.lastError());
         return Status::failure(failure(QStringLiteral("执行数据库语句"), query.lastError().text()));
+    }
     return Status::success();
+}
+
+bool lastFailureRetryable()
+{
+    return t_retryable;
+}
+
+void noteFailure(const QSqlDatabase &, const QSqlError &error)
+{
+    t_retryable = t_retryable || SqlDialect::isRetryableError(error);
+}
+
+void clearFailure()
+{
+    t_retryable = false;
+}
+
+void pauseBeforeRetry(int attempt)
+{
+    QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(30));
+}
+
+QString gaveUp(int attempts, const QString &cause)
+{
+    return QStringLiteral("其他用户正在同时保存单据，已重试 %1 次仍未成功，资料保持原样，请稍后再试。\n%2")
+        .arg(attempts)
+        .arg(cause);
 }
 
 Status run(const QSqlDatabase &db, const QString &text, const Binds &binds)

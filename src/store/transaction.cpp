@@ -1,12 +1,31 @@
 #include "transaction.h"
 
+#include "sqldialect.h"
+#include "sqlutil.h"
+
 #include <QSqlError>
+#include <QSqlQuery>
 
 Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_active = m_db.transaction();
-    if (!m_active)
-        m_error = m_db.lastError().text();
+    const SqlDialect dialect = SqlDialect::of(m_db);
+    if (dialect.isServer()) {
+        m_active = m_db.transaction();
+        if (!m_active) {
+            m_error = m_db.lastError().text();
+            sql::noteFailure(m_db, m_db.lastError());
+        }
+        return;
+    }
+    // SQLite: the write lock is taken at the start, so that a counter read in here cannot be read
+    // by another program before this one has advanced it; the driver's commit and rollback end
+    // this transaction as their own.
+    QSqlQuery begin(m_db);
+    m_active = begin.exec(dialect.beginWrite());
+    if (!m_active) {
+        m_error = begin.lastError().text();
+        sql::noteFailure(m_db, begin.lastError());
+    }
 }
 
 Transaction::~Transaction()
@@ -24,6 +43,7 @@ bool Transaction::commit()
     }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
+        sql::noteFailure(m_db, m_db.lastError());
         m_db.rollback();
         m_active = false;
         return false;

@@ -2,6 +2,7 @@
 
 #include "passwordhash.h"
 #include "rights.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 
 Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
@@ -45,16 +46,19 @@ Result<int> UserService::add(const QString &name, const QString &title, const QS
     if (Status s = checkFields(name, password); !s)
         return s;
     QSqlQuery q(m_db);
-    if (Status s = sql::exec(q,
-                             QStringLiteral("INSERT INTO usertable (用户, 密码, 职务, 权限, 提示) "
-                                            "VALUES (:u, :p, :t, :r, 0)"),
-                             {{QStringLiteral(":u"), name.trimmed()},
-                              {QStringLiteral(":p"), storedPassword(password.value_or(QString()))},
-                              {QStringLiteral(":t"), title},
-                              {QStringLiteral(":r"), right}});
+    const SqlDialect dialect = SqlDialect::of(m_db);
+    if (Status s =
+            sql::exec(q,
+                      dialect.returning(QStringLiteral("INSERT INTO usertable (用户, 密码, 职务, 权限, 提示) "
+                                                       "VALUES (:u, :p, :t, :r, 0)"),
+                                        QStringLiteral("id")),
+                      {{QStringLiteral(":u"), name.trimmed()},
+                       {QStringLiteral(":p"), storedPassword(password.value_or(QString()))},
+                       {QStringLiteral(":t"), title},
+                       {QStringLiteral(":r"), right}});
         !s)
         return Status::failure(QStringLiteral("用户没有保存：") + s.error());
-    return q.lastInsertId().toInt();
+    return dialect.insertedId(q).toInt();
 }
 
 Status UserService::save(int id, const QString &name, const QString &title, const QString &right,

@@ -248,7 +248,7 @@ void TestStatisticsQuery::ageingBuckets()
     owed("A6", "2024-03-31", 32); // 91 days
     owed("A7", "2024-07-01", 64); // after the date: not yet owed
     owed("A8", "2024-06-01", 128, "已作废");
-    QCOMPARE(rows(db, accounts::ageing(QDate(2024, 6, 30), {}), accounts::ageingFields()),
+    QCOMPARE(rows(db, accounts::ageing(QDate(2024, 6, 30), {}, SqlDialect::of(db)), accounts::ageingFields()),
              QStringList{"客户甲|63|3|12|16|32"});
 }
 

@@ -1,7 +1,7 @@
 #include "database.h"
 #include "optionlists.h"
+#include "schemascript.h"
 #include "settingsrecord.h"
-#include "sqlitescript.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -362,12 +362,12 @@ void TestDatabase::scriptsRunWhole()
                                           "    INSERT INTO t2 (v) VALUES (new.v || '!');\n"
                                           "END;\n"
                                           "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n");
-    const Status s = sqlitescript::run(t.db(), script);
+    const Status s = schemascript::run(t.db(), script);
     QVERIFY2(s.ok(), qPrintable(s.error()));
     QCOMPARE(t.value("SELECT group_concat(v, '|') FROM (SELECT v FROM t2 ORDER BY rowid)").toString(),
              QStringLiteral("a;\nb;|a;\nb;!"));
 
-    const Status bad = sqlitescript::run(t.db(), QStringLiteral("INSERT INTO t1 (v) VALUES ('x');\n"
+    const Status bad = schemascript::run(t.db(), QStringLiteral("INSERT INTO t1 (v) VALUES ('x');\n"
                                                                 "INSERT INTO missing_table VALUES (1);"));
     QVERIFY(!bad.ok());
     QVERIFY2(bad.error().contains("missing_table"), qPrintable(bad.error()));

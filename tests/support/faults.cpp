@@ -1,5 +1,7 @@
 #include "faults.h"
 
+#include "sqldialect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,6 +25,16 @@ void run(const QSqlDatabase &db, const QString &text)
 void refuse(const QSqlDatabase &db, const QString &table, const QString &operation)
 {
     const QString name = TriggerPrefix + QString::number(qHash(table + operation));
+    const SqlDialect dialect = SqlDialect::of(db);
+    if (dialect.isServer()) {
+        run(db, QStringLiteral("CREATE OR REPLACE FUNCTION test_refuse() RETURNS trigger LANGUAGE plpgsql "
+                               "AS $$BEGIN RAISE EXCEPTION '%1'; END$$")
+                    .arg(DiskFull));
+        run(db, QStringLiteral(
+                    "CREATE TRIGGER \"%1\" BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION test_refuse()")
+                    .arg(name, operation, dialect.quoted(table)));
+        return;
+    }
     run(db, QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\" BEGIN SELECT RAISE(ABORT, '%4'); END")
                 .arg(name, operation, table, DiskFull));
 }
@@ -30,13 +42,21 @@ void refuse(const QSqlDatabase &db, const QString &table, const QString &operati
 void allow(const QSqlDatabase &db)
 {
     QSqlQuery q(db);
-    QStringList names;
-    if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+    QStringList drops;
+    if (SqlDialect::of(db).isServer()) {
+        if (q.exec(QStringLiteral(
+                "SELECT t.tgname, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid")))
+            while (q.next())
+                if (q.value(0).toString().startsWith(TriggerPrefix))
+                    drops << QStringLiteral("DROP TRIGGER \"%1\" ON \"%2\"")
+                                 .arg(q.value(0).toString(), q.value(1).toString());
+    } else if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'"))) {
         while (q.next())
             if (q.value(0).toString().startsWith(TriggerPrefix))
-                names << q.value(0).toString();
-    for (const QString &name : names)
-        run(db, QStringLiteral("DROP TRIGGER \"%1\"").arg(name));
+                drops << QStringLiteral("DROP TRIGGER \"%1\"").arg(q.value(0).toString());
+    }
+    for (const QString &drop : drops)
+        run(db, drop);
 }
 
 QString snapshot(const QSqlDatabase &db, const QStringList &tables)
@@ -44,7 +64,7 @@ QString snapshot(const QSqlDatabase &db, const QStringList &tables)
     QStringList out;
     for (const QString &table : tables) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT * FROM \"%1\"").arg(table))) {
+        if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(SqlDialect::of(db).quoted(table)))) {
             QTest::qFail(qPrintable(table + QStringLiteral(": ") + q.lastError().text()), __FILE__, __LINE__);
             continue;
         }

@@ -4,12 +4,164 @@
 #include "sqlutil.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
 QAtomicInt counter;
+
+const char *BackendVariable = "TRFP_TEST_BACKEND";
+const char *ServerVariable = "TRFP_TEST_SERVER";
+
+// A binary registered for the server but run without one has nothing to test: CTest reads exit
+// code 77 as "skipped".
+struct SkipWithoutServer {
+    SkipWithoutServer()
+    {
+        if (qgetenv(BackendVariable) == "postgresql" && qEnvironmentVariableIsEmpty(ServerVariable)) {
+            std::fprintf(stderr, "no PostgreSQL test server configured (%s); skipped\n", ServerVariable);
+            std::exit(77);
+        }
+    }
+} skipWithoutServer;
+
+// The schema, seed and shipped templates the template database was made from: a change to any of
+// them makes a new template.
+QString templateName()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString &root : {QStringLiteral(":/sql"), QStringLiteral(":/templates")}) {
+        QStringList files;
+        QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        files.sort();
+        for (const QString &f : std::as_const(files)) {
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly)) {
+                hash.addData(f.toUtf8());
+                hash.addData(file.readAll());
+            }
+        }
+    }
+    return QStringLiteral("trfp_template_") + QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+// A connection to the server's maintenance database, for creating and dropping test databases.
+Result<QSqlDatabase> admin()
+{
+    const QString name = QStringLiteral("test-admin");
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() || db.open())
+            return db;
+    }
+    const ServerAddress a = TestDb::serverAddress();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(a.host);
+    db.setPort(a.port);
+    db.setUserName(a.user);
+    db.setDatabaseName(a.database);
+    if (!db.open())
+        return Status::failure(QStringLiteral("test server: ") + db.lastError().text());
+    QSqlQuery(db).exec(QStringLiteral("SET client_min_messages = warning"));
+    return db;
+}
+
+Status runAdmin(QSqlDatabase db, const QString &text)
+{
+    QSqlQuery q(db);
+    if (!q.exec(text))
+        return Status::failure(text + QStringLiteral(": ") + q.lastError().text());
+    return Status::success();
+}
+
+// Builds the template database once for all test binaries of a run; the first one to come builds
+// it under a lock while the others wait.
+Status ensureTemplate(QSqlDatabase db, const QString &name)
+{
+    if (Status s = runAdmin(db, QStringLiteral("SELECT pg_advisory_lock(20240305)")); !s)
+        return s;
+    Status result = [&] {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = :n"));
+        q.bindValue(QStringLiteral(":n"), name);
+        if (!q.exec())
+            return Status::failure(q.lastError().text());
+        if (q.next())
+            return Status::success();
+        const QString building = name + QStringLiteral("_building");
+        if (Status s = runAdmin(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(building));
+            !s)
+            return s;
+        if (Status s = runAdmin(
+                db, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(building));
+            !s)
+            return s;
+        ServerAddress a = TestDb::serverAddress();
+        a.database = building;
+        const QString connection = QStringLiteral("test-template");
+        Status opened = Database::open(a, connection);
+        Database::close(connection);
+        if (!opened)
+            return opened;
+        return runAdmin(db, QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(building, name));
+    }();
+    const Status unlocked = runAdmin(db, QStringLiteral("SELECT pg_advisory_unlock(20240305)"));
+    return result ? unlocked : result;
+}
+
+} // namespace
+
+bool TestDb::onServer()
+{
+    return qgetenv(BackendVariable) == "postgresql" && !qEnvironmentVariableIsEmpty(ServerVariable);
+}
+
+ServerAddress TestDb::serverAddress()
+{
+    auto a = ServerAddress::parse(qEnvironmentVariable(ServerVariable));
+    if (!a)
+        qFatal("%s: %s", ServerVariable, qPrintable(a.error()));
+    return a.value();
+}
+
+Result<ServerAddress> TestDb::createServerDatabase(bool withSchema)
+{
+    auto db = admin();
+    if (!db)
+        return db.status();
+    static const QString tpl = templateName();
+    if (withSchema)
+        if (Status s = ensureTemplate(db.value(), tpl); !s)
+            return s;
+    ServerAddress a = serverAddress();
+    a.database = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    if (Status s =
+            runAdmin(db.value(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(a.database));
+        !s)
+        return s;
+    if (Status s = runAdmin(db.value(), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                            .arg(a.database, withSchema ? tpl : QStringLiteral("template0")));
+        !s)
+        return s;
+    return a;
+}
+
+void TestDb::dropServerDatabase(const QString &name)
+{
+    if (auto db = admin())
+        (void)runAdmin(db.value(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
 TestDb::TestDb()
@@ -20,7 +172,18 @@ TestDb::TestDb()
     m_ctx.setMessenger(m_messages);
     m_ctx.clock = [this] { return m_now; };
     m_ctx.account = {QStringLiteral("管理员"), QStringLiteral("管理")};
-    const Status s = Database::open(path(), m_ctx.connectionName);
+    Status s = Status::success();
+    if (onServer()) {
+        auto a = createServerDatabase(true);
+        if (a) {
+            m_serverDatabase = a.value().database;
+            s = Database::open(a.value(), m_ctx.connectionName);
+        } else {
+            s = a.status();
+        }
+    } else {
+        s = Database::open(path(), m_ctx.connectionName);
+    }
     m_ok = s.ok();
     m_error = s.error();
     if (!m_ok)
@@ -30,10 +193,14 @@ TestDb::TestDb()
 TestDb::~TestDb()
 {
     Database::close(m_ctx.connectionName);
+    if (!m_serverDatabase.isEmpty())
+        dropServerDatabase(m_serverDatabase);
 }
 
 QString TestDb::path() const
 {
+    if (!m_serverDatabase.isEmpty() || onServer())
+        return QString();
     return m_dir.filePath(QString::fromLatin1(Database::FileName));
 }
 
@@ -65,5 +232,6 @@ QVariant TestDb::value(const QString &text, const QVariantMap &binds)
 
 int TestDb::count(const QString &table)
 {
-    return value(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toInt();
+    // Unquoted, so that the server finds a table named in mixed case (ddM) as it stored it.
+    return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }

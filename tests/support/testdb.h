@@ -2,12 +2,18 @@
 
 #include "appcontext.h"
 #include "recordingmessenger.h"
+#include "serveraddress.h"
 
 #include <QTemporaryDir>
 #include <memory>
 
 // A fresh seeded database in a temporary folder, with a context logged in as the seeded manager
 // and a clock fixed at 2024-03-05 10:00 unless a test sets another.
+//
+// A test binary registered for the server (TRFP_TEST_BACKEND=postgresql) gets a fresh database on
+// the PostgreSQL server named by TRFP_TEST_SERVER instead, copied from a template database that
+// has the schema and seed; without a server it skips (exit code 77). The temporary folder is there
+// on both, for the files a test writes.
 class TestDb
 {
 public:
@@ -22,7 +28,15 @@ public:
     QSqlDatabase db() const { return m_ctx.db(); }
     RecordingMessenger &messages() { return m_messages; }
     QString dir() const { return m_dir.path(); }
+    // The database file; empty on the server.
     QString path() const;
+    // This run uses the PostgreSQL server.
+    static bool onServer();
+    // The address of the server's maintenance database (from TRFP_TEST_SERVER); only onServer().
+    static ServerAddress serverAddress();
+    // Makes a new empty (or template-copied) database on the test server and returns its address.
+    static Result<ServerAddress> createServerDatabase(bool withSchema);
+    static void dropServerDatabase(const QString &name);
 
     void setNow(const QDateTime &now);
     void loginAs(const QString &name, const QString &right);
@@ -40,4 +54,5 @@ private:
     QDateTime m_now;
     bool m_ok = false;
     QString m_error;
+    QString m_serverDatabase;
 };

@@ -24,27 +24,29 @@ QString KeyedSelect::rowsText() const
     return s + limitText(limit);
 }
 
-QString KeyedSelect::keysText(const QString &sortBy) const
+QString KeyedSelect::keysText(const QString &sortBy, const SqlDialect &dialect) const
 {
     const QString filtered = QStringLiteral(" FROM %1").arg(from) +
                              (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where);
     if (sortBy.isEmpty())
         return QStringLiteral("SELECT %1.rowid AS k%2").arg(table, filtered) +
                (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order) + limitText(limit);
+    const bool descending = sortBy.endsWith(QStringLiteral(" DESC"));
+    const QString column = descending ? sortBy.chopped(5) : sortBy;
     if (limit > 0)
         // A limited list ("the newest 200") sorts those rows, not the whole table.
         return QStringLiteral(
                    "SELECT k FROM (SELECT %1.rowid AS k, %1.*%2 ORDER BY %3%4) limited ORDER BY %5")
-            .arg(table, filtered, order, limitText(limit), sortBy);
+            .arg(table, filtered, order, limitText(limit), dialect.orderTerm(column, descending));
     // Equal values in key order: the order an index on the column alone already holds (so the
     // sorted rows still come at once), and one a row's place can be counted in.
-    const bool descending = sortBy.endsWith(QStringLiteral(" DESC"));
-    return QStringLiteral("SELECT %1.rowid AS k%2 ORDER BY %1.%3, %1.rowid%4")
-        .arg(table, filtered, sortBy, descending ? QStringLiteral(" DESC") : QString());
+    return QStringLiteral("SELECT %1.rowid AS k%2 ORDER BY %3, %1.rowid%4")
+        .arg(table, filtered, dialect.orderTerm(table + QLatin1Char('.') + column, descending),
+             descending ? QStringLiteral(" DESC") : QString());
 }
 
 KeyedListModel::KeyedListModel(QSqlDatabase db, QObject *parent)
-    : QAbstractTableModel(parent), m_db(std::move(db)), m_keys(m_db)
+    : QAbstractTableModel(parent), m_db(std::move(db)), m_dialect(SqlDialect::of(m_db)), m_keys(m_db)
 {
 }
 
@@ -76,7 +78,7 @@ bool KeyedListModel::openKeys()
 {
     m_keys = QSqlQuery(m_db);
     m_keys.setForwardOnly(true);
-    bool ok = m_keys.prepare(m_select.keysText(m_orderBy));
+    bool ok = m_keys.prepare(m_select.keysText(m_orderBy, m_dialect));
     if (ok) {
         for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
             const QString name =
@@ -89,13 +91,11 @@ bool KeyedListModel::openKeys()
     return ok;
 }
 
-QString KeyedListModel::firstKeysText(const KeyedSelect &select)
+QString KeyedListModel::firstKeysText(const KeyedSelect &select, const SqlDialect &dialect)
 {
     // One more than a batch tells whether the list goes on. One row of text, so that a reader
     // giving back one row carries them all; the keys come in list order.
-    return QStringLiteral("SELECT group_concat(k) FROM (SELECT k FROM (%1) LIMIT %2)")
-        .arg(select.keysText())
-        .arg(FirstBatch + 1);
+    return dialect.joinedKeys(select.keysText(QString(), dialect), FirstBatch + 1);
 }
 
 Status KeyedListModel::setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys)
@@ -223,8 +223,8 @@ QList<KeyedListModel::Arm> KeyedListModel::armsFrom(const QVariant &value, bool 
                            (withKey ? QStringLiteral("= :kk") : QStringLiteral(" :kk"));
     const QString dir = up ? QString() : QStringLiteral(" DESC");
     const QString byKey = key + dir;
-    const QString byColumn = col + dir + QStringLiteral(", ") + key + dir;
-    // SQLite puts empty values (NULL) first in an ascending order.
+    const QString byColumn = m_dialect.orderTerm(col, !up) + QStringLiteral(", ") + key + dir;
+    // Empty values (NULL) come first in an ascending order (SQLite's rule; the server is told so).
     if (value.isNull()) {
         if (up)
             return {{col + QStringLiteral(" IS NULL AND ") + key + keyCmp, byKey},
@@ -244,10 +244,9 @@ QString KeyedListModel::armsText(const QList<Arm> &arms) const
         m_select.where.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(m_select.where);
     QStringList parts;
     for (const Arm &arm : arms)
-        parts << QStringLiteral("SELECT k FROM (SELECT %1.rowid AS k FROM %2 WHERE %3%4 ORDER BY %5)")
+        parts << QStringLiteral("SELECT %1.rowid AS k FROM %2 WHERE %3%4 ORDER BY %5")
                      .arg(m_select.table, m_select.from, where, arm.condition, arm.order);
-    // SQLite gives the parts of UNION ALL one after the other, each in its own order.
-    return parts.join(QStringLiteral(" UNION ALL "));
+    return m_dialect.orderedParts(parts);
 }
 
 KeyedListModel::Statement KeyedListModel::positionQuery(qint64 key) const
@@ -349,7 +348,8 @@ void KeyedListModel::fillKeys(int row) const
     const int first = std::max(gapStart, row - KeyBatch / 2);
     const int count = std::min(KeyBatch, next - first);
     if (execBound(q,
-                  m_select.keysText(m_orderBy) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first),
+                  m_select.keysText(m_orderBy, m_dialect) +
+                      QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(first),
                   m_select.binds))
         for (int r = first; r < first + count && q.next(); ++r)
             m_rowKeys[r] = q.value(0).toLongLong();

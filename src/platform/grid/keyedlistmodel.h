@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqldialect.h"
 #include "status.h"
 
 #include <QAbstractTableModel>
@@ -24,7 +25,8 @@ struct KeyedSelect {
     // The rows themselves, as one SELECT (for whoever wants them all at once).
     QString rowsText() const;
     // Only the keys, in list order; `sortBy` (an ORDER BY) re-orders the list's rows.
-    QString keysText(const QString &sortBy = QString()) const;
+    // `sortBy` is a column, with " DESC" for a descending order.
+    QString keysText(const QString &sortBy = QString(), const SqlDialect &dialect = SqlDialect()) const;
 };
 
 // Read-only rows of a long list with bounded memory, for lists of a million rows:
@@ -50,7 +52,7 @@ public:
     // The list's first keys, read elsewhere (a connection of another thread) by firstKeysText():
     // nothing of the list is read here, and its key statement runs only when rows past those
     // are wanted.
-    static QString firstKeysText(const KeyedSelect &select);
+    static QString firstKeysText(const KeyedSelect &select, const SqlDialect &dialect);
     Status setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys);
     // Reads the same list again, in its current sort order.
     Status reload();
@@ -121,6 +123,7 @@ private:
     const QVector<QVariant> *rowValues(int row) const;
 
     QSqlDatabase m_db;
+    SqlDialect m_dialect;
     KeyedSelect m_select;
     QString m_orderBy; // the title sort, empty for the list's own order
     QString m_sortField;

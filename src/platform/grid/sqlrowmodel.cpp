@@ -1,5 +1,6 @@
 #include "sqlrowmodel.h"
 #include "numbertext.h"
+#include "sqldialect.h"
 
 #include <QLocale>
 #include <QSqlDriver>
@@ -261,10 +262,8 @@ Status SqlRowModel::writeRow(int row)
     }
 
     Row &r = m_rows[row];
-    QSqlDriver *driver = m_db.driver();
-    const auto quoted = [driver](const QString &name) {
-        return driver->escapeIdentifier(name, QSqlDriver::FieldName);
-    };
+    const SqlDialect dialect = SqlDialect::of(m_db);
+    const auto quoted = [dialect](const QString &name) { return dialect.quoted(name); };
 
     QStringList fields;
     QVariantList values;
@@ -320,7 +319,7 @@ Status SqlRowModel::writeRow(int row)
     }
 
     QString sql;
-    const QString table = driver->escapeIdentifier(m_table, QSqlDriver::TableName);
+    const QString table = dialect.quoted(m_table);
     QStringList marks;
     for (int i = 0; i < fields.size(); ++i)
         marks << QStringLiteral(":v%1").arg(i);
@@ -334,6 +333,8 @@ Status SqlRowModel::writeRow(int row)
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         }
+        if (m_keyColumn >= 0)
+            sql = dialect.returning(sql, quoted(m_keyField));
     } else {
         QStringList sets;
         for (int i = 0; i < fields.size(); ++i)
@@ -358,7 +359,7 @@ Status SqlRowModel::writeRow(int row)
     }
 
     if (r.isNew && m_keyColumn >= 0 && r.values[m_keyColumn].isNull()) {
-        QVariant id = q.lastInsertId();
+        QVariant id = dialect.insertedId(q);
         if (!id.isValid()) {
             QSqlQuery max(m_db);
             if (max.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoted(m_keyField), table)) &&
@@ -452,11 +453,9 @@ Status SqlRowModel::removeRow(int row)
     if (row < 0 || row >= m_rows.size())
         return Status::success();
     if (!m_rows[row].isNew) {
-        QSqlDriver *driver = m_db.driver();
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
-                      .arg(driver->escapeIdentifier(m_table, QSqlDriver::TableName),
-                           driver->escapeIdentifier(m_keyField, QSqlDriver::FieldName)));
+                      .arg(SqlDialect::of(m_db).quoted(m_table), SqlDialect::of(m_db).quoted(m_keyField)));
         q.bindValue(QStringLiteral(":k"), key(row));
         if (!q.exec())
             return Status::failure(QStringLiteral("删除数据失败：") + q.lastError().text());

@@ -188,7 +188,7 @@ void TestKeyedListModel::firstKeysReadElsewhereAreContinuedHere()
     const KeyedSelect select = lines("数量 > :min", {{":min", 10}});
     // What a reader on another connection gets for the list.
     QSqlQuery q(t.db);
-    QVERIFY(q.prepare(KeyedListModel::firstKeysText(select)));
+    QVERIFY(q.prepare(KeyedListModel::firstKeysText(select, SqlDialect::of(t.db))));
     q.bindValue(":min", 10);
     QVERIFY(q.exec() && q.next());
 

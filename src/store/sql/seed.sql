@@ -1,4 +1,5 @@
--- Contents of a new database, so that the program is usable at once.
+-- Contents of a new database, so that the program is usable at once: one script for both SQLite and
+-- the server, so it is standard SQL only.
 
 INSERT INTO usertable (用户, 密码, 职务, 权限, 提示) VALUES ('管理员', '', '经理', '管理', 0);
 
