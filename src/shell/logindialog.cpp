@@ -65,10 +65,12 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     status->showMessage(QStringLiteral("初始密码为空"));
+    // Which database this login is for, under the buttons: a server address can be long.
     m_chosen = DatabaseChoice::current(ctx);
-    auto *where = new QLabel(QStringLiteral("数据库：") + m_chosen.shown(), status);
+    auto *where = new QLabel(QStringLiteral("数据库：") + m_chosen.shown(), this);
     where->setObjectName(QStringLiteral("dblabel"));
-    status->addPermanentWidget(where);
+    where->setWordWrap(true);
+    where->setStyleSheet(QStringLiteral("color: #505050;"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +79,7 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     body->setContentsMargins(24, 12, 24, 6);
     body->addLayout(form);
     body->addLayout(buttons);
+    body->addWidget(where);
     layout->addLayout(body);
     layout->addWidget(status);
     setMinimumWidth(380);
