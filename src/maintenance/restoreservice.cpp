@@ -130,6 +130,12 @@ Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
         return refused(QStringLiteral("不能保存当前数据的安全副本“%1”：%2").arg(shown(safety), s.error()));
     if (Status s = serverdump::restore(m_ctx.db(), backupFile); !s)
         return s;
+    // A fresh session on the restored tables, which also upgrades a backup of an older program.
+    Database::suspend(m_ctx.connectionName);
+    if (Status s = Database::resume(m_ctx.connectionName); !s)
+        return Status::failure(
+            QStringLiteral("数据已经恢复，但重新连接数据库失败：%1\n恢复前的数据保存在“%2”。")
+                .arg(s.error(), shown(safety)));
     if (progress)
         progress(2);
     if (!last.time.isEmpty() || !last.folder.isEmpty())
