@@ -148,7 +148,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     QVERIFY2(added.ok(), qPrintable(added.error()));
     QCOMPARE(added.value(), 2);
     QCOMPARE(t.value(QStringLiteral(
-                         "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM cust_sp ORDER BY id)"))
+                         "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM cust_sp ORDER BY id) s"))
                  .toString(),
              QStringLiteral("B100,P001"));
     QCOMPARE(

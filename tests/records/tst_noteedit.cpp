@@ -205,7 +205,7 @@ void TestNoteEdit::copyCarriesAmountsAndAdvances()
     QCOMPARE(first.value(), QString("送货单记录已复制"));
     auto second = service.copy("2024030001", next());
     QVERIFY2(second.ok(), qPrintable(second.error()));
-    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1)").toString(),
+    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1) s").toString(),
              QString("2024030001,2024030002,2024030003"));
     QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4);
     QCOMPARE(

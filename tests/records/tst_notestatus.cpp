@@ -153,10 +153,11 @@ void TestNoteStatus::batchDeleteSkipsPrinted()
     auto r = NoteStatusService(t.ctx()).runBatch(NoteStatusService::BatchDelete);
     QVERIFY(r.ok());
     QCOMPARE(r.value(), QString("所选未打印送货单已删除！"));
-    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1)").toString(),
+    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1) s").toString(),
              QString("N2,N4"));
-    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shdsp ORDER BY 1)").toString(),
-             QString("N2,N4"));
+    QCOMPARE(
+        t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shdsp ORDER BY 1) s").toString(),
+        QString("N2,N4"));
     QCOMPARE(t.value("SELECT SUM(选择) FROM shd").toInt(), 0);
 }
 
@@ -230,7 +231,8 @@ void TestNoteStatus::markAllScopes()
     NoteStatusService service(t.ctx());
     auto marked = [&] {
         return t
-            .value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd WHERE 选择 <> 0 ORDER BY 1)")
+            .value(
+                "SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd WHERE 选择 <> 0 ORDER BY 1) s")
             .toString();
     };
 

@@ -364,7 +364,7 @@ void TestDatabase::scriptsRunWhole()
                                           "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n");
     const Status s = schemascript::run(t.db(), script);
     QVERIFY2(s.ok(), qPrintable(s.error()));
-    QCOMPARE(t.value("SELECT group_concat(v, '|') FROM (SELECT v FROM t2 ORDER BY rowid)").toString(),
+    QCOMPARE(t.value("SELECT group_concat(v, '|') FROM (SELECT v FROM t2 ORDER BY rowid) s").toString(),
              QStringLiteral("a;\nb;|a;\nb;!"));
 
     const Status bad = schemascript::run(t.db(), QStringLiteral("INSERT INTO t1 (v) VALUES ('x');\n"

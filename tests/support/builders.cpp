@@ -1,5 +1,8 @@
 #include "builders.h"
 
+#include "sqldialect.h"
+
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -10,15 +13,30 @@ namespace build
 
 int row(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
 {
+    const SqlDialect dialect = SqlDialect::of(db);
     QStringList columns, params;
     int i = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it, ++i) {
-        columns << QStringLiteral("\"%1\"").arg(it.key());
+        columns << dialect.quoted(it.key());
         params << QStringLiteral(":p%1").arg(i);
     }
+    // The key SQLite hands back as the last row id, asked for by name on the server.
+    static const QMap<QString, QString> keys{
+        {QStringLiteral("cust"), QStringLiteral("psid")}, {QStringLiteral("sp"), QStringLiteral("编号")},
+        {QStringLiteral("shd"), QStringLiteral("rowid")}, {QStringLiteral("ddd"), QStringLiteral("ID")},
+        {QStringLiteral("cgd"), QStringLiteral("ID")},    {QStringLiteral("purd"), QStringLiteral("ID")},
+        {QStringLiteral("gs"), QStringLiteral("编号")},   {QStringLiteral("bbmc"), QStringLiteral("编号")},
+        {QStringLiteral("zp"), QStringLiteral("编号")},   {QStringLiteral("zllb"), QStringLiteral("zid")}};
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(dialect.quoted(table), columns.join(QLatin1Char(',')), params.join(QLatin1Char(',')));
+    QString key = keys.value(table);
+    if (key.isEmpty() && !QStringList{QStringLiteral("shdsp"), QStringLiteral("ddM"), QStringLiteral("cgM"),
+                                      QStringLiteral("purM"), QStringLiteral("djno")}
+                              .contains(table))
+        key = QStringLiteral("id");
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                  .arg(table, columns.join(QLatin1Char(',')), params.join(QLatin1Char(','))));
+    q.prepare(key.isEmpty() ? insert : dialect.returning(insert, key));
     i = 0;
     for (auto it = values.cbegin(); it != values.cend(); ++it, ++i)
         q.bindValue(QStringLiteral(":p%1").arg(i), it.value());
@@ -27,7 +45,7 @@ int row(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
                      __FILE__, __LINE__);
         return -1;
     }
-    return q.lastInsertId().toInt();
+    return dialect.insertedId(q).toInt();
 }
 
 int customer(const QSqlDatabase &db, const QString &name, int fatherId, const QVariantMap &values)

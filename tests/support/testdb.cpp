@@ -112,6 +112,17 @@ Status ensureTemplate(QSqlDatabase db, const QString &name)
         a.database = building;
         const QString connection = QStringLiteral("test-template");
         Status opened = Database::open(a, connection);
+        // SQLite's group_concat, which the tests' own checks read stored rows with.
+        if (opened)
+            opened = runAdmin(QSqlDatabase::database(connection, false), QStringLiteral(R"(
+                CREATE FUNCTION group_concat_step(acc text, v anyelement, sep text) RETURNS text
+                    LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN acc WHEN acc IS NULL
+                    THEN v::text ELSE acc || sep || v::text END $$;
+                CREATE FUNCTION group_concat_step(acc text, v anyelement) RETURNS text
+                    LANGUAGE sql IMMUTABLE AS $$ SELECT group_concat_step(acc, v, ',') $$;
+                CREATE AGGREGATE group_concat(anyelement, text) (SFUNC = group_concat_step, STYPE = text);
+                CREATE AGGREGATE group_concat(anyelement) (SFUNC = group_concat_step, STYPE = text);
+            )"));
         Database::close(connection);
         if (!opened)
             return opened;
@@ -197,6 +208,15 @@ TestDb::~TestDb()
         dropServerDatabase(m_serverDatabase);
 }
 
+Status TestDb::openAnother(const QString &connectionName) const
+{
+    if (m_serverDatabase.isEmpty())
+        return Database::open(path(), connectionName);
+    ServerAddress a = serverAddress();
+    a.database = m_serverDatabase;
+    return Database::open(a, connectionName);
+}
+
 QString TestDb::path() const
 {
     if (!m_serverDatabase.isEmpty() || onServer())
@@ -216,7 +236,11 @@ void TestDb::loginAs(const QString &name, const QString &right)
 
 bool TestDb::exec(const QString &text, const QVariantMap &binds)
 {
-    const Status s = sql::run(db(), text, binds);
+    // Without values the statement is run as it is: the server cannot prepare a schema change.
+    QSqlQuery direct(db());
+    const Status s =
+        binds.isEmpty() ? (direct.exec(text) ? Status::success() : Status::failure(direct.lastError().text()))
+                        : sql::run(db(), text, binds);
     if (!s)
         QTest::qFail(qPrintable(text + QStringLiteral(": ") + s.error()), __FILE__, __LINE__);
     return s.ok();

@@ -37,6 +37,9 @@ public:
     // Makes a new empty (or template-copied) database on the test server and returns its address.
     static Result<ServerAddress> createServerDatabase(bool withSchema);
     static void dropServerDatabase(const QString &name);
+    // Opens a second connection `connectionName` to this test's database (a second program on it),
+    // in the calling thread. The caller closes it with Database::close.
+    Status openAnother(const QString &connectionName) const;
 
     void setNow(const QDateTime &now);
     void loginAs(const QString &name, const QString &right);
