@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache clang-format
   qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev libgl-dev
-  libqt6sql6-psql libpq-dev postgresql postgresql-contrib
+  libqt6sql6-psql libpq-dev postgresql postgresql-contrib postgresql-client
   libsodium-dev libzxing-dev libbenchmark-dev
   libfreexl-dev libxlsxwriter-dev libminizip-dev python3-xlwt
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei qt6-translations-l10n

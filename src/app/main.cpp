@@ -2,6 +2,7 @@
 #include "backupservice.h"
 #include "buttonenterfilter.h"
 #include "database.h"
+#include "databasechoice.h"
 #include "datadir.h"
 #include "focusframestyle.h"
 #include "mainwindow.h"
@@ -10,6 +11,8 @@
 #include "qtmessenger.h"
 #include "qttranslations.h"
 #include "restoreservice.h"
+#include "servercopy.h"
+#include "serverdialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +22,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSqlDatabase>
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
@@ -40,7 +45,8 @@ bool hasOption(int argc, char **argv, const char *option)
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup"})
+    for (const char *o :
+         {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server", "-copy-to-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -105,6 +111,52 @@ Status openServer(ServerAddress address, const QString &connectionName, bool may
     }
 }
 
+// `--copy-to-server`: the data folder's file into an empty database on the server, in one
+// transaction on the server, with the rows of every table counted on both sides.
+int copyFileToServer(const QString &path, const QString &url)
+{
+    auto address = ServerAddress::parse(url);
+    if (!address)
+        return fail(address.error());
+    if (!QFileInfo::exists(path))
+        return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+    const QString source = QStringLiteral("copy-source");
+    const QString target = QStringLiteral("copy-target");
+    if (Status s = Database::open(path, source); !s)
+        return fail(s.error());
+    if (Status s = Database::open(address.value(), target); !s) {
+        Database::close(source);
+        return fail(
+            Database::needsPassword(s.error())
+                ? s.error() +
+                      QStringLiteral("\n请用 libpq 的密码文件（~/.pgpass）或环境变量 PGPASSWORD 提供密码。")
+                : s.error());
+    }
+    std::printf("%s\n", QStringLiteral("正在把 %1 复制到服务器 %2 …")
+                            .arg(QDir::toNativeSeparators(path), address.value().shown())
+                            .toLocal8Bit()
+                            .constData());
+    auto copied = servercopy::copy(
+        QSqlDatabase::database(source, false), QSqlDatabase::database(target, false),
+        [](const servercopy::TableCount &c) {
+            std::printf("  %s: %lld\n", c.table.toLocal8Bit().constData(), static_cast<long long>(c.rows));
+            std::fflush(stdout);
+        });
+    Database::close(target);
+    Database::close(source);
+    if (!copied)
+        return fail(copied.error());
+    qint64 rows = 0;
+    for (const auto &c : copied.value())
+        rows += c.rows;
+    std::printf("%s\n", QStringLiteral("复制完毕：%1 个表，共 %2 行，两边的行数一致。")
+                            .arg(copied.value().size())
+                            .arg(rows)
+                            .toLocal8Bit()
+                            .constData());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -116,6 +168,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
+    QApplication::setOrganizationName(QStringLiteral("trfp"));
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
     QApplication::setApplicationVersion(productVersion());
@@ -156,6 +209,11 @@ int main(int argc, char **argv)
                        "没有时程序会询问"),
         QStringLiteral("URL"));
     parser.addOption(server);
+    QCommandLineOption copyToServer(
+        QStringLiteral("copy-to-server"),
+        QStringLiteral("把数据文件夹中的数据库整个复制到服务器上一个空的数据库（地址同 --server）后退出"),
+        QStringLiteral("URL"));
+    parser.addOption(copyToServer);
     parser.process(app);
 
     std::optional<ServerAddress> serverAddress;
@@ -180,11 +238,9 @@ int main(int argc, char **argv)
     if (parser.isSet(backup)) {
         if (parser.value(backup).isEmpty())
             return fail(QStringLiteral("数据备份保存路径不能为空!"));
-        if (serverAddress)
-            return fail(BackupService::ServerNotYet);
-        if (!QFileInfo::exists(path))
+        if (!serverAddress && !QFileInfo::exists(path))
             return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = Database::open(path, ctx.connectionName); !s)
+        if (Status s = openDatabase(ctx, path, false); !s)
             return fail(s.error());
         const Status s = BackupService(ctx).backupTo(parser.value(backup));
         Database::close(ctx.connectionName);
@@ -193,6 +249,9 @@ int main(int argc, char **argv)
         std::printf("%s\n", QStringLiteral("数据备份完毕!").toLocal8Bit().constData());
         return 0;
     }
+
+    if (parser.isSet(copyToServer))
+        return copyFileToServer(path, parser.value(copyToServer));
 
     if (parser.isSet(exportNote) || parser.isSet(pdf) || parser.isSet(format)) {
         if (!parser.isSet(exportNote) || parser.value(exportNote).isEmpty())
@@ -215,21 +274,51 @@ int main(int argc, char **argv)
     ctx.setMessenger(messenger);
     ButtonEnterFilter enterPressesButtons;
     app.installEventFilter(&enterPressesButtons);
-    if (serverAddress) {
-        if (Status s = openDatabase(ctx, path, true); !s) {
-            QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
-            return 1;
+    // The database of this start: the command line's server wins over the one remembered from
+    // the login window; neither means the file in the data folder.
+    QSettings settings;
+    DatabaseChoice choice = DatabaseChoice::remembered(settings);
+    if (serverAddress)
+        choice.server = serverAddress;
+    const PasswordAsker askPassword = [](const QString &address) -> std::optional<QString> {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            nullptr, QStringLiteral("连接数据库服务器"),
+            QStringLiteral("请输入数据库 %1 的密码：").arg(address), QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return std::nullopt;
+        return password;
+    };
+    for (;;) {
+        if (Status s = connectDatabase(ctx, choice, askPassword); !s) {
+            if (!choice.server) {
+                if (!restoreAtStart(ctx, s.error()))
+                    return 1;
+            } else {
+                // A server that cannot be reached leaves the choice to the user: another server,
+                // the file, or quit.
+                QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+                ServerDialog again(ctx, choice);
+                if (again.exec() != QDialog::Accepted)
+                    return 1;
+                choice = again.choice().value();
+                choice.remember(settings);
+                continue;
+            }
         }
-    } else if (Status s = Database::open(path, ctx.connectionName); !s && !restoreAtStart(ctx, s.error())) {
-        return 1;
+        std::optional<DatabaseChoice> next;
+        int rc = 0;
+        {
+            MainWindow mainWindow(ctx);
+            if (mainWindow.start())
+                rc = app.exec();
+            next = mainWindow.reconnectTo();
+        }
+        Database::close(ctx.connectionName);
+        if (!next)
+            return rc;
+        // The choice of the login window: remembered for the next start, used for this one now.
+        choice = *next;
+        choice.remember(settings);
     }
-
-    int rc = 0;
-    {
-        MainWindow mainWindow(ctx);
-        if (mainWindow.start())
-            rc = app.exec();
-    }
-    Database::close(ctx.connectionName);
-    return rc;
 }

@@ -2,6 +2,8 @@
 
 #include "appcontext.h"
 #include "database.h"
+#include "serverdump.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -70,10 +72,6 @@ qint64 BackupService::workingFileSize() const
     return QFileInfo(workingFile()).size();
 }
 
-const QString BackupService::ServerNotYet =
-    QStringLiteral("数据库在服务器上：本程序的数据备份和数据恢复暂时只用于本机的数据库文件，"
-                   "服务器上的数据请用服务器的备份工具（pg_dump）备份。");
-
 Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress &progress, const char *vfs)
 {
     const auto failed = [&](const QString &why) {
@@ -82,8 +80,16 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
-    if (Database::isServer(m_ctx.connectionName))
-        return Status::failure(ServerNotYet);
+    if (Database::isServer(m_ctx.connectionName)) {
+        if (Status s = serverdump::dump(m_ctx.db(), folder); !s)
+            return s;
+        if (progress)
+            progress(1);
+        if (Status s = record(folder); !s)
+            return Status::failure(QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2")
+                                       .arg(shownFolder(folder), s.error()));
+        return Status::success();
+    }
     const QString target = QDir(folder).filePath(QString::fromLatin1(Database::FileName));
     // Renaming a copy over the working file itself would leave the program on a deleted file.
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(workingFile()).absoluteFilePath() ||
@@ -106,7 +112,8 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
 
 Status BackupService::backupAtClose(const QString &dayFolder)
 {
-    // The server's data is kept by the server (and backed up there); no copy at each close.
+    // On a server every clerk's close would dump the whole shared database; its backups are made
+    // by the backup window or by `--backup` (for instance nightly from the server's own timer).
     if (Database::isServer(m_ctx.connectionName))
         return Status::success();
     if (Status s = prepareFolders(dayFolder); !s)

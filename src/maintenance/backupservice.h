@@ -20,8 +20,6 @@ struct LastBackup {
 class BackupService
 {
 public:
-    // The answer of backup and restore while the program works on a database server.
-    static const QString ServerNotYet;
     static constexpr const char *RootFolderName = "数据备份";
 
     explicit BackupService(AppContext &ctx);

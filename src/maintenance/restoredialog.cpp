@@ -4,6 +4,8 @@
 #include "backupservice.h"
 #include "database.h"
 #include "restoreservice.h"
+#include "serverdump.h"
+#include "sqldialect.h"
 #include "userfolders.h"
 
 #include <QApplication>
@@ -81,8 +83,11 @@ void RestoreDialog::showEvent(QShowEvent *event)
     } else {
         m_lastTime->setText(BackupService::withWeekday(last.value().time));
         if (!last.value().folder.isEmpty())
-            m_file->setText(QDir::toNativeSeparators(QDir(QDir::fromNativeSeparators(last.value().folder))
-                                                         .filePath(QString::fromLatin1(Database::FileName))));
+            m_file->setText(QDir::toNativeSeparators(
+                QDir(QDir::fromNativeSeparators(last.value().folder))
+                    .filePath(QString::fromLatin1((Database::isServer(m_ctx.connectionName))
+                                                      ? serverdump::FileName
+                                                      : Database::FileName))));
     }
     QDialog::showEvent(event);
 }

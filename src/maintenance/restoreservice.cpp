@@ -3,6 +3,8 @@
 #include "appcontext.h"
 #include "backupservice.h"
 #include "database.h"
+#include "serverdump.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 
 #include <QDir>
@@ -35,7 +37,7 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
     if (backupFile.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据保存路径不能为空!"));
     if (Database::isServer(m_ctx.connectionName))
-        return Status::failure(BackupService::ServerNotYet);
+        return restoreOnServer(backupFile, progress);
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(working).canonicalFilePath())
         return refused(
             QStringLiteral("所选文件“%1”就是正在使用的数据库文件，不能用它来恢复。").arg(shown(backupFile)));
@@ -93,6 +95,49 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
         return Status::failure(why + QStringLiteral("\n已经放回原来的数据。") +
                                (again ? QString() : QLatin1Char('\n') + again.error()));
     }
+    if (!last.time.isEmpty() || !last.folder.isEmpty())
+        if (Status s = sql::run(m_ctx.db(),
+                                QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p "
+                                               "WHERE id = (SELECT MIN(id) FROM bktime)"),
+                                {{QStringLiteral(":t"), last.time}, {QStringLiteral(":p"), last.folder}});
+            !s)
+            return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
+    return safety;
+}
+
+Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
+                                                const sqlitecopy::Progress &progress)
+{
+    const auto refused = [](const QString &why) {
+        return Status::failure(why + QStringLiteral("\n当前的数据没有改动。"));
+    };
+    const auto version = serverdump::check(backupFile, Database::knownVersion());
+    if (!version)
+        return refused(version.error());
+    LastBackup last;
+    if (auto r = BackupService(m_ctx).lastBackup(); r)
+        last = r.value();
+    if (progress)
+        progress(1);
+
+    // What the server holds now is dumped first, so that a restore of the wrong backup can be
+    // undone by restoring this one.
+    const QString safety =
+        QDir(m_ctx.dataDir)
+            .filePath(QString::fromLatin1(serverdump::FileName) + QStringLiteral(".before-restore-") +
+                      m_ctx.now().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (Status s = serverdump::dumpTo(m_ctx.db(), safety); !s)
+        return refused(QStringLiteral("不能保存当前数据的安全副本“%1”：%2").arg(shown(safety), s.error()));
+    if (Status s = serverdump::restore(m_ctx.db(), backupFile); !s)
+        return s;
+    // A fresh session on the restored tables, which also upgrades a backup of an older program.
+    Database::suspend(m_ctx.connectionName);
+    if (Status s = Database::resume(m_ctx.connectionName); !s)
+        return Status::failure(
+            QStringLiteral("数据已经恢复，但重新连接数据库失败：%1\n恢复前的数据保存在“%2”。")
+                .arg(s.error(), shown(safety)));
+    if (progress)
+        progress(2);
     if (!last.time.isEmpty() || !last.folder.isEmpty())
         if (Status s = sql::run(m_ctx.db(),
                                 QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p "

@@ -25,5 +25,8 @@ public:
     Result<QString> restoreFrom(const QString &backupFile, const sqlitecopy::Progress &progress = {});
 
 private:
+    // The same for a database on a server, from a pg_dump backup; the safety copy is a dump too.
+    Result<QString> restoreOnServer(const QString &backupFile, const sqlitecopy::Progress &progress);
+
     AppContext &m_ctx;
 };

@@ -7,6 +7,7 @@
 #include "datetext.h"
 #include "linecalculator.h"
 #include "notecounter.h"
+#include "notestamp.h"
 #include "numbertext.h"
 #include "rounding.h"
 #include "sqlutil.h"
@@ -140,12 +141,40 @@ Result<Question> NoteEditService::confirmationForDeleteLine(const QString &noteN
     return Question{QStringLiteral("信息"), QStringLiteral("您真的要删除这个记录吗?")};
 }
 
-Status NoteEditService::deleteLine(const QString &noteNo, int lineId)
+Status NoteEditService::stamp(const QString &noteNo, std::optional<qint64> seen) const
 {
+    if (seen)
+        return notestamp::claim(m_ctx, noteNo, *seen);
+    QVariantMap binds = notestamp::binds(m_ctx);
+    binds.insert(QStringLiteral(":sno"), noteNo);
+    return sql::run(m_ctx.db(),
+                    QStringLiteral("UPDATE shd SET %1 WHERE 送货单号 = :sno").arg(notestamp::setTerms()),
+                    binds);
+}
+
+Result<qint64> NoteEditService::storedVersion(const QString &noteNo) const
+{
+    return notestamp::version(m_ctx, noteNo);
+}
+
+Status NoteEditService::deleteLine(const QString &noteNo, int lineId, std::optional<qint64> seen)
+{
+    const QString what = QStringLiteral("删除送货单明细");
+    Transaction t(m_ctx.db());
+    if (!t.active())
+        return Status::failure(sql::failure(what, t.error()));
+    if (Status s = stamp(noteNo, seen); !s)
+        return s;
     if (Status s = requireUnprinted(noteNo, DeleteLineRefusal); !s)
         return s;
-    return sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
-                    {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
+    if (Status s =
+            sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
+                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
+        !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return Status::failure(sql::failure(what, t.error()));
+    return Status::success();
 }
 
 Result<QVariantMap> NoteEditService::header(const QString &noteNo) const
@@ -175,9 +204,18 @@ Result<double> NoteEditService::linesSum(const QString &noteNo) const
     return sql::num(sum.value());
 }
 
-Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap line)
+Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap line,
+                                              std::optional<qint64> seen)
 {
     const QSqlDatabase db = m_ctx.db();
+    const QString what = QStringLiteral("保存送货单明细");
+    // The stamp moves first: on the server it locks the note's header, so the stored line read
+    // below and the new line id are this clerk's alone until the write ends.
+    Transaction t(db);
+    if (!t.active())
+        return Status::failure(sql::failure(what, t.error()));
+    if (Status s = stamp(noteNo, seen); !s)
+        return s;
     line.remove(QStringLiteral("送货单号"));
     const bool isNew = !line.contains(QStringLiteral("id")) || line.value(QStringLiteral("id")).isNull();
     if (!isNew) {
@@ -233,7 +271,9 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
                                     .arg(sets.join(QStringLiteral(", "))),
                                 binds);
     if (!s)
-        return s;
+        return rolledBack(what, s);
+    if (!t.commit())
+        return Status::failure(sql::failure(what, t.error()));
     line.insert(QStringLiteral("送货单号"), noteNo);
     return line;
 }
@@ -254,6 +294,12 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     if (!t.active())
         return Status::failure(sql::failure(what, t.error()));
 
+    // A save on the stamp the form read locks the header first, so that the lines summed below
+    // cannot change underneath before the totals are written.
+    if (edit.seen) {
+        if (Status s = notestamp::claim(m_ctx, noteNo, *edit.seen); !s)
+            return s;
+    }
     auto sum = linesSum(noteNo);
     if (!sum)
         return rolledBack(what, sum.status());
@@ -283,6 +329,10 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
         const QString p = QStringLiteral(":h%1").arg(i);
         sets << it.key() + QStringLiteral(" = ") + p;
         binds.insert(p, it.value());
+    }
+    if (!edit.seen) {
+        sets << notestamp::setTerms();
+        binds.insert(notestamp::binds(m_ctx));
     }
     QSqlQuery q(db);
     if (Status s = sql::exec(

@@ -24,6 +24,9 @@ public:
         QVariantMap fields;        // editable header columns (see editableColumns()) → value
         std::optional<QDate> date; // a date picked in kp: writes 日期 and 日期2
         QString received;          // the 已收金额 box as typed; empty leaves it empty
+        // The note's stamp (`版本`) as the form read it: when set, the save is refused, with who
+        // changed the note and when, if another clerk has written the note since.
+        std::optional<qint64> seen;
     };
 
     struct Totals {
@@ -56,8 +59,10 @@ public:
     // The line menu's "删除": the question the window asks first, or, when the note is no longer
     // "未打印", the refusal in its place.
     Result<Question> confirmationForDeleteLine(const QString &noteNo) const;
-    // Deletes the line at once, without asking; refused unless the note is "未打印".
-    Status deleteLine(const QString &noteNo, int lineId);
+    // Deletes the line at once, without asking; refused unless the note is "未打印". With `seen`
+    // (the note's stamp as the form read it) refused too when another clerk wrote the note since.
+    // Every write of the form moves the stamp on by one.
+    Status deleteLine(const QString &noteNo, int lineId, std::optional<qint64> seen = std::nullopt);
 
     // The note's stored header row, column → value; fails when the note is gone.
     Result<QVariantMap> header(const QString &noteNo) const;
@@ -65,8 +70,13 @@ public:
     Result<double> linesSum(const QString &noteNo) const;
     // Writes one line when the user leaves it: `line` holds the changed cells and "id"; a line
     // without "id" is appended after the note's last line. The line is recomputed first
-    // (recomputeLine) and not written when that fails. Returns the line as stored.
-    Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line);
+    // (recomputeLine) and not written when that fails. Returns the line as stored. `seen` as for
+    // deleteLine().
+    Result<QVariantMap> saveLine(const QString &noteNo, QVariantMap line,
+                                 std::optional<qint64> seen = std::nullopt);
+
+    // The note's stamp as stored now; -1 when the note is gone.
+    Result<qint64> storedVersion(const QString &noteNo) const;
 
     // "保存 &S": header changes plus 总金额, 大写金额, 已收金额 and 欠款金额, in one transaction. A
     // received text that is no number is refused before the transaction begins.
@@ -83,6 +93,9 @@ public:
 
 private:
     Status requireUnprinted(const QString &noteNo, const QString &refusal) const;
+    // Inside a write's transaction: moves the note's stamp on, on condition that it still is
+    // `seen` when given.
+    Status stamp(const QString &noteNo, std::optional<qint64> seen) const;
 
     const AppContext &m_ctx;
     CartonRecompute m_recompute;

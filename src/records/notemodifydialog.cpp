@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -143,8 +144,15 @@ void NoteModifyDialog::buildLayout()
     // Line ids count per note, so the lines are stored by the service, which finds a line by its
     // note number and id together and recomputes carton lines before it stores them.
     m_lines = new SqlRowModel(db, QStringLiteral("shdsp"), QStringLiteral("id"), this);
-    m_lines->setWriter(
-        [this](const QVariantMap &fields, bool) { return m_service.saveLine(m_noteNo, fields); });
+    m_lines->setWriter([this](const QVariantMap &fields, bool) -> Result<QVariantMap> {
+        auto stored = m_service.saveLine(m_noteNo, fields, m_seen);
+        if (stored)
+            ++m_seen;
+        else
+            // The grid shows the refusal; the reload waits until the grid is done with it.
+            QTimer::singleShot(0, this, [this] { reloadIfChanged(); });
+        return stored;
+    });
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("hgrid"));
     m_grid->setMessenger(m_ctx.messenger());
@@ -223,6 +231,7 @@ Status NoteModifyDialog::openNote(const QString &noteNo)
         return s;
     m_noteNo = noteNo;
     m_loaded = row.value();
+    m_seen = m_loaded.value(QStringLiteral("版本")).toLongLong();
     m_picked.reset();
     fillHeader(m_loaded);
     setEditing(false);
@@ -283,8 +292,27 @@ void NoteModifyDialog::datePicked(const QDate &date)
     m_dateTextEdit->setText(datetext::noteDate(date));
 }
 
+bool NoteModifyDialog::reloadIfChanged()
+{
+    if (m_noteNo.isEmpty())
+        return false;
+    auto stored = m_service.storedVersion(m_noteNo);
+    if (!stored || stored.value() == m_seen)
+        return false;
+    if (stored.value() < 0) {
+        // Deleted by another clerk: nothing left to show.
+        reject();
+        return true;
+    }
+    if (Status s = openNote(m_noteNo); !s)
+        m_ctx.messenger().warn(s.error());
+    return true;
+}
+
 void NoteModifyDialog::beginModify()
 {
+    // Changes start from the note as stored now, not as it was when the form opened.
+    reloadIfChanged();
     if (Status s = m_service.beginModify(m_noteNo); !s) {
         m_ctx.messenger().warn(s.error());
         return;
@@ -328,11 +356,14 @@ void NoteModifyDialog::save()
     }
     edit.date = m_picked;
     edit.received = m_receivedEdit->text();
+    edit.seen = m_seen;
     auto totals = m_service.save(m_noteNo, edit);
     if (!totals) {
         m_ctx.messenger().warn(totals.error());
+        reloadIfChanged();
         return;
     }
+    ++m_seen;
     if (auto row = m_service.header(m_noteNo))
         m_loaded = row.value();
     m_picked.reset();
@@ -388,10 +419,12 @@ void NoteModifyDialog::deleteLine()
     }
     if (!m_ctx.messenger().ask(question.value()))
         return;
-    if (Status s = m_service.deleteLine(m_noteNo, m_lines->key(row).toInt()); !s) {
+    if (Status s = m_service.deleteLine(m_noteNo, m_lines->key(row).toInt(), m_seen); !s) {
         m_ctx.messenger().warn(s.error());
+        reloadIfChanged();
         return;
     }
+    ++m_seen;
     const QString field = m_grid->currentField();
     if (Status s = m_lines->reload(); !s)
         m_ctx.messenger().warn(s.error());

@@ -57,11 +57,15 @@ private:
     bool commitLine();
     // Shows the line's carton values as recomputed, without storing them yet.
     void recomputeLine(int row);
+    // After a refused write: when another clerk wrote the note meanwhile, shows it as stored now.
+    // Returns whether it did.
+    bool reloadIfChanged();
 
     AppContext &m_ctx;
     NoteEditService m_service;
     QString m_noteNo;
     QVariantMap m_loaded;
+    qint64 m_seen = 0; // the note's stamp as this form read or last wrote it
     std::optional<QDate> m_picked;
     bool m_editing = false;
     bool m_filling = false;

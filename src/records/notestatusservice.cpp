@@ -1,6 +1,7 @@
 #include "notestatusservice.h"
 
 #include "appcontext.h"
+#include "notestamp.h"
 #include "rights.h"
 #include "sqlutil.h"
 #include "transaction.h"
@@ -135,10 +136,16 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
     if (Status s = requireRight(command); !s)
         return s;
     const QSqlDatabase db = m_ctx.db();
+    const auto stamped = [this](QVariantMap binds) {
+        binds.insert(notestamp::binds(m_ctx));
+        return binds;
+    };
 
     auto setStatus = [&](const QString &status) {
-        return sql::run(db, QStringLiteral("UPDATE shd SET 状态 = :zt WHERE 送货单号 = :sno"),
-                        {{QStringLiteral(":zt"), status}, {QStringLiteral(":sno"), noteNo}});
+        return sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, %1 WHERE 送货单号 = :sno").arg(notestamp::setTerms()),
+            stamped({{QStringLiteral(":zt"), status}, {QStringLiteral(":sno"), noteNo}}));
     };
 
     switch (command) {
@@ -148,18 +155,20 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
         return setStatus(QStringLiteral("已打印"));
     case Command::SignedBack:
         return sql::run(db,
-                        QStringLiteral("UPDATE shd SET 签回人员 = :qhry, 签回时间 = :qhsj, 状态 = :zt "
-                                       "WHERE 送货单号 = :sno"),
-                        {{QStringLiteral(":qhry"), m_ctx.account.name},
-                         {QStringLiteral(":qhsj"), timestamp(m_ctx)},
-                         {QStringLiteral(":zt"), QStringLiteral("已签回")},
-                         {QStringLiteral(":sno"), noteNo}});
+                        QStringLiteral("UPDATE shd SET 签回人员 = :qhry, 签回时间 = :qhsj, 状态 = :zt, %1 "
+                                       "WHERE 送货单号 = :sno")
+                            .arg(notestamp::setTerms()),
+                        stamped({{QStringLiteral(":qhry"), m_ctx.account.name},
+                                 {QStringLiteral(":qhsj"), timestamp(m_ctx)},
+                                 {QStringLiteral(":zt"), QStringLiteral("已签回")},
+                                 {QStringLiteral(":sno"), noteNo}}));
     case Command::Paid:
         return sql::run(
             db,
-            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL "
-                           "WHERE 送货单号 = :sno"),
-            {{QStringLiteral(":zt"), QStringLiteral("已收款")}, {QStringLiteral(":sno"), noteNo}});
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL, %1 "
+                           "WHERE 送货单号 = :sno")
+                .arg(notestamp::setTerms()),
+            stamped({{QStringLiteral(":zt"), QStringLiteral("已收款")}, {QStringLiteral(":sno"), noteNo}}));
     case Command::Posted:
         return setStatus(QStringLiteral("已过账"));
     case Command::Void:
@@ -256,6 +265,10 @@ Result<QString> NoteStatusService::runBatch(int item)
     }
 
     const QSqlDatabase db = m_ctx.db();
+    const auto stamped = [this](QVariantMap binds) {
+        binds.insert(notestamp::binds(m_ctx));
+        return binds;
+    };
     const QString what = QStringLiteral("批量处理送货单");
     Transaction t(db);
     if (!t.active())
@@ -263,18 +276,20 @@ Result<QString> NoteStatusService::runBatch(int item)
     Status s = Status::success();
     switch (item) {
     case BatchSignedBack:
-        s = sql::run(
-            db,
-            QStringLiteral("UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj WHERE 选择 <> 0"),
-            {{QStringLiteral(":zt"), rule.status},
-             {QStringLiteral(":qhry"), m_ctx.account.name},
-             {QStringLiteral(":qhsj"), timestamp(m_ctx)}});
+        s = sql::run(db,
+                     QStringLiteral(
+                         "UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj, %1 WHERE 选择 <> 0")
+                         .arg(notestamp::setTerms()),
+                     stamped({{QStringLiteral(":zt"), rule.status},
+                              {QStringLiteral(":qhry"), m_ctx.account.name},
+                              {QStringLiteral(":qhsj"), timestamp(m_ctx)}}));
         break;
     case BatchPaid:
-        s = sql::run(
-            db,
-            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL WHERE 选择 <> 0"),
-            {{QStringLiteral(":zt"), rule.status}});
+        s = sql::run(db,
+                     QStringLiteral(
+                         "UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL, %1 WHERE 选择 <> 0")
+                         .arg(notestamp::setTerms()),
+                     stamped({{QStringLiteral(":zt"), rule.status}}));
         break;
     case BatchDelete: {
         const QVariantMap wdy{{QStringLiteral(":wdy"), Unprinted}};
@@ -287,8 +302,9 @@ Result<QString> NoteStatusService::runBatch(int item)
         break;
     }
     default:
-        s = sql::run(db, QStringLiteral("UPDATE shd SET 状态 = :zt WHERE 选择 <> 0"),
-                     {{QStringLiteral(":zt"), rule.status}});
+        s = sql::run(
+            db, QStringLiteral("UPDATE shd SET 状态 = :zt, %1 WHERE 选择 <> 0").arg(notestamp::setTerms()),
+            stamped({{QStringLiteral(":zt"), rule.status}}));
         break;
     }
     if (s)

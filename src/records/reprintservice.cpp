@@ -1,6 +1,7 @@
 #include "reprintservice.h"
 
 #include "appcontext.h"
+#include "notestamp.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -20,12 +21,16 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
 
     // The status moves first and only from "未打印": a second reprint finds nothing to change and
     // so cannot take the stock twice.
+    QVariantMap binds = notestamp::binds(m_ctx);
+    binds.insert({{QStringLiteral(":done"), QStringLiteral("已打印")},
+                  {QStringLiteral(":wdy"), QStringLiteral("未打印")},
+                  {QStringLiteral(":sno"), noteNo}});
     QSqlQuery mark(db);
-    if (Status s = sql::exec(
-            mark, QStringLiteral("UPDATE shd SET 状态 = :done WHERE 送货单号 = :sno AND 状态 = :wdy"),
-            {{QStringLiteral(":done"), QStringLiteral("已打印")},
-             {QStringLiteral(":wdy"), QStringLiteral("未打印")},
-             {QStringLiteral(":sno"), noteNo}});
+    if (Status s =
+            sql::exec(mark,
+                      QStringLiteral("UPDATE shd SET 状态 = :done, %1 WHERE 送货单号 = :sno AND 状态 = :wdy")
+                          .arg(notestamp::setTerms()),
+                      binds);
         !s)
         return rolledBack(what, s);
     if (mark.numRowsAffected() != 1)

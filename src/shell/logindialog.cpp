@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "messenger.h"
 #include "producttitle.h"
+#include "serverdialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -48,10 +49,15 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     m_login = new QPushButton(QStringLiteral("&L 登录"), this);
     m_login->setObjectName(QStringLiteral("loginbtn"));
     m_login->setAutoDefault(false);
+    auto *server = new QPushButton(QStringLiteral("服务器…"), this);
+    server->setObjectName(QStringLiteral("serverbtn"));
+    server->setAutoDefault(false);
+    server->setToolTip(QStringLiteral("选择数据库：本机文件或数据库服务器"));
     auto *quit = new QPushButton(QStringLiteral("&X 退出"), this);
     quit->setObjectName(QStringLiteral("exitbtn"));
     quit->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(server);
     buttons->addStretch();
     buttons->addWidget(m_login);
     buttons->addWidget(quit);
@@ -59,6 +65,12 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
     status->showMessage(QStringLiteral("初始密码为空"));
+    // Which database this login is for, under the buttons: a server address can be long.
+    m_chosen = DatabaseChoice::current(ctx);
+    auto *where = new QLabel(QStringLiteral("数据库：") + m_chosen.shown(), this);
+    where->setObjectName(QStringLiteral("dblabel"));
+    where->setWordWrap(true);
+    where->setStyleSheet(QStringLiteral("color: #505050;"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -67,6 +79,7 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     body->setContentsMargins(24, 12, 24, 6);
     body->addLayout(form);
     body->addLayout(buttons);
+    body->addWidget(where);
     layout->addLayout(body);
     layout->addWidget(status);
     setMinimumWidth(380);
@@ -76,6 +89,7 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     connect(m_password, &QLineEdit::returnPressed, this, &LoginDialog::tryLogin);
     connect(m_login, &QPushButton::clicked, this, &LoginDialog::tryLogin);
     connect(quit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(server, &QPushButton::clicked, this, &LoginDialog::chooseDatabase);
 
     reload();
 }
@@ -97,6 +111,18 @@ void LoginDialog::reload()
         m_name->setText(m_accounts.at(m_current).name);
         m_password->setFocus();
     }
+}
+
+void LoginDialog::chooseDatabase()
+{
+    ServerDialog form(m_ctx, m_chosen, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    auto chosen = form.choice();
+    if (!chosen || chosen.value().sameAs(m_chosen))
+        return;
+    m_chosen = chosen.value();
+    done(Reconnect);
 }
 
 void LoginDialog::chooseAccount(int index)

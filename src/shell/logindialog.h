@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account.h"
+#include "databasechoice.h"
 #include "loginservice.h"
 
 #include <QDialog>
@@ -22,6 +23,12 @@ public:
     // The account that logged in (its name as typed in the name box).
     const Account &loggedIn() const { return m_loggedIn; }
 
+    // exec() ends with this when the user chose another database under "服务器…": the program
+    // connects to it and logs in there.
+    static constexpr int Reconnect = 2;
+    const DatabaseChoice &chosenDatabase() const { return m_chosen; }
+    void chooseDatabase();
+
 private:
     void chooseAccount(int index);
     void tryLogin();
@@ -31,6 +38,7 @@ private:
     QList<UserRow> m_accounts;
     int m_current = -1;
     Account m_loggedIn;
+    DatabaseChoice m_chosen;
 
     QComboBox *m_list;
     QLineEdit *m_name;

@@ -607,7 +607,10 @@ void MainWindow::popupHelp()
 bool MainWindow::login()
 {
     LoginDialog form(m_ctx, this);
-    if (form.exec() != QDialog::Accepted)
+    const int result = form.exec();
+    if (result == LoginDialog::Reconnect)
+        m_reconnectTo = form.chosenDatabase();
+    if (result != QDialog::Accepted)
         return false;
     m_ctx.account = form.loggedIn();
     return true;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "databasechoice.h"
+#include <optional>
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -52,6 +55,9 @@ public:
     // The program's start: the login alone, then the maximized window and its session. False
     // when nobody logged in (the window was never shown).
     bool start();
+    // After start() gave false: the database the user chose in the login window, to connect to
+    // and start again; none when the user quit.
+    const std::optional<DatabaseChoice> &reconnectTo() const { return m_reconnectTo; }
     // Everything that follows a successful login: tree, dates, number, lists, switches.
     void startSession();
     // What happens each time the window becomes active again.
@@ -99,6 +105,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    std::optional<DatabaseChoice> m_reconnectTo;
     QWidget *buildButtonBar();
     QWidget *buildEntryTab();
     QWidget *buildRecordsTab();

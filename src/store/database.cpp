@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "addcolumnscript.h"
 #include "backgroundquery.h"
 #include "schemascript.h"
 #include "sqldialect.h"
@@ -51,7 +52,7 @@ Status runScript(QSqlDatabase &db, const QString &resource)
     QFile f(resource);
     if (!f.open(QIODevice::ReadOnly))
         return Status::failure(QStringLiteral("程序内部的数据库脚本“%1”缺失。").arg(fileName(resource)));
-    return schemascript::run(db, QString::fromUtf8(f.readAll()));
+    return schemascript::run(db, addcolumnscript::forDatabase(db, QString::fromUtf8(f.readAll())));
 }
 
 // Templates from sort key 09 on (labels, stock-in notes, ...) are printed by windows that name

@@ -47,6 +47,7 @@ class TestBackupService : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void foldersAndProgress_data();
     void foldersAndProgress();
     void folderThatCannotBeMadeIsReported();
@@ -382,6 +383,13 @@ void TestBackupService::restoreUpgradesAnOlderBackup()
     QCOMPARE(Database::version(t.ctx().connectionName), Database::knownVersion());
     QCOMPARE(t.value("SELECT 备注 FROM shd WHERE 送货单号 = '2024030001'").toString(),
              QStringLiteral("加急样品三天内交货"));
+}
+
+void TestBackupService::init()
+{
+    // These are the backups of the database file; a server's go through pg_dump (tst_serverdump).
+    if (TestDb::onServer())
+        QSKIP("file backups only");
 }
 
 QTEST_GUILESS_MAIN(TestBackupService)

@@ -18,6 +18,7 @@ class TestBackupWindows : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init();
     void backupWindowMakesTheBackup();
     void backupWindowReportsAFailure();
     void restoreWindowAsksThenRestores();
@@ -124,6 +125,13 @@ void TestBackupWindows::restoreWindowAsksThenRestores()
     QTest::keyClick(&form, Qt::Key_F2);
     QCOMPARE(t.messages().lastText(), QStringLiteral("数据保存路径不能为空!"));
     QCOMPARE(t.messages().shown().last().caption, QStringLiteral("提示信息"));
+}
+
+void TestBackupWindows::init()
+{
+    // These are the backups of the database file; a server's go through pg_dump (tst_serverdump).
+    if (TestDb::onServer())
+        QSKIP("file backups only");
 }
 
 QTEST_MAIN(TestBackupWindows)

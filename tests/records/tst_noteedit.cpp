@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "noteeditservice.h"
+#include "notestatusservice.h"
 #include "reprintservice.h"
 #include "testdb.h"
 
@@ -18,6 +19,9 @@ private Q_SLOTS:
     void lineWrites();
     void copyCarriesAmountsAndAdvances();
     void reprintMovesStockOnce();
+    void anotherClerksWriteRefusesMine_data();
+    void anotherClerksWriteRefusesMine();
+    void ownWritesFollowEachOther();
 };
 
 void TestNoteEdit::modifyOnlyUnprinted_data()
@@ -243,6 +247,98 @@ void TestNoteEdit::reprintMovesStockOnce()
     QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P2'").toDouble(), -4.0);
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("已打印"));
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N2'").toString(), QString("已打印"));
+}
+
+void TestNoteEdit::anotherClerksWriteRefusesMine_data()
+{
+    // What the other clerk does to the note after both opened it; every writer moves the stamp.
+    QTest::addColumn<int>("write");
+    QTest::newRow("修改保存") << 0;
+    QTest::newRow("修改明细") << 1;
+    QTest::newRow("删除明细") << 2;
+    QTest::newRow("签回") << 3;
+    QTest::newRow("批量已收款") << 4;
+    QTest::newRow("打印") << 5;
+}
+
+void TestNoteEdit::anotherClerksWriteRefusesMine()
+{
+    QFETCH(int, write);
+    TestDb t;
+    build::note(t.db(), "N1", {{"备注", "原来的"}});
+    build::noteLine(t.db(), "N1", 1, {{"数量", 2.0}, {"金额", 10.0}});
+    build::noteLine(t.db(), "N1", 2, {{"数量", 3.0}, {"金额", 20.0}});
+    AppContext other = t.ctx();
+    other.account = {QStringLiteral("李四"), QStringLiteral("管理")};
+    other.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(11, 30)); };
+    NoteEditService mine(t.ctx());
+    NoteEditService theirs(other);
+    const qint64 seen = mine.storedVersion("N1").value();
+
+    Status done = Status::success();
+    switch (write) {
+    case 0:
+        done = theirs.save("N1", {{{"备注", "李四改的"}}, std::nullopt, "", seen}).status();
+        break;
+    case 1:
+        done = theirs.saveLine("N1", {{"id", 1}, {"金额", 11.0}}, seen).status();
+        break;
+    case 2:
+        done = theirs.deleteLine("N1", 2, seen);
+        break;
+    case 3:
+        done = NoteStatusService(other).apply("N1", NoteStatusService::Command::SignedBack);
+        break;
+    case 4:
+        done = NoteStatusService(other).setMark("N1", true);
+        if (done)
+            done = NoteStatusService(other).runBatch(NoteStatusService::BatchPaid).status();
+        break;
+    case 5:
+        done = ReprintService(other).prepare("N1").status();
+        break;
+    }
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    const QString before =
+        t.value("SELECT 备注 || '|' || 总金额 || '|' || COALESCE(已收金额, 0) || '|' || 状态 "
+                "FROM shd")
+            .toString();
+    const int lines = t.count("shdsp");
+    const double sum = mine.linesSum("N1").value();
+
+    const QString expected =
+        QStringLiteral("送货单“N1”在您打开之后已被“李四”于 2024-03-05 11:30:00 修改，"
+                       "您的修改没有保存。\n已重新读取这张送货单，请在最新的资料上重新修改。");
+    auto saved = mine.save("N1", {{{"备注", "我的"}}, QDate(2024, 4, 1), "5", seen});
+    QCOMPARE(saved.error(), expected);
+    QCOMPARE(mine.saveLine("N1", {{"商品编号", "P9"}, {"金额", 99.0}}, seen).error(), expected);
+    QCOMPARE(mine.deleteLine("N1", 1, seen).error(), expected);
+    // Nothing of mine is stored.
+    QCOMPARE(t.value("SELECT 备注 || '|' || 总金额 || '|' || COALESCE(已收金额, 0) || '|' || 状态 FROM shd")
+                 .toString(),
+             before);
+    QCOMPARE(t.count("shdsp"), lines);
+    QCOMPARE(mine.linesSum("N1").value(), sum);
+    QCOMPARE(t.value("SELECT 修改人员 FROM shd").toString(), QString("李四"));
+}
+
+void TestNoteEdit::ownWritesFollowEachOther()
+{
+    TestDb t;
+    build::note(t.db(), "N1");
+    build::noteLine(t.db(), "N1", 1, {{"金额", 10.0}});
+    NoteEditService mine(t.ctx());
+    qint64 seen = mine.storedVersion("N1").value();
+    // Each write of the form moves the stamp by one, so the form's next write passes.
+    QVERIFY(mine.saveLine("N1", {{"商品编号", "P1"}, {"金额", 5.0}}, seen++).ok());
+    QVERIFY(mine.deleteLine("N1", 1, seen++).ok());
+    auto saved = mine.save("N1", {{{"备注", "改过"}}, std::nullopt, "", seen++});
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QCOMPARE(mine.storedVersion("N1").value(), seen);
+    QCOMPARE(t.value("SELECT 总金额 FROM shd").toDouble(), 5.0);
+    QCOMPARE(t.value("SELECT 备注 || '|' || 修改人员 || '|' || 修改时间 FROM shd").toString(),
+             QString("改过|%1|2024-03-05 10:00:00").arg(t.ctx().account.name));
+    QCOMPARE(mine.storedVersion("N9").value(), qint64(-1));
 }
 
 QTEST_GUILESS_MAIN(TestNoteEdit)

@@ -1,5 +1,6 @@
 #include "builders.h"
 #include "datagrid.h"
+#include "noteeditservice.h"
 #include "notemodifydialog.h"
 #include "sqlrowmodel.h"
 #include "testdb.h"
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void receivedMustBeANumber();
     void lineMenuFollowsTheStatus();
     void plainLineFollowsTheAmountRule();
+    void anotherClerksSaveReloadsTheForm();
 };
 
 void TestModifyForm::printedNoteStaysLocked()
@@ -191,6 +193,48 @@ void TestModifyForm::lineMenuFollowsTheStatus()
     f.form.deleteLine();
     QCOMPARE(f.t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = 'N1'").toInt(), 2);
     QCOMPARE(f.grid()->model()->rowCount(), 2);
+}
+
+void TestModifyForm::anotherClerksSaveReloadsTheForm()
+{
+    Fixture f;
+    AppContext other = f.t.ctx();
+    other.account = {QStringLiteral("李四"), QStringLiteral("操作")};
+    other.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(11, 30)); };
+    f.open("N1");
+    f.click("ebtn");
+    auto *remark = f.child<QLineEdit>("bz");
+    QTest::keyClicks(remark, "mine");
+
+    // Meanwhile the other clerk, who opened the note too, stores a change of it.
+    auto theirs = NoteEditService(other).save("N1", {{{"备注", "李四改的"}}, std::nullopt, "100", 0});
+    QVERIFY2(theirs.ok(), qPrintable(theirs.error()));
+
+    f.click("sbtn");
+    QVERIFY(
+        f.t.messages().lastText().startsWith("送货单“N1”在您打开之后已被“李四”于 2024-03-05 11:30:00 修改"));
+    QCOMPARE(f.t.messages().shown().last().icon, Messenger::Icon::Warning);
+    QCOMPARE(f.t.value("SELECT 备注 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("李四改的"));
+    // The form shows the note as stored now, locked again; from there a change goes through.
+    QCOMPARE(remark->text(), QString("李四改的"));
+    QVERIFY(!f.form.isEditing());
+    f.click("ebtn");
+    remark->clear();
+    QTest::keyClicks(remark, "mine");
+    f.click("sbtn");
+    QCOMPARE(f.t.messages().lastText(), QString("资料已保存！"));
+    QCOMPARE(f.t.value("SELECT 备注 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("mine"));
+
+    // A line left after another clerk's write is refused the same way and not stored.
+    QVERIFY(NoteEditService(other).saveLine("N1", {{"id", 2}, {"备注", "李四"}}).ok());
+    f.click("ebtn");
+    QVERIFY(NoteEditService(other).saveLine("N1", {{"id", 2}, {"备注", "李四又改"}}).ok());
+    f.typeCell(1, "数量", "7");
+    f.grid()->setCurrentCell(0, "数量");
+    QVERIFY(f.t.messages().lastText().contains("您的修改没有保存"));
+    QCOMPARE(f.t.value("SELECT 数量 FROM shdsp WHERE 送货单号 = 'N1' AND id = 2").toDouble(), 5.0);
+    QTRY_VERIFY(!f.form.isEditing());
+    QCOMPARE(f.form.lines()->value(1, "备注").toString(), QString("李四又改"));
 }
 
 QTEST_MAIN(TestModifyForm)

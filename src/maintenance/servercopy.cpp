@@ -1,0 +1,339 @@
+#include "servercopy.h"
+
+#include "sqlutil.h"
+#include "transaction.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace servercopy
+{
+
+namespace
+{
+
+const QString Version = QStringLiteral("schema_version");
+
+// The server folds unquoted names to lower case, ASCII letters only: how our schema's names look
+// in its catalog.
+QString folded(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out)
+        if (c.unicode() < 128)
+            c = c.toLower();
+    return out;
+}
+
+QString quoted(const QString &name)
+{
+    QString inner = name;
+    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+Result<QStringList> column(const QSqlDatabase &db, const QString &text, const sql::Binds &binds = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (Status s = sql::exec(q, text, binds); !s)
+        return s;
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+Result<qint64> rowCount(const QSqlDatabase &db, const QString &table)
+{
+    auto n = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table)));
+    if (!n)
+        return n.status();
+    return n.value().toLongLong();
+}
+
+// Tables worth copying from the file: its own, without SQLite's, the full-text index (the server
+// keeps its search index by itself) and the schema version (the server records its own).
+Result<QStringList> sourceTables(const QSqlDatabase &db)
+{
+    auto virtuals = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                              "sql LIKE 'CREATE VIRTUAL TABLE%'"));
+    if (!virtuals)
+        return virtuals.status();
+    auto all = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                         "name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    if (!all)
+        return all.status();
+    QStringList out;
+    for (const QString &t : all.value()) {
+        const bool index =
+            std::any_of(virtuals.value().cbegin(), virtuals.value().cend(),
+                        [&](const QString &v) { return t == v || t.startsWith(v + QLatin1Char('_')); });
+        if (!index && t != Version)
+            out << t;
+    }
+    return out;
+}
+
+struct TargetColumn {
+    QString name;
+    QString type; // information_schema data_type
+};
+
+Result<QList<TargetColumn>> targetColumns(const QSqlDatabase &db, const QString &table)
+{
+    auto rows = sql::rows(db,
+                          QStringLiteral("SELECT column_name, data_type FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND table_name = :t "
+                                         "ORDER BY ordinal_position"),
+                          {{QStringLiteral(":t"), table}});
+    if (!rows)
+        return rows.status();
+    QList<TargetColumn> out;
+    for (const QVariantMap &r : rows.value())
+        out.append({r.value(QStringLiteral("column_name")).toString(),
+                    r.value(QStringLiteral("data_type")).toString()});
+    return out;
+}
+
+// A value of the file as the server's column takes it. SQLite keeps any value in any column, so
+// a number may sit in a text column and an empty text in a number column.
+Result<QVariant> converted(const QVariant &value, const QString &type)
+{
+    if (value.isNull())
+        return QVariant();
+    const bool integer = type == QLatin1String("integer") || type == QLatin1String("bigint") ||
+                         type == QLatin1String("smallint");
+    const bool real = type == QLatin1String("double precision") || type == QLatin1String("real") ||
+                      type == QLatin1String("numeric");
+    if (integer || real) {
+        if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+            const QString text = value.toString().trimmed();
+            if (text.isEmpty())
+                return QVariant();
+            bool ok = false;
+            const double d = text.toDouble(&ok);
+            if (!ok)
+                return Status::failure(QStringLiteral("“%1”不是数字").arg(text));
+            return integer ? QVariant(qint64(qRound64(d))) : QVariant(d);
+        }
+        return integer ? QVariant(value.toLongLong()) : QVariant(value.toDouble());
+    }
+    if (type == QLatin1String("bytea"))
+        return QVariant(value.toByteArray());
+    if (type == QLatin1String("boolean"))
+        return QVariant(value.toBool());
+    return QVariant(value.toString());
+}
+
+Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const QString &table,
+                 const QString &targetTable)
+{
+    auto targetCols = targetColumns(target, targetTable);
+    if (!targetCols)
+        return targetCols.status();
+    QHash<QString, QString> typeOf;
+    for (const TargetColumn &c : targetCols.value())
+        typeOf.insert(c.name, c.type);
+
+    const QSqlRecord sourceRecord = source.record(table);
+    QStringList sourceCols, types;
+    for (int i = 0; i < sourceRecord.count(); ++i) {
+        const QString name = sourceRecord.fieldName(i);
+        if (!typeOf.contains(folded(name)))
+            return Status::failure(QStringLiteral("服务器数据库的表“%1”没有“%2”这一栏。").arg(table, name));
+        sourceCols << name;
+        types << typeOf.value(folded(name));
+    }
+    // SQLite's implicit row number, which the server keeps as a column of its own (the note list
+    // keys its rows by it).
+    if (typeOf.contains(QStringLiteral("rowid")) &&
+        !sourceCols.contains(QStringLiteral("rowid"), Qt::CaseInsensitive)) {
+        sourceCols << QStringLiteral("rowid");
+        types << typeOf.value(QStringLiteral("rowid"));
+    }
+    if (sourceCols.isEmpty())
+        return Status::success();
+
+    if (Status s = sql::run(target, QStringLiteral("DELETE FROM %1").arg(quoted(targetTable))); !s)
+        return s;
+
+    QStringList sourceList, targetList;
+    for (const QString &c : sourceCols) {
+        sourceList << quoted(c);
+        targetList << quoted(folded(c));
+    }
+    QSqlQuery read(source);
+    read.setForwardOnly(true);
+    if (!read.exec(
+            QStringLiteral("SELECT %1 FROM %2").arg(sourceList.join(QStringLiteral(", ")), quoted(table))))
+        return Status::failure(
+            sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
+
+    // Many rows per statement: one round trip to the server per row would take hours at a
+    // factory's size. The server takes at most 65535 values in one statement.
+    const int perRow = int(sourceCols.size());
+    const int batch = std::clamp(30000 / perRow, 1, 500);
+    const QString rowMarks =
+        QLatin1Char('(') + QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    const auto statement = [&](int rows) {
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(quoted(targetTable), targetList.join(QStringLiteral(", ")),
+                 QStringList(rows, rowMarks).join(QLatin1Char(',')));
+    };
+    QSqlQuery full(target);
+    if (!full.prepare(statement(batch)))
+        return Status::failure(
+            sql::failure(QStringLiteral("准备写入表“%1”").arg(table), full.lastError().text()));
+
+    QVariantList pending;
+    qint64 rowNumber = 0;
+    const auto flush = [&](QSqlQuery &q) -> Status {
+        for (const QVariant &v : std::as_const(pending))
+            q.addBindValue(v);
+        if (!q.exec())
+            return Status::failure(
+                sql::failure(QStringLiteral("写入表“%1”").arg(table), q.lastError().text()));
+        pending.clear();
+        return Status::success();
+    };
+    while (read.next()) {
+        ++rowNumber;
+        for (int i = 0; i < perRow; ++i) {
+            auto v = converted(read.value(i), types.at(i));
+            if (!v)
+                return Status::failure(QStringLiteral("表“%1”第 %2 行的“%3”%4，服务器不能接受。")
+                                           .arg(table)
+                                           .arg(rowNumber)
+                                           .arg(sourceCols.at(i), v.error()));
+            pending << v.value();
+        }
+        if (pending.size() == batch * perRow)
+            if (Status s = flush(full); !s)
+                return s;
+    }
+    if (read.lastError().isValid())
+        return Status::failure(
+            sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
+    if (!pending.isEmpty()) {
+        QSqlQuery rest(target);
+        const int rows = int(pending.size() / perRow);
+        if (!rest.prepare(statement(rows)))
+            return Status::failure(
+                sql::failure(QStringLiteral("准备写入表“%1”").arg(table), rest.lastError().text()));
+        if (Status s = flush(rest); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+// Ids handed out by the server after the copy must come after the copied ones.
+Status advanceSequences(const QSqlDatabase &target)
+{
+    auto rows =
+        sql::rows(target, QStringLiteral("SELECT table_name, column_name FROM information_schema.columns "
+                                         "WHERE table_schema = current_schema() AND "
+                                         "(column_default LIKE 'nextval(%' OR is_identity = 'YES')"));
+    if (!rows)
+        return rows.status();
+    for (const QVariantMap &r : rows.value()) {
+        const QString table = r.value(QStringLiteral("table_name")).toString();
+        const QString col = r.value(QStringLiteral("column_name")).toString();
+        if (Status s = sql::run(target,
+                                QStringLiteral("SELECT setval(pg_get_serial_sequence(:t, :c), "
+                                               "COALESCE(MAX(%1), 0) + 1, false) FROM %2")
+                                    .arg(quoted(col), quoted(table)),
+                                {{QStringLiteral(":t"), quoted(table)}, {QStringLiteral(":c"), col}});
+            !s)
+            return s;
+    }
+    return Status::success();
+}
+
+} // namespace
+
+QStringList seededTables()
+{
+    return {QStringLiteral("usertable"),
+            QStringLiteral("销货单位"),
+            QStringLiteral("djno"),
+            QStringLiteral("zllb"),
+            QStringLiteral("zlmc"),
+            QStringLiteral("gs"),
+            QStringLiteral("setlm"),
+            QStringLiteral("tjdylm"),
+            QStringLiteral("bktime"),
+            QStringLiteral("bbmc"),
+            Version};
+}
+
+Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &target,
+                               const Progress &progress)
+{
+    const QString what = QStringLiteral("复制到服务器");
+    auto tables = sourceTables(source);
+    if (!tables)
+        return tables.status();
+    auto onServer =
+        column(target, QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                      "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'"));
+    if (!onServer)
+        return onServer.status();
+    const QSet<QString> serverTables(onServer.value().cbegin(), onServer.value().cend());
+
+    // The file is read as one snapshot; the server is written in one transaction.
+    Transaction reading(source);
+    Transaction t(target);
+    if (!t.active())
+        return Status::failure(sql::failure(what, t.error()));
+
+    // Refused while the server database has data of its own: a copy would mix two factories' notes.
+    const QStringList seeded = seededTables();
+    for (const QString &table : serverTables) {
+        if (seeded.contains(table))
+            continue;
+        auto n = rowCount(target, table);
+        if (!n)
+            return rolledBack(what, n.status());
+        if (n.value() > 0)
+            return Status::failure(
+                QStringLiteral("服务器上的数据库“%1”已经有资料（表“%2”有 %3 行），不能复制到这里。\n"
+                               "请在服务器上新建一个空的数据库，再复制到新的数据库。服务器上的资料没有改动。")
+                    .arg(target.databaseName(), table)
+                    .arg(n.value()));
+    }
+
+    QList<TableCount> counts;
+    for (const QString &table : tables.value()) {
+        const QString onTarget = folded(table);
+        if (!serverTables.contains(onTarget))
+            return Status::failure(
+                QStringLiteral("服务器数据库没有表“%1”，两边的程序版本可能不同。服务器上的资料没有改动。")
+                    .arg(table));
+        if (Status s = copyTable(source, target, table, onTarget); !s)
+            return rolledBack(what, s);
+        auto from = rowCount(source, table);
+        auto to = rowCount(target, onTarget);
+        if (!from || !to)
+            return rolledBack(what, !from ? from.status() : to.status());
+        if (from.value() != to.value())
+            return rolledBack(what,
+                              Status::failure(QStringLiteral("表“%1”文件中有 %2 行，服务器上却是 %3 行。")
+                                                  .arg(table)
+                                                  .arg(from.value())
+                                                  .arg(to.value())));
+        counts.append({table, from.value()});
+        if (progress)
+            progress(counts.last());
+    }
+    if (Status s = advanceSequences(target); !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return Status::failure(sql::failure(what, t.error()));
+    return counts;
+}
+
+} // namespace servercopy

@@ -1,0 +1,5 @@
+-- Each note header carries a stamp that every write of it moves on, with who wrote it and when.
+-- The modify form remembers the stamp it read and stores nothing once another clerk has moved it.
+ALTER TABLE shd ADD COLUMN IF NOT EXISTS 版本 INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE shd ADD COLUMN IF NOT EXISTS 修改人员 TEXT COLLATE "C";
+ALTER TABLE shd ADD COLUMN IF NOT EXISTS 修改时间 TEXT COLLATE "C";
