@@ -3,6 +3,7 @@
 #include "faults.h"
 #include "testdb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestChequeRegister : public QObject
@@ -91,10 +92,12 @@ void TestChequeRegister::failedSaveKeepsEveryEdit()
 
     fault::allow(db.db());
     QVERIFY(reg.save().ok());
-    QCOMPARE(db.value(QStringLiteral(
-                          "SELECT group_concat(收款人, ',') FROM (SELECT 收款人 FROM zp ORDER BY 编号)"))
-                 .toString(),
-             QStringLiteral("乙,丙"));
+    QSqlQuery payees(db.db());
+    QVERIFY(payees.exec(QStringLiteral("SELECT 收款人 FROM zp ORDER BY 编号")));
+    QStringList stored;
+    while (payees.next())
+        stored << payees.value(0).toString();
+    QCOMPARE(stored.join(QLatin1Char(',')), QStringLiteral("乙,丙"));
 }
 
 void TestChequeRegister::removeDeletesOnlyThatCheque()

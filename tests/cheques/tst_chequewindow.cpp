@@ -171,9 +171,9 @@ void TestChequeWindow::closingSavesWhatWasTyped()
     // An amount still in its box, not yet left, is part of the cheque too.
     w.findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("88"));
     QVERIFY(w.close());
-    QCOMPARE(
-        t.value(QStringLiteral("SELECT 收款人 || '|' || 金额小写 || '|' || 金额大写 FROM zp")).toString(),
-        QStringLiteral("乙|88.0|捌拾捌圆整"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 收款人 || '|' || 金额大写 FROM zp")).toString(),
+             QStringLiteral("乙|捌拾捌圆整"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 金额小写 FROM zp")).toDouble(), 88.0);
     QCOMPARE(t.messages().lastText(), QStringLiteral("资料已经保存"));
 }
 
