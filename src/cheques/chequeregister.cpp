@@ -1,5 +1,6 @@
 #include "chequeregister.h"
 
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "transaction.h"
 
@@ -17,7 +18,7 @@ ChequeRegister::ChequeRegister(QSqlDatabase db, QObject *parent)
 
 Status ChequeRegister::readFields()
 {
-    const QSqlRecord record = m_db.record(QStringLiteral("zp"));
+    const QSqlRecord record = SqlDialect::tableRecord(m_db, QStringLiteral("zp"));
     if (record.isEmpty())
         return Status::failure(sql::failure(QStringLiteral("读取支票登记表"), m_db.lastError().text()));
     QStringList fields;

@@ -1,6 +1,7 @@
 #include "customerpricememory.h"
 
 #include "settingsrecord.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 
 #include <QSqlQuery>
@@ -58,7 +59,7 @@ Status AppendNewProducts(const QSqlDatabase &db, const QString &customerName, bo
         !s)
         return s;
     // Older product tables lack some of the copied columns (备注); those are left out.
-    const QSqlRecord productColumns = db.record(QStringLiteral("sp"));
+    const QSqlRecord productColumns = SqlDialect::tableRecord(db, QStringLiteral("sp"));
     while (lines.next()) {
         const QString code = lines.value(0).toString().trimmed();
         if (code.isEmpty())

@@ -29,7 +29,7 @@ Status ProductPicker::fillScratch(const QSqlDatabase &db, const QString &custome
         return s;
     // 拼音码 and 五笔码 come along so that the code field can find a product by them. A database
     // without a remark column in sp gives empty remarks.
-    const QString remark = db.record(QStringLiteral("sp")).contains(QStringLiteral("备注"))
+    const QString remark = SqlDialect::tableRecord(db, QStringLiteral("sp")).contains(QStringLiteral("备注"))
                                ? QStringLiteral("sp.备注")
                                : QStringLiteral("NULL");
     const QString fill =

@@ -10,6 +10,7 @@
 #include "notereportfactory.h"
 #include "report.h"
 #include "reportdesignerwindow.h"
+#include "sqldialect.h"
 #include "sqlutil.h"
 #include "templatereader.h"
 #include "templatestore.h"
@@ -77,7 +78,7 @@ NotePrintData madeUpNote(const QDate &today)
 QStringList columns(const QSqlDatabase &db, const QString &table, const QString &dataset)
 {
     QStringList out;
-    const QSqlRecord record = db.record(table);
+    const QSqlRecord record = SqlDialect::tableRecord(db, table);
     for (int i = 0; i < record.count(); ++i)
         out << dataset + QLatin1Char('.') + record.fieldName(i);
     return out;

@@ -97,8 +97,9 @@ Status CustomerListWindow::reload()
         return s;
     const QString text = m_searchEdit->text();
     QVariantMap binds;
-    const QString sql =
-        text.isEmpty() ? CustomerService::listQuery() : CustomerService::searchQuery(text, &binds);
+    const QString sql = text.isEmpty()
+                            ? CustomerService::listQuery()
+                            : CustomerService::searchQuery(text, &binds, SqlDialect::of(m_ctx.db()));
     return m_model->select(sql, binds);
 }
 

@@ -29,7 +29,7 @@ QString CustomerService::listQuery()
         .arg(listColumns().join(QStringLiteral(", ")));
 }
 
-QString CustomerService::searchQuery(const QString &text, QVariantMap *binds)
+QString CustomerService::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
 {
     static const QList<std::pair<const char *, QString>> searched = {
         {":bh", QStringLiteral("客户编号")}, {":mc", QStringLiteral("客户名称")},
@@ -39,7 +39,7 @@ QString CustomerService::searchQuery(const QString &text, QVariantMap *binds)
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     QStringList tests;
     for (const auto &[mark, column] : searched) {
-        tests << QStringLiteral("(%1 LIKE %2)").arg(column, QLatin1String(mark));
+        tests << QStringLiteral("(%1 %2 %3)").arg(column, dialect.like(), QLatin1String(mark));
         binds->insert(QLatin1String(mark), pattern);
     }
     return QStringLiteral("SELECT psid, %1 FROM cust WHERE %2 ORDER BY 客户编号, psid")

@@ -29,7 +29,7 @@
 namespace
 {
 
-const QString NoRows = QStringLiteral("SELECT * FROM %1 WHERE 0");
+const QString NoRows = QStringLiteral("SELECT * FROM %1 WHERE 1 = 0");
 const QString ImportFailed = QStringLiteral("无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致");
 
 GridColumn col(const char16_t *field, const char16_t *title = nullptr, int width = 70)

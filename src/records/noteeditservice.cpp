@@ -237,7 +237,7 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
         return s;
 
     // Column names come from the grid; only real columns of shdsp reach the statement.
-    const QSqlRecord columns = db.record(QStringLiteral("shdsp"));
+    const QSqlRecord columns = SqlDialect::tableRecord(db, QStringLiteral("shdsp"));
     for (auto it = line.cbegin(); it != line.cend(); ++it)
         if (!columns.contains(it.key()))
             return Status::failure(QStringLiteral("送货单明细没有“%1”这一栏。").arg(it.key()));

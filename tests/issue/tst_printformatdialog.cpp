@@ -204,9 +204,8 @@ void TestSprn::failureMidwayAddsNothing()
     QVERIFY(writePackage(package,
                          {QStringLiteral("甲格式"), QStringLiteral("乙格式"), QStringLiteral("丙格式")}));
     // The store refuses the second template, after the first went in.
-    t.exec(QStringLiteral("CREATE TRIGGER refuse_second BEFORE INSERT ON bbmc WHEN NEW.报表名称 = '乙格式'"
-                          " BEGIN SELECT RAISE(ABORT, '%1'); END")
-               .arg(fault::DiskFull));
+    fault::refuse(t.db(), QStringLiteral("bbmc"), QStringLiteral("INSERT"),
+                  QStringLiteral("NEW.报表名称 = '乙格式'"));
     const QString before = fault::snapshot(t.db(), {QStringLiteral("bbmc")});
     PrintFormatDialog form(t.ctx());
     form.setMode(PrintFormatDialog::Mode::Manage);

@@ -63,7 +63,7 @@ void TestChoosers::customerChooserCreatesOnePricePerTick()
     // In code order; a customer already priced gets a second row, as before.
     QCOMPARE(t.value(QStringLiteral(
                          "SELECT group_concat(客户名称 || ':' || 客户编号, ',') FROM "
-                         "(SELECT * FROM khdj WHERE 商品编号 = 'P1' AND 客户编号 IS NOT NULL ORDER BY id)"))
+                         "(SELECT * FROM khdj WHERE 商品编号 = 'P1' AND 客户编号 IS NOT NULL ORDER BY id) k"))
                  .toString(),
              QStringLiteral("丁:丁,乙:乙,甲:甲"));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);

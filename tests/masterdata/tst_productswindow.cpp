@@ -149,9 +149,9 @@ void TestProductsWindow::addEditSaveInOneTransaction()
 
     f.window.findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
     QCOMPARE(f.t.messages().lastText(), QStringLiteral("资料已保存!"));
-    QCOMPARE(
-        f.t.value(QStringLiteral("SELECT 名称 || '/' || 库存 FROM sp WHERE 商品编号 = 'A100'")).toString(),
-        QStringLiteral("大纸箱/12.0"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'A100'")).toString(),
+             QStringLiteral("大纸箱"));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = 'A100'")).toDouble(), 12.0);
     QCOMPARE(f.t.value(QStringLiteral("SELECT 售价 FROM sp WHERE 商品编号 = 'D400'")).toDouble(), 7.5);
     QVERIFY(!f.model()->hasPendingChanges());
     QVERIFY(f.window.grid()->isReadOnlyGrid());
@@ -420,7 +420,7 @@ void TestProductsWindow::tickedProductsToCustomer()
     QCOMPARE(
         f.t.value(QStringLiteral(
                       "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM khsp WHERE 客户名称 = '甲' "
-                      "ORDER BY 商品编号)"))
+                      "ORDER BY 商品编号) s"))
             .toString(),
         QStringLiteral("A100,C300"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);

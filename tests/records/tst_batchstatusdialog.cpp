@@ -6,10 +6,31 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace
 {
+
+// The rows of `sql`, in its order, each row's values joined by '/', rows by ','; numbers are shown
+// with one decimal so both databases read alike.
+QString rowsOf(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return QStringLiteral("failed: ") + sql;
+    QStringList rows;
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            row << (v.typeId() == QMetaType::QString ? v.toString() : QString::number(v.toDouble(), 'f', 1));
+        }
+        rows << row.join(QLatin1Char('/'));
+    }
+    return rows.join(QLatin1Char(','));
+}
 
 struct Fixture {
     TestDb t;
@@ -76,10 +97,8 @@ void TestBatchForm::tickedNotesGetTheChosenStatus()
     QCOMPARE(f.t.messages().lastText(), QString("所选送货单已设置为已收款！"));
     QCOMPARE(f.t.messages().shown().last().icon, Messenger::Icon::Information);
     QCOMPARE(
-        f.t.value("SELECT GROUP_CONCAT(送货单号 || 状态 || 已收金额, ',') FROM shd WHERE 状态 = '已收款' "
-                  "ORDER BY 送货单号")
-            .toString(),
-        QString("N1已收款100.0,N2已收款250.0"));
+        rowsOf(f.t.db(), "SELECT 送货单号, 状态, 已收金额 FROM shd WHERE 状态 = '已收款' ORDER BY 送货单号"),
+        QString("N1/已收款/100.0,N2/已收款/250.0"));
     QCOMPARE(f.marked(), 0);
     // The list was read again: new states, no ticks.
     QCOMPARE(f.grid()->displayText(f.row("N2"), "状态"), QString("已收款"));
@@ -143,8 +162,7 @@ void TestBatchForm::markAllSearchesFifteenColumns()
     QCOMPARE(f.marked(), 1);
     f.child<QLineEdit>("ztedit")->setText("已打印");
     QTest::mouseClick(xzjl, Qt::LeftButton);
-    QCOMPARE(f.t.value("SELECT GROUP_CONCAT(送货单号) FROM shd WHERE 选择 = 1 ORDER BY 送货单号").toString(),
-             QString("N1,N3"));
+    QCOMPARE(rowsOf(f.t.db(), "SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号"), QString("N1,N3"));
 }
 
 QTEST_MAIN(TestBatchForm)

@@ -175,8 +175,10 @@ void TestNoteStatus::batchPaidTakesOwnTotals()
     QCOMPARE(t.value("SELECT 已收金额 FROM shd WHERE 送货单号 = 'N1'").toDouble(), 100.0);
     QCOMPARE(t.value("SELECT 已收金额 FROM shd WHERE 送货单号 = 'N2'").toDouble(), 250.0);
     QCOMPARE(t.value("SELECT COUNT(*) FROM shd WHERE 欠款金额 IS NULL AND 状态 = '已收款'").toInt(), 2);
-    QCOMPARE(t.value("SELECT 状态 || 欠款金额 FROM shd WHERE 送货单号 = 'N3'").toString(),
-             QString("未打印7.0"));
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N3'").toString(), QString("未打印"));
+    const QVariant owed = t.value("SELECT 欠款金额 FROM shd WHERE 送货单号 = 'N3'");
+    QVERIFY(!owed.isNull());
+    QCOMPARE(owed.toDouble(), 7.0);
 }
 
 void TestNoteStatus::batchRights_data()

@@ -22,21 +22,22 @@ void run(const QSqlDatabase &db, const QString &text)
 }
 } // namespace
 
-void refuse(const QSqlDatabase &db, const QString &table, const QString &operation)
+void refuse(const QSqlDatabase &db, const QString &table, const QString &operation, const QString &when)
 {
-    const QString name = TriggerPrefix + QString::number(qHash(table + operation));
+    const QString name = TriggerPrefix + QString::number(qHash(table + operation + when));
+    const QString condition = when.isEmpty() ? QString() : QStringLiteral(" WHEN (%1)").arg(when);
     const SqlDialect dialect = SqlDialect::of(db);
     if (dialect.isServer()) {
         run(db, QStringLiteral("CREATE OR REPLACE FUNCTION test_refuse() RETURNS trigger LANGUAGE plpgsql "
                                "AS $$BEGIN RAISE EXCEPTION '%1'; END$$")
                     .arg(DiskFull));
         run(db, QStringLiteral(
-                    "CREATE TRIGGER \"%1\" BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION test_refuse()")
-                    .arg(name, operation, dialect.quoted(table)));
+                    "CREATE TRIGGER \"%1\" BEFORE %2 ON %3 FOR EACH ROW%4 EXECUTE FUNCTION test_refuse()")
+                    .arg(name, operation, dialect.quoted(table), condition));
         return;
     }
-    run(db, QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\" BEGIN SELECT RAISE(ABORT, '%4'); END")
-                .arg(name, operation, table, DiskFull));
+    run(db, QStringLiteral("CREATE TRIGGER \"%1\" BEFORE %2 ON \"%3\"%4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                .arg(name, operation, table, condition, DiskFull));
 }
 
 void allow(const QSqlDatabase &db)

@@ -13,8 +13,9 @@ namespace fault
 inline const QString DiskFull = QStringLiteral("磁盘已满");
 
 // Makes every `operation` ("INSERT", "UPDATE", "UPDATE OF column" or "DELETE") on `table` fail with DiskFull
-// from now on. Fails the running test when the trigger cannot be made.
-void refuse(const QSqlDatabase &db, const QString &table, const QString &operation);
+// from now on; with `when` (a condition on NEW, e.g. "NEW.name = 'x'") only the rows it holds for.
+// Fails the running test when the trigger cannot be made.
+void refuse(const QSqlDatabase &db, const QString &table, const QString &operation, const QString &when = {});
 // Removes every trigger refuse() made.
 void allow(const QSqlDatabase &db);
 

@@ -63,7 +63,7 @@ Status SqlRowModel::select(const QString &sql, const QVariantMap &bindings)
     m_sql = sql;
     m_bindings = bindings;
     m_record = q.record();
-    m_tableRecord = m_db.record(m_table);
+    m_tableRecord = SqlDialect::tableRecord(m_db, m_table);
     m_keyColumn = m_record.indexOf(m_keyField);
     m_rows.clear();
     m_dirtyRow = -1;

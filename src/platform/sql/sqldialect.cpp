@@ -105,6 +105,18 @@ QString SqlDialect::quoted(const QString &name) const
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+QSqlRecord SqlDialect::tableRecord(const QSqlDatabase &db, const QString &table)
+{
+    const SqlDialect dialect = of(db);
+    if (!dialect.isServer())
+        return db.record(table);
+    QString folded = table;
+    for (QChar &c : folded)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    return db.record(folded);
+}
+
 QString SqlDialect::subqueryAlias(const QString &name) const
 {
     return QLatin1Char(' ') + name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -50,6 +51,9 @@ public:
     // A table or column name, quoted. The schema writes names unquoted, which the server folds to
     // lower case (ASCII letters only): a quoted name must be folded the same way to find them.
     QString quoted(const QString &name) const;
+    // The columns of `table`. The server's driver looks a name up as typed, while the schema's
+    // unquoted names were folded to lower case there: the name is folded first, as quoted() does.
+    static QSqlRecord tableRecord(const QSqlDatabase &db, const QString &table);
     // A subquery in FROM needs a name on the server.
     QString subqueryAlias(const QString &name) const;
 
