@@ -525,6 +525,9 @@ void TestMainWindow::standardDialogsSpeakChinese()
 
 void TestMainWindow::closeMakesTheDayBackup()
 {
+    // On a server no clerk's closing dumps the shared database.
+    if (TestDb::onServer())
+        QSKIP("the day backup at close is made of the database file only");
     TestDb t;
     build::customer(t.db(), "甲公司");
     const QString day = QDir(t.dir()).filePath("数据备份/20240305");
