@@ -70,7 +70,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     int shown = 0;
     for (auto _ : state) {
         QVariantMap binds;
-        if (!model.setQuery(ProductService::searchQuery(text, &binds), binds))
+        if (!model.setQuery(ProductService::searchQuery(text, &binds, SqlDialect()), binds))
             state.SkipWithError("query failed");
         shown = model.rowCount();
     }
@@ -82,7 +82,7 @@ void BM_SearchBare(benchmark::State &state)
     const QString text = Texts[state.range(0)];
     state.SetLabel(text.toStdString());
     QVariantMap binds;
-    const QString sql = ProductService::searchQuery(text, &binds);
+    const QString sql = ProductService::searchQuery(text, &binds, SqlDialect());
     for (auto _ : state) {
         QSqlQuery q(db());
         q.setForwardOnly(true);

@@ -22,8 +22,7 @@ public:
     // Every customer by code.
     static QString listQuery();
     // The text anywhere in code, name, address, telephone, mobile, QQ, MSN or e-mail.
-    static QString searchQuery(const QString &text, QVariantMap *binds,
-                               const SqlDialect &dialect = SqlDialect());
+    static QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect);
 
     // Writes the changed columns of one customer in one transaction; `fields` may hold psid, which
     // is not written. Returns the fields as stored (the name trimmed).

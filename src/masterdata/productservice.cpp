@@ -61,17 +61,17 @@ QString ProductService::listAllQuery()
     return QStringLiteral("SELECT %1 FROM sp ORDER BY 商品编号, 编号").arg(selectList());
 }
 
-QString ProductService::searchQuery(const QString &text, QVariantMap *binds)
+QString ProductService::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
 {
     if (text.isEmpty())
         return QStringLiteral("SELECT %1 FROM sp ORDER BY 编号").arg(selectList());
     const QString like = QLatin1Char('%') + text + QLatin1Char('%');
     for (const char *name : {":bm", ":mc", ":lb", ":xh", ":dw", ":pym", ":wbm"})
         binds->insert(QLatin1String(name), like);
-    return QStringLiteral("SELECT %1 FROM sp WHERE 商品编号 LIKE :bm OR 名称 LIKE :mc OR 类别 LIKE :lb "
-                          "OR 规格型号 LIKE :xh OR 单位 LIKE :dw OR 拼音码 LIKE :pym OR 五笔码 LIKE :wbm "
+    return QStringLiteral("SELECT %1 FROM sp WHERE 商品编号 %2 :bm OR 名称 %2 :mc OR 类别 %2 :lb "
+                          "OR 规格型号 %2 :xh OR 单位 %2 :dw OR 拼音码 %2 :pym OR 五笔码 %2 :wbm "
                           "ORDER BY 编号")
-        .arg(selectList());
+        .arg(selectList(), dialect.like());
 }
 
 Status ProductService::save(const QList<Change> &changes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account.h"
+#include "sqldialect.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -32,7 +33,7 @@ public:
     static QString listAllQuery();
     // The smart search: the text anywhere in code, name, category, paper grade, unit, pinyin or wubi
     // code; an empty text lists every product.
-    static QString searchQuery(const QString &text, QVariantMap *binds);
+    static QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect);
 
     // "&S保存": every change in one transaction; nothing is kept when one row is refused.
     Status save(const QList<Change> &changes);

@@ -317,8 +317,9 @@ Status ProductsWindow::prepare(const QString &search)
         m_searchEdit->setText(search);
     }
     QVariantMap binds;
-    const QString sql =
-        search.isEmpty() ? ProductService::listAllQuery() : ProductService::searchQuery(search, &binds);
+    const QString sql = search.isEmpty()
+                            ? ProductService::listAllQuery()
+                            : ProductService::searchQuery(search, &binds, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(sql, binds); !s)
         return s;
     if (m_model->rowCount() > 0)
@@ -330,7 +331,7 @@ Status ProductsWindow::prepare(const QString &search)
 void ProductsWindow::search(const QString &text)
 {
     QVariantMap binds;
-    const QString sql = ProductService::searchQuery(text, &binds);
+    const QString sql = ProductService::searchQuery(text, &binds, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(sql, binds); !s)
         m_ctx.messenger().warn(s.error());
     if (m_model->rowCount() > 0)

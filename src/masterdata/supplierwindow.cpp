@@ -42,7 +42,7 @@ QString SupplierWindow::listQuery()
         .arg(listColumns().join(QStringLiteral(", ")));
 }
 
-QString SupplierWindow::searchQuery(const QString &text, QVariantMap *binds)
+QString SupplierWindow::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
 {
     static const QList<std::pair<const char *, QString>> searched = {
         {":bh", QStringLiteral("编号")}, {":mc", QStringLiteral("名称")}, {":dz", QStringLiteral("地址")},
@@ -51,7 +51,7 @@ QString SupplierWindow::searchQuery(const QString &text, QVariantMap *binds)
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     QStringList tests;
     for (const auto &[mark, column] : searched) {
-        tests << QStringLiteral("(%1 LIKE %2)").arg(column, QLatin1String(mark));
+        tests << QStringLiteral("(%1 %2 %3)").arg(column, dialect.like(), QLatin1String(mark));
         binds->insert(QLatin1String(mark), pattern);
     }
     return QStringLiteral("SELECT id, %1 FROM gys WHERE %2 ORDER BY 编号, id")
@@ -118,7 +118,8 @@ Status SupplierWindow::reload()
         return s;
     const QString text = m_searchEdit->text();
     QVariantMap binds;
-    return m_model->select(text.isEmpty() ? listQuery() : searchQuery(text, &binds), binds);
+    return m_model->select(
+        text.isEmpty() ? listQuery() : searchQuery(text, &binds, SqlDialect::of(m_ctx.db())), binds);
 }
 
 void SupplierWindow::addSupplier()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settlingdialog.h"
+#include "sqldialect.h"
 #include "status.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ public:
     static const QStringList &listColumns();
     static QString listQuery();
     // The text anywhere in code, name, address, telephone, mobile, QQ, MSN or e-mail.
-    static QString searchQuery(const QString &text, QVariantMap *binds);
+    static QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect);
 
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *model() const { return m_model; }
