@@ -2,13 +2,26 @@
 
 // The bare SQL a benchmark stands for, run through SQLite's own C API on the same file: no Qt, no
 // model, no program around it. Every column of every row read is fetched, as a program would.
+// BareServer (bareserver.h) does the same on a PostgreSQL server through libpq.
 
 #include <QString>
 #include <QVariantMap>
 #include <climits>
 #include <sqlite3.h>
 
-class BareSql
+// What a benchmark asks of the bare side, whichever database it runs on.
+class BareRunner
+{
+public:
+    virtual ~BareRunner() = default;
+    // Runs `sql` for at most `maxRows` rows, reading every column; the rows read, -1 on failure.
+    virtual int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX) = 0;
+    // Runs statements without rows (several, separated by ";").
+    virtual bool exec(const QString &sql) = 0;
+    virtual QString error() const = 0;
+};
+
+class BareSql : public BareRunner
 {
 public:
     explicit BareSql(const QString &path, bool readOnly = true)
@@ -18,14 +31,13 @@ public:
                         nullptr);
         sqlite3_busy_timeout(m_db, 3000);
     }
-    ~BareSql() { sqlite3_close(m_db); }
+    ~BareSql() override { sqlite3_close(m_db); }
     BareSql(const BareSql &) = delete;
     BareSql &operator=(const BareSql &) = delete;
 
     sqlite3 *handle() const { return m_db; }
 
-    // Steps `sql` for at most `maxRows` rows, reading every column; the rows read, -1 on failure.
-    int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX)
+    int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX) override
     {
         sqlite3_stmt *stmt = nullptr;
         const QByteArray text = sql.toUtf8();
@@ -66,8 +78,7 @@ public:
         sqlite3_finalize(stmt);
         return rows;
     }
-    // Runs statements without rows (several, separated by ";").
-    bool exec(const QString &sql)
+    bool exec(const QString &sql) override
     {
         char *error = nullptr;
         const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) == SQLITE_OK;
@@ -77,7 +88,7 @@ public:
         }
         return ok;
     }
-    QString error() const { return m_error; }
+    QString error() const override { return m_error; }
 
 private:
     sqlite3 *m_db = nullptr;

@@ -1,7 +1,7 @@
 // Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service beside the
 // set-based statements it stands for, run bare in one transaction.
-#include "baresql.h"
 #include "benchcheck.h"
+#include "benchdatabase.h"
 #include "builders.h"
 #include "issueservice.h"
 #include "notenumbering.h"
@@ -104,14 +104,14 @@ void BM_PrintLater(benchmark::State &state)
     }
 }
 
-// The statements print later stands for, set-based, bare through SQLite's C API in one
-// transaction: read the settings and the counter once, the delivered lines, the number check,
-// the note and its lines, the counter, the customer prices (update the known, insert the new),
-// the cleared working set.
+// The statements print later stands for, set-based, bare through SQLite's C API (libpq on a
+// server, TRFP_TEST_BACKEND=postgresql) in one transaction: read the settings and the counter once, the
+// delivered lines, the number check, the note and its lines, the counter, the customer prices (update the
+// known, insert the new), the cleared working set.
 void BM_PrintLater_Bare(benchmark::State &state)
 {
     Bench &b = fixture();
-    BareSql bare(b.t.path(), false);
+    const auto bare = benchdb::bareFor(b.t.path(), false);
     const QVariantMap byCustomer{{QStringLiteral(":kmc"), Customer}};
     for (auto _ : state) {
         state.PauseTiming();
@@ -123,45 +123,46 @@ void BM_PrintLater_Bare(benchmark::State &state)
                                {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
                                {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}};
         state.ResumeTiming();
-        bare.exec(QStringLiteral("BEGIN"));
-        bare.run(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称 LIMIT 1"));
-        bare.run(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno LIMIT 1"));
-        bare.run(QStringLiteral("SELECT * FROM cust WHERE 客户名称 = :kmc"), byCustomer);
-        bare.run(QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
-                                " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
-                 byCustomer);
-        bare.run(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"), note);
-        bare.run(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
-                 byCustomer);
-        bare.run(QStringLiteral(
-                     "INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, :d2, :d,"
-                     " '未打印')"),
-                 note);
-        bare.run(QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
-                                " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
-                                " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
-                 note);
-        bare.run(QStringLiteral("UPDATE djno SET 送货单号 = 送货单号 + 1"));
-        bare.run(QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :d2 ORDER BY LENGTH(送货单号) DESC,"
-                                " 送货单号 DESC LIMIT 1"),
-                 note);
-        bare.run(
+        bare->exec(QStringLiteral("BEGIN"));
+        bare->run(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称 LIMIT 1"));
+        bare->run(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno LIMIT 1"));
+        bare->run(QStringLiteral("SELECT * FROM cust WHERE 客户名称 = :kmc"), byCustomer);
+        bare->run(QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+                                 " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
+                  byCustomer);
+        bare->run(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"), note);
+        bare->run(QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc"),
+                  byCustomer);
+        bare->run(QStringLiteral(
+                      "INSERT INTO shd (送货单号, 客户名称, 日期2, 日期, 状态) VALUES (:no, :kmc, :d2, :d,"
+                      " '未打印')"),
+                  note);
+        bare->run(
+            QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称)"
+                           " SELECT :no, id, 商品编号, 名称, 数量, 售价, 金额, 客户名称 FROM cust_sp"
+                           " WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id"),
+            note);
+        bare->run(QStringLiteral("UPDATE djno SET 送货单号 = 送货单号 + 1"));
+        bare->run(QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :d2 ORDER BY LENGTH(送货单号) DESC,"
+                                 " 送货单号 DESC LIMIT 1"),
+                  note);
+        bare->run(
             QStringLiteral("UPDATE khdj SET 客户价格 = (SELECT c.售价 FROM cust_sp c WHERE c.客户名称 = :kmc"
                            " AND c.商品编号 = khdj.商品编号 ORDER BY c.id DESC LIMIT 1) WHERE 客户名称 = :kmc"
                            " AND 商品编号 IN (SELECT 商品编号 FROM cust_sp WHERE 客户名称 = :kmc)"),
             byCustomer);
-        bare.run(
+        bare->run(
             QStringLiteral("INSERT INTO khdj (客户编号, 客户名称, 客户价格, 商品编号) SELECT 'K01', :kmc,"
                            " c.售价, c.商品编号 FROM cust_sp c WHERE c.客户名称 = :kmc AND NOT EXISTS"
                            " (SELECT 1 FROM khdj k WHERE k.商品编号 = c.商品编号 AND k.客户名称 = :kmc)"),
             byCustomer);
-        bare.run(QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kmc"),
-                 byCustomer);
-        bare.run(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
-                                " WHERE 客户名称 = :kmc"),
-                 byCustomer);
-        if (!bare.exec(QStringLiteral("COMMIT")))
-            state.SkipWithError(bare.error().toUtf8().constData());
+        bare->run(QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kmc"),
+                  byCustomer);
+        bare->run(QStringLiteral("UPDATE cust_sp SET 数量 = NULL, 散数 = NULL, 税额 = NULL, 金额 = NULL"
+                                 " WHERE 客户名称 = :kmc"),
+                  byCustomer);
+        if (!bare->exec(QStringLiteral("COMMIT")))
+            state.SkipWithError(bare->error().toUtf8().constData());
     }
 }
 

@@ -8,12 +8,11 @@
 //    orders, date index first or text index first);
 //  - a title sort of the whole list, first screen.
 // The database is generated once and cached (TRFP_BENCH_DIR, default /tmp; TRFP_BENCH_NOTES /
-// TRFP_BENCH_LINES change the sizes).
+// TRFP_BENCH_LINES change the sizes); TRFP_BENCH_SERVER runs it all on a server holding that data.
 
-#include "baresql.h"
 #include "benchcheck.h"
+#include "benchdatabase.h"
 #include "database.h"
-#include "datagen.h"
 #include "notelistmodel.h"
 #include "ratioreporter.h"
 #include "recordsquery.h"
@@ -30,7 +29,7 @@ namespace
 const QString Connection = QStringLiteral("bench");
 constexpr int FirstScreen = 40; // rows a screen of the notes grid shows
 QString g_path;
-std::unique_ptr<BareSql> g_bare;
+std::unique_ptr<BareRunner> g_bare;
 
 const QStringList Texts{
     QStringLiteral("宏"),             // first keystroke: one character
@@ -47,7 +46,7 @@ QSqlDatabase db()
     return QSqlDatabase::database(Connection);
 }
 
-BareSql &bare()
+BareRunner &bare()
 {
     return *g_bare;
 }
@@ -203,10 +202,17 @@ void BM_DateRange(benchmark::State &state)
 }
 BENCHMARK(BM_DateRange)->Apply(ranges);
 
-// Both orders measured once; the faster is the bare figure.
+// Both orders measured once on SQLite; the faster is the bare figure.
 void BM_DateRange_Bare(benchmark::State &state)
 {
     const RecordsFilter f = ranged(int(state.range(0)));
+    if (benchdb::onServer(g_path)) {
+        // The server's planner chooses between its date and trigram indexes itself.
+        const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
+        for (auto _ : state)
+            benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, FirstScreen));
+        return;
+    }
     const RecordsList list = RecordsQuery(SqlDialect(), true).filtered(f).value();
     const QVariantMap &binds = list.rows.binds;
     // Date first: the date index decides, the text is tested row by row.
@@ -280,17 +286,9 @@ BENCHMARK(BM_Sort_Bare)->Apply(fields);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    datagen::Sizes sizes;
-    sizes.notes = qEnvironmentVariableIntValue("TRFP_BENCH_NOTES") ?: sizes.notes;
-    sizes.lines = qEnvironmentVariableIntValue("TRFP_BENCH_LINES") ?: sizes.lines;
-    g_path = datagen::recordsDatabase(sizes);
-    if (g_path.isEmpty())
+    if (!benchdb::openRecords(Connection, &g_path))
         return 1;
-    if (Status s = Database::open(g_path, Connection); !s) {
-        qWarning().noquote() << s.error();
-        return 1;
-    }
-    g_bare = std::make_unique<BareSql>(g_path);
+    g_bare = benchdb::bareFor(g_path);
     std::printf("database: %s\n", qPrintable(g_path));
     benchmark::Initialize(&argc, argv);
     runWithRatios();

@@ -1,12 +1,13 @@
 // The statistics window at a million notes and five million lines: each of the nine reports for
 // one year, for one customer and for all customers, and the customer accounts, as the window runs
 // them (the query, the first screen a grid fetches, the footer sums over the whole result), each
-// beside the same SQL stepped to its end by SQLite alone. Uses the cached file of bench_records.
+// beside the same SQL stepped to its end by SQLite alone (libpq on a server). Uses the data of
+// bench_records.
 
 #include "accountsquery.h"
 #include "benchcheck.h"
+#include "benchdatabase.h"
 #include "database.h"
-#include "datagen.h"
 #include "statisticsquery.h"
 #include "sumbyquery.h"
 
@@ -21,6 +22,8 @@ namespace
 const QString Connection = QStringLiteral("bench");
 constexpr int FirstScreen = 256;
 QString g_customer;
+QString g_where;
+std::unique_ptr<BareRunner> g_bare;
 
 QSqlDatabase db()
 {
@@ -78,7 +81,7 @@ void BM_Report(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
-// The same SQL stepped through every row.
+// The same SQL read to its last row through SQLite's C API (libpq on a server).
 void BM_BareSql(benchmark::State &state)
 {
     const int kind = int(state.range(0));
@@ -86,13 +89,8 @@ void BM_BareSql(benchmark::State &state)
     const SqlText text = reportFor(kind, one);
     state.SetLabel(label(kind, one).toStdString());
     int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(db());
-        prepare(q, text);
-        rows = 0;
-        while (q.next())
-            ++rows;
-    }
+    for (auto _ : state)
+        rows = g_bare->run(text.sql, text.bindings);
     state.counters["rows"] = rows;
 }
 
@@ -112,16 +110,9 @@ BENCHMARK(BM_BareSql)->Apply(kinds);
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    datagen::Sizes sizes;
-    sizes.notes = qEnvironmentVariableIntValue("TRFP_BENCH_NOTES") ?: sizes.notes;
-    sizes.lines = qEnvironmentVariableIntValue("TRFP_BENCH_LINES") ?: sizes.lines;
-    const QString path = datagen::recordsDatabase(sizes);
-    if (path.isEmpty())
+    if (!benchdb::openRecords(Connection, &g_where))
         return 1;
-    if (Status s = Database::open(path, Connection); !s) {
-        qWarning().noquote() << s.error();
-        return 1;
-    }
+    g_bare = benchdb::bareFor(g_where);
     QSqlQuery pick(db());
     // The customer of the first note of the year measured.
     if (pick.exec(
@@ -131,6 +122,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_bare.reset();
     Database::close(Connection);
     return 0;
 }

@@ -2,15 +2,14 @@
 // usable window (customer tree of 20,000 customers, newest notes; sums in the background), then
 // with --walk: ten searches typed key by key, a sort by every title, a scroll to the last note,
 // with the longest time the window could not answer and the peak resident memory of the process.
-// The bare figure is the SQL of the start-up run through SQLite's C API: the customers, the
-// newest notes' first screen and their footer sums.
+// The bare figure is the SQL of the start-up run through SQLite's C API (libpq on a server): the
+// customers, the newest notes' first screen and their footer sums.
 
 #include "appcontext.h"
-#include "baresql.h"
 #include "benchcheck.h"
+#include "benchdatabase.h"
 #include "customerpanel.h"
 #include "database.h"
-#include "datagen.h"
 #include "datagrid.h"
 #include "keyedlistmodel.h"
 #include "ratioreporter.h"
@@ -63,12 +62,12 @@ BENCHMARK(BM_WindowStartup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_WindowStartup_Bare(benchmark::State &state)
 {
-    BareSql bare(g_path);
-    const RecordsList list = RecordsQuery().startup();
+    const auto bare = benchdb::bareFor(g_path);
+    const RecordsList list = RecordsQuery::forDatabase(QSqlDatabase::database(Connection)).startup();
     for (auto _ : state) {
-        bare.run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
-        bare.run(list.rows.text, {}, 40);
-        bare.run(list.footer.text);
+        bare->run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
+        bare->run(list.rows.text, {}, 40);
+        bare->run(list.footer.text);
     }
 }
 BENCHMARK(BM_WindowStartup_Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -152,7 +151,7 @@ int walk()
     DataGrid *grid = w.page.notesGrid();
     // Stay on a note from the middle of the list, as a clerk who scrolled a while.
     grid->setCurrentCell(40, QStringLiteral("送货单号"));
-    BareSql bare(g_path);
+    const auto bare = benchdb::bareFor(g_path);
     const KeyedSelect listed = qobject_cast<KeyedListModel *>(grid->model())->select();
     for (const GridColumn &c : grid->columns()) {
         if (!c.isSortable() || c.isHidden())
@@ -168,8 +167,9 @@ int walk()
         const double placed = s.nsecsElapsed() / 1e6;
         QElapsedTimer b;
         b.start();
-        bare.run(listed.keysText(QStringLiteral("\"%1\"").arg(c.field())), listed.binds,
-                 KeyedListModel::FirstBatch);
+        bare->run(listed.keysText(QStringLiteral("\"%1\"").arg(c.field()),
+                                  SqlDialect::of(QSqlDatabase::database(Connection))),
+                  listed.binds, KeyedListModel::FirstBatch);
         const double bareMs = b.nsecsElapsed() / 1e6;
         std::printf("sort by %-8s first screen %7.1f ms, bare %7.1f ms, ratio %5.2f; note kept at row %7d "
                     "after %7.1f ms%s\n",
@@ -197,16 +197,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    datagen::Sizes sizes;
-    sizes.notes = qEnvironmentVariableIntValue("TRFP_BENCH_NOTES") ?: sizes.notes;
-    sizes.lines = qEnvironmentVariableIntValue("TRFP_BENCH_LINES") ?: sizes.lines;
-    g_path = datagen::recordsDatabase(sizes);
-    if (g_path.isEmpty())
+    if (!benchdb::openRecords(Connection, &g_path))
         return 1;
-    if (Status s = Database::open(g_path, Connection); !s) {
-        qWarning().noquote() << s.error();
-        return 1;
-    }
     g_ctx.connectionName = Connection;
     g_ctx.account.name = QStringLiteral("管理员");
     g_ctx.account.right = QStringLiteral("管理");
