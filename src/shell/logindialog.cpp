@@ -22,11 +22,14 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("登录"));
     setModal(true);
 
+    m_chosen = DatabaseChoice::current(ctx);
     auto *banner = new QLabel(this);
     banner->setObjectName(QStringLiteral("banner"));
     banner->setText(QStringLiteral("<div style='font-size:18pt;font-weight:bold'>%1</div>"
-                                   "<div>单机版 &nbsp; 版本 %2</div>")
-                        .arg(productTitle(), productVersion()));
+                                   "<div>%2 &nbsp; 版本 %3</div>")
+                        .arg(productTitle(),
+                             m_chosen.server ? QStringLiteral("网络版") : QStringLiteral("单机版"),
+                             productVersion()));
     banner->setAlignment(Qt::AlignCenter);
     banner->setMinimumHeight(90);
     banner->setStyleSheet(
@@ -66,7 +69,6 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     status->setSizeGripEnabled(false);
     status->showMessage(QStringLiteral("初始密码为空"));
     // Which database this login is for, under the buttons: a server address can be long.
-    m_chosen = DatabaseChoice::current(ctx);
     auto *where = new QLabel(QStringLiteral("数据库：") + m_chosen.shown(), this);
     where->setObjectName(QStringLiteral("dblabel"));
     where->setWordWrap(true);

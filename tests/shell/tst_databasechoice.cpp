@@ -108,6 +108,8 @@ void TestDatabaseChoice::loginWindowAsksToReconnect()
     const QString here = TestDb::onServer() ? QString() : QString("数据库：本机文件");
     if (!here.isEmpty())
         QCOMPARE(form.findChild<QLabel *>("dblabel")->text(), here);
+    // The banner says which edition this login is: one computer's file or the shared server.
+    QVERIFY(form.findChild<QLabel *>("banner")->text().contains(TestDb::onServer() ? "网络版" : "单机版"));
 
     // The same database again changes nothing; another one ends the login window to reconnect.
     if (!TestDb::onServer()) {
