@@ -76,11 +76,26 @@ Status KeyedListModel::readColumns()
     return Status::success();
 }
 
-bool KeyedListModel::openKeys()
+namespace
+{
+constexpr int FirstWindow = 256;
+constexpr int LastWindow = 65536;
+} // namespace
+
+bool KeyedListModel::openKeys(qsizetype position)
 {
     m_keys = QSqlQuery(m_db);
     SqlDialect::streamRows(m_keys);
-    bool ok = m_keys.prepare(m_select.keysText(m_orderBy, m_dialect));
+    QString text = m_select.keysText(m_orderBy, m_dialect);
+    const bool windowed = m_dialect.kind() == SqlDialect::Kind::Postgres && m_select.limit <= 0;
+    if (windowed) {
+        m_window = m_window == 0 ? FirstWindow : std::min(m_window * 2, LastWindow);
+        text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_window).arg(position);
+    } else {
+        m_window = 0;
+    }
+    m_windowRead = 0;
+    bool ok = m_keys.prepare(text);
     if (ok) {
         for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
             const QString name =
@@ -91,6 +106,18 @@ bool KeyedListModel::openKeys()
     }
     m_keysOpen = ok;
     return ok;
+}
+
+bool KeyedListModel::nextKey(qint64 *key, qsizetype position)
+{
+    if (!m_keys.next()) {
+        // A window read to its end was full: the list goes on in the next one.
+        if (m_window == 0 || m_windowRead < m_window || !openKeys(position) || !m_keys.next())
+            return false;
+    }
+    ++m_windowRead;
+    *key = m_keys.value(0).toLongLong();
+    return true;
 }
 
 QString KeyedListModel::firstKeysText(const KeyedSelect &select, const SqlDialect &dialect)
@@ -115,6 +142,7 @@ Status KeyedListModel::run(const QString *firstKeys)
     beginResetModel();
     m_keys = QSqlQuery(m_db);
     m_keysOpen = false;
+    m_window = 0;
     m_rowKeys.clear();
     m_rowKeys.squeeze();
     m_pages.clear();
@@ -131,13 +159,14 @@ Status KeyedListModel::run(const QString *firstKeys)
             first.removeLast();
         m_rowKeys = first;
     } else if (status) {
-        if (!openKeys())
+        if (!openKeys(0))
             status = Status::failure(QStringLiteral("查询失败：") + m_keys.lastError().text());
     }
     if (status && m_keysOpen) {
         QVector<qint64> first;
-        while (first.size() < FirstBatch && m_keys.next())
-            first << m_keys.value(0).toLongLong();
+        qint64 key = 0;
+        while (first.size() < FirstBatch && nextKey(&key, first.size()))
+            first << key;
         m_more = first.size() == FirstBatch;
         m_rowKeys = first;
         if (!m_more)
@@ -155,18 +184,20 @@ int KeyedListModel::readKeys(int count)
         return 0;
     if (!m_keysOpen) {
         // The first keys came from elsewhere: the statement starts here, past them.
-        if (!openKeys()) {
+        if (!openKeys(m_rowKeys.size())) {
             m_more = false;
             Q_EMIT readFailed(QStringLiteral("查询失败：") + m_keys.lastError().text());
             return 0;
         }
-        for (int skipped = 0; skipped < m_rowKeys.size() && m_keys.next(); ++skipped) {
+        // A window starts past them already; one statement over the whole list reads past them.
+        for (int skipped = 0; m_window == 0 && skipped < m_rowKeys.size() && m_keys.next(); ++skipped) {
         }
     }
     QVector<qint64> more;
     more.reserve(count);
-    while (more.size() < count && m_keys.next())
-        more << m_keys.value(0).toLongLong();
+    qint64 key = 0;
+    while (more.size() < count && nextKey(&key, m_rowKeys.size() + more.size()))
+        more << key;
     if (more.size() < count) {
         m_more = false;
         m_keys.finish();
@@ -298,7 +329,13 @@ bool KeyedListModel::placeKey(qint64 key, int row)
         binds.insert(QStringLiteral(":kv"), value);
     QSqlQuery from(m_db);
     SqlDialect::streamRows(from);
-    if (!execBound(from, armsText(armsFrom(value, true, true)), binds))
+    // On the server only the first batch is asked for: the list goes on in windows of the key
+    // statement from the row after it.
+    const bool windowed = m_dialect.kind() == SqlDialect::Kind::Postgres;
+    if (!execBound(from,
+                   armsText(armsFrom(value, true, true)) +
+                       (windowed ? QStringLiteral(" LIMIT %1").arg(FirstBatch) : QString()),
+                   binds))
         return false;
     QVector<qint64> first;
     while (first.size() < FirstBatch && from.next())
@@ -313,6 +350,8 @@ bool KeyedListModel::placeKey(qint64 key, int row)
     m_more = first.size() == FirstBatch;
     m_keys = std::move(from);
     m_keysOpen = true;
+    m_window = windowed ? FirstBatch : 0;
+    m_windowRead = int(first.size());
     if (!m_more)
         m_keys.finish();
     endInsertRows();

@@ -112,7 +112,11 @@ private:
     };
     Status run(const QString *firstKeys = nullptr);
     Status readColumns();
-    bool openKeys();
+    // Opens the key statement at `position` (the rows before it are read or placed already).
+    bool openKeys(qsizetype position);
+    // The next key of the open statement; on the server the next window is opened at
+    // `position` when the last one is used up.
+    bool nextKey(qint64 *key, qsizetype position);
     int readKeys(int count);
     QVariant sortValue(qint64 key) const;
     // The rows that follow the row (`value`, `key`) in the title order read forwards or backwards,
@@ -132,6 +136,12 @@ private:
     QSqlQuery m_keys;
     bool m_more = false;
     bool m_keysOpen = false; // the key statement runs, past the keys read so far
+    // The server hands a statement's rows over all at once, so there the keys are read in
+    // windows of the key statement (LIMIT/OFFSET from the first row not read), each twice the
+    // last: scrolling a million rows never waits for all their keys. 0: one open statement that
+    // gives its rows as they are read (SQLite), or a limited list.
+    int m_window = 0;
+    int m_windowRead = 0; // rows read from the open window
     // -1: a row between the first screen and a placed key, read when shown.
     mutable QVector<qint64> m_rowKeys;
     // Page number → values of its rows; m_pageOrder is oldest first.
