@@ -39,12 +39,17 @@ void TestSqlListModel::fetchesInBatchesAndSortsInTheDatabase()
     addRows(t, 1000);
     SqlListModel m(t.db);
     QVERIFY(m.setQuery("SELECT * FROM lines WHERE 数量 > :min ORDER BY id", {{"min", 0}}).ok());
-    QVERIFY(m.rowCount() < 1000);
-    QVERIFY(m.canFetchMore());
+    // The server hands a result over whole, so there every row is there at once.
+    const bool batches = !TestDb::onServer();
+    if (batches) {
+        QVERIFY(m.rowCount() < 1000);
+        QVERIFY(m.canFetchMore());
+    }
 
     m.sort(m.fieldIndex("数量"), Qt::DescendingOrder);
     QCOMPARE(m.value(0, "数量").toInt(), 1000); // the whole result is sorted, not the loaded part
-    QVERIFY(m.rowCount() < 1000);
+    if (batches)
+        QVERIFY(m.rowCount() < 1000);
     QCOMPARE(m.findRow("数量", 1.0), 999);
     QCOMPARE(m.rowCount(), 1000);
 

@@ -290,9 +290,12 @@ void TestSqlRowModel::appendedRowIsInsertedOnSubmit()
     QVERIFY(m.submitRow().ok());
     QVERIFY(!m.isNew(row));
     QCOMPARE(m.key(row).toInt(), 4);
-    QCOMPARE(t.value("SELECT 名称 || '/' || 类别 || '/' || 数量 || '/' || 选择 FROM lines WHERE id = 4")
-                 .toString(),
-             QStringLiteral("丁/普通箱/6.0/0"));
+    QSqlQuery stored(t.db);
+    QVERIFY(stored.exec("SELECT 名称, 类别, 数量, 选择 FROM lines WHERE id = 4") && stored.next());
+    QCOMPARE(stored.value(0).toString(), QStringLiteral("丁"));
+    QCOMPARE(stored.value(1).toString(), QStringLiteral("普通箱"));
+    QCOMPARE(stored.value(2).toDouble(), 6.0);
+    QCOMPARE(stored.value(3).toInt(), 0);
 }
 
 void TestSqlRowModel::revertDropsEditsAndUnwrittenRows()
