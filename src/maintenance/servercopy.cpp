@@ -333,6 +333,10 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
         return rolledBack(what, s);
     if (!t.commit())
         return Status::failure(sql::failure(what, t.error()));
+    // The planner's statistics of the filled tables, so that the first searches on the server
+    // already take their indexes; the copy stands even if this fails.
+    QSqlQuery analyze(target);
+    (void)analyze.exec(QStringLiteral("ANALYZE"));
     return counts;
 }
 
