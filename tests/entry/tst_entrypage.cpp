@@ -339,8 +339,17 @@ void TestEntryPage::headerFieldWrittenWhenLeft()
     QFETCH(bool, byEnter);
     Fixture f;
     QVERIFY(f.t.exec(QStringLiteral("CREATE TABLE test_updates (n INTEGER)")));
-    QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
-                                    "BEGIN INSERT INTO test_updates VALUES (1); END")));
+    // Each write of a customer row leaves a row in test_updates.
+    if (TestDb::onServer()) {
+        QVERIFY(
+            f.t.exec(QStringLiteral("CREATE FUNCTION test_count_update() RETURNS trigger LANGUAGE plpgsql "
+                                    "AS $$BEGIN INSERT INTO test_updates VALUES (1); RETURN NULL; END$$")));
+        QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
+                                        "FOR EACH ROW EXECUTE FUNCTION test_count_update()")));
+    } else {
+        QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
+                                        "BEGIN INSERT INTO test_updates VALUES (1); END")));
+    }
     const QString stored = QStringLiteral("SELECT COALESCE(%1, '') FROM cust").arg(column);
     const QString before = f.db(stored).toString();
 
