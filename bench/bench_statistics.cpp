@@ -36,7 +36,7 @@ SqlText reportFor(int kind, bool oneCustomer)
         f.customer = g_customer;
     if (kind == 9)
         return accounts::customerAccounts(f.range, f.customer);
-    return statistics::reportQuery(statistics::Kind(kind), f);
+    return statistics::reportQuery(statistics::Kind(kind), f, SqlDialect::of(db()));
 }
 
 QString label(int kind, bool oneCustomer)

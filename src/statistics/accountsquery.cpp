@@ -103,7 +103,7 @@ SqlText profit(const ProfitFilter &f)
     return q;
 }
 
-SqlText stockAlarm(StockAlarm which)
+SqlText stockAlarm(StockAlarm which, const SqlDialect &dialect)
 {
     SqlText q;
     q.sql = QStringLiteral("SELECT 编号, 商品编号, 名称, 单位, 库存, 库存下限, 库存上限, 售价, 进价, 折扣, "
@@ -111,7 +111,8 @@ SqlText stockAlarm(StockAlarm which)
                            " FROM sp WHERE ") +
             (which == StockAlarm::BelowLower ? QStringLiteral("库存 < 库存下限")
                                              : QStringLiteral("库存 > 库存上限")) +
-            QStringLiteral(" ORDER BY 类别, 商品编号");
+            QStringLiteral(" ORDER BY ") + dialect.orderTerm(QStringLiteral("类别"), false) +
+            QStringLiteral(", 商品编号");
     return q;
 }
 

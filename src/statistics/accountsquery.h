@@ -35,7 +35,7 @@ SqlText profit(const ProfitFilter &filter);
 
 // Products below their lower (or above their upper) stock limit; empty stock or limit never lists.
 enum class StockAlarm { BelowLower, AboveUpper };
-SqlText stockAlarm(StockAlarm which);
+SqlText stockAlarm(StockAlarm which, const SqlDialect &dialect);
 QString stockAlarmTitle(StockAlarm which);
 // Writes edited values of one product row (库存下限, 库存上限 and the other editable columns) in
 // one transaction. `fields` maps column names to values; 编号 is the key.
