@@ -35,7 +35,7 @@ SqlText reportFor(int kind, bool oneCustomer)
     if (oneCustomer)
         f.customer = g_customer;
     if (kind == 9)
-        return accounts::customerAccounts(f.range, f.customer);
+        return accounts::customerAccounts(f.range, f.customer, SqlDialect::of(db()));
     return statistics::reportQuery(statistics::Kind(kind), f, SqlDialect::of(db()));
 }
 

@@ -249,11 +249,13 @@ void TestStatisticsQuery::customerAccounts()
     const QStringList fields{QStringLiteral("客户名称"), QStringLiteral("总金额"), QStringLiteral("已收金额"),
                              QStringLiteral("欠款金额")};
     // N1, N2, N5 count; the voided N4 does not; N2 is paid and owes nothing.
-    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户甲")), fields),
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户甲"), SqlDialect::of(db)), fields),
              QStringList{"客户甲|300|180|120"});
-    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户")), fields), QStringList{});
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户"), SqlDialect::of(db)), fields),
+             QStringList{});
     DateRange march{QDate(2024, 3, 1), QDate(2024, 3, 31)};
-    QCOMPARE(rows(db, accounts::customerAccounts(march, {}), fields), QStringList{"客户甲|200|140|60"});
+    QCOMPARE(rows(db, accounts::customerAccounts(march, {}, SqlDialect::of(db)), fields),
+             QStringList{"客户甲|200|140|60"});
 }
 
 void TestStatisticsQuery::ageingBuckets()
@@ -308,10 +310,16 @@ void TestStatisticsQuery::profit()
     accounts::ProfitFilter f;
     f.customer = QStringLiteral("甲"); // parts of values match here
     const QStringList fields{QStringLiteral("送货单号"), QStringLiteral("利润")};
-    QCOMPARE(rows(db, accounts::profit(f), fields), (QStringList{"N1|", "N2|" + expected, "N5|"}));
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             (QStringList{"N1|", "N2|" + expected, "N5|"}));
     f.customer.clear();
+    f.plate = QStringLiteral("a1"); // letter case aside
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             (QStringList{"N1|", "N2|" + expected, "N5|"}));
+    f.plate.clear();
     f.status = QStringLiteral("签回");
-    QCOMPARE(rows(db, accounts::profit(f), fields), QStringList{"N3|"}); // product no longer in sp
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             QStringList{"N3|"}); // product no longer in sp
 }
 
 void TestStatisticsQuery::stockAlarm()
@@ -410,9 +418,9 @@ void TestStatisticsQuery::purchaseReconciliation()
     f.range.from = d(from);
     f.range.to = d(to);
     f.supplier = supplier;
-    QCOMPARE(
-        rows(db, accounts::purchaseReconciliation(f), {QStringLiteral("单据编号"), QStringLiteral("名称")}),
-        expected);
+    QCOMPARE(rows(db, accounts::purchaseReconciliation(f, SqlDialect::of(db)),
+                  {QStringLiteral("单据编号"), QStringLiteral("名称")}),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsQuery)
