@@ -110,6 +110,13 @@ void TestEntryPage::layoutAndCustomer()
     QCOMPARE(f.child<QLineEdit>("kpdate")->text(), QStringLiteral("2024年03月05日"));
     QCOMPARE(f.page.lines()->rowCount(), 1);
     QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+    QCOMPARE(f.child<QLineEdit>("cs1")->text(), QStringLiteral("4"));
+
+    // A customer without allowances shows empty boxes, not 0.
+    QVERIFY(f.page.setCustomer(build::customer(f.t.db(), QStringLiteral("乙"))).ok());
+    QCOMPARE(f.child<QLineEdit>("cs1")->text(), QString());
+    QCOMPARE(f.child<QLineEdit>("cs2")->text(), QString());
+    QVERIFY(f.page.setCustomer(f.psid).ok());
 
     f.page.grab().save(QDir::temp().filePath(QStringLiteral("entrypage.png")));
 }
