@@ -38,8 +38,8 @@ SqlText reportFor(int kind, bool oneCustomer)
     if (oneCustomer)
         f.customer = g_customer;
     if (kind == 9)
-        return accounts::customerAccounts(f.range, f.customer);
-    return statistics::reportQuery(statistics::Kind(kind), f);
+        return accounts::customerAccounts(f.range, f.customer, SqlDialect::of(db()));
+    return statistics::reportQuery(statistics::Kind(kind), f, SqlDialect::of(db()));
 }
 
 QString label(int kind, bool oneCustomer)

@@ -393,7 +393,10 @@ Status EntryPage::setCustomer(int psid)
 void EntryPage::fillCustomer(const QSqlRecord &row)
 {
     m_filling = true;
-    auto text = [&row](const QString &column) { return row.value(column).toString(); };
+    // An empty number is an empty box (the server's driver would give it as 0).
+    auto text = [&row](const QString &column) {
+        return row.isNull(column) ? QString() : row.value(column).toString();
+    };
     m_customerCodeEdit->setText(text(QStringLiteral("客户编号")));
     m_customerNameEdit->setText(text(QStringLiteral("客户名称")));
     m_addressEdit->setText(text(QStringLiteral("送货地址")));

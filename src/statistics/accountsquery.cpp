@@ -23,25 +23,27 @@ void addRange(SqlText &q, const DateRange &range, const QString &column)
     q.bindings.insert(QStringLiteral(":td"), datetext::iso(*range.to));
 }
 
-void addMatch(SqlText &q, const QString &column, const QString &param, const QString &text, bool part)
+void addMatch(SqlText &q, const SqlDialect &dialect, const QString &column, const QString &param,
+              const QString &text, bool part)
 {
     if (text.isEmpty())
         return;
-    q.sql += QStringLiteral(" AND %1 LIKE %2").arg(column, param);
+    q.sql += QStringLiteral(" AND %1 %2 %3").arg(column, dialect.like(), param);
     q.bindings.insert(param, part ? QLatin1Char('%') + text + QLatin1Char('%') : text);
 }
 
 } // namespace
 
-SqlText customerAccounts(const DateRange &range, const QString &customer)
+SqlText customerAccounts(const DateRange &range, const QString &customer, const SqlDialect &dialect)
 {
     SqlText q;
     q.sql = QStringLiteral("SELECT shd.客户名称, SUM(shd.总金额) AS 总金额, SUM(shd.已收金额) AS 已收金额,"
                            " SUM(shd.欠款金额) AS 欠款金额 FROM shd WHERE 1=1") +
             NotVoid;
     addRange(q, range, QStringLiteral("shd.日期2"));
-    addMatch(q, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), customer, false);
-    q.sql += QStringLiteral(" GROUP BY shd.客户名称 ORDER BY shd.客户名称");
+    addMatch(q, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), customer, false);
+    q.sql += QStringLiteral(" GROUP BY shd.客户名称 ORDER BY ") +
+             dialect.orderTerm(QStringLiteral("shd.客户名称"), false);
     return q;
 }
 
@@ -73,12 +75,13 @@ SqlText ageing(const QDate &asOf, const QString &customer, const SqlDialect &dia
         bucket(age + QStringLiteral(" > 90"), QStringLiteral("账龄4")) +
         QStringLiteral(" FROM shd WHERE shd.日期2 <= :asof AND COALESCE(shd.欠款金额, 0) <> 0") + NotVoid;
     q.bindings.insert(QStringLiteral(":asof"), datetext::iso(asOf));
-    addMatch(q, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), customer, false);
-    q.sql += QStringLiteral(" GROUP BY shd.客户名称 ORDER BY shd.客户名称");
+    addMatch(q, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), customer, false);
+    q.sql += QStringLiteral(" GROUP BY shd.客户名称 ORDER BY ") +
+             dialect.orderTerm(QStringLiteral("shd.客户名称"), false);
     return q;
 }
 
-SqlText profit(const ProfitFilter &f)
+SqlText profit(const ProfitFilter &f, const SqlDialect &dialect)
 {
     SqlText q;
     // The purchase price is read per line, so a code stored twice in sp does not double the line.
@@ -95,15 +98,16 @@ SqlText profit(const ProfitFilter &f)
             QStringLiteral(" AS 进价 FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE 1=1") +
             NotVoid;
     addRange(q, f.range, QStringLiteral("shd.日期2"));
-    addMatch(q, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), f.customer, true);
-    addMatch(q, QStringLiteral("shd.送货车牌"), QStringLiteral(":scp"), f.plate, true);
-    addMatch(q, QStringLiteral("shd.状态"), QStringLiteral(":szt"), f.status, true);
-    addMatch(q, QStringLiteral("shd.业务员"), QStringLiteral(":syw"), f.salesperson, true);
-    q.sql += QStringLiteral(") lines ORDER BY 客户名称, 送货单号, 行号");
+    addMatch(q, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), f.customer, true);
+    addMatch(q, dialect, QStringLiteral("shd.送货车牌"), QStringLiteral(":scp"), f.plate, true);
+    addMatch(q, dialect, QStringLiteral("shd.状态"), QStringLiteral(":szt"), f.status, true);
+    addMatch(q, dialect, QStringLiteral("shd.业务员"), QStringLiteral(":syw"), f.salesperson, true);
+    q.sql += QStringLiteral(") lines ORDER BY ") + dialect.orderTerm(QStringLiteral("客户名称"), false) +
+             QStringLiteral(", 送货单号, 行号");
     return q;
 }
 
-SqlText stockAlarm(StockAlarm which)
+SqlText stockAlarm(StockAlarm which, const SqlDialect &dialect)
 {
     SqlText q;
     q.sql = QStringLiteral("SELECT 编号, 商品编号, 名称, 单位, 库存, 库存下限, 库存上限, 售价, 进价, 折扣, "
@@ -111,7 +115,8 @@ SqlText stockAlarm(StockAlarm which)
                            " FROM sp WHERE ") +
             (which == StockAlarm::BelowLower ? QStringLiteral("库存 < 库存下限")
                                              : QStringLiteral("库存 > 库存上限")) +
-            QStringLiteral(" ORDER BY 类别, 商品编号");
+            QStringLiteral(" ORDER BY ") + dialect.orderTerm(QStringLiteral("类别"), false) +
+            QStringLiteral(", 商品编号");
     return q;
 }
 
@@ -157,7 +162,7 @@ Status saveProduct(const QSqlDatabase &db, const QVariant &key, const QVariantMa
     return Status::success();
 }
 
-SqlText purchaseReconciliation(const PurchaseFilter &f)
+SqlText purchaseReconciliation(const PurchaseFilter &f, const SqlDialect &dialect)
 {
     SqlText q;
     q.sql = QStringLiteral(
@@ -165,9 +170,11 @@ SqlText purchaseReconciliation(const PurchaseFilter &f)
         " purd.规格型号, purd.单位, purd.数量, purd.进价, purd.折扣, purd.金额, purd.类别, purd.产地,"
         " purd.备注 FROM purM LEFT JOIN purd ON purM.单据编号 = purd.单据编号 WHERE 1=1");
     addRange(q, f.range, QStringLiteral("purM.日期"));
-    addMatch(q, QStringLiteral("purM.供应商"), QStringLiteral(":gys"), f.supplier, false);
-    addMatch(q, QStringLiteral("purd.名称"), QStringLiteral(":hp"), f.product, false);
-    q.sql += QStringLiteral(" ORDER BY purM.日期, purM.供应商, purM.单据编号, purd.ID");
+    addMatch(q, dialect, QStringLiteral("purM.供应商"), QStringLiteral(":gys"), f.supplier, false);
+    addMatch(q, dialect, QStringLiteral("purd.名称"), QStringLiteral(":hp"), f.product, false);
+    q.sql += QStringLiteral(" ORDER BY purM.日期, ") +
+             dialect.orderTerm(QStringLiteral("purM.供应商"), false) +
+             QStringLiteral(", purM.单据编号, purd.ID");
     return q;
 }
 

@@ -13,7 +13,7 @@ namespace accounts
 
 // Per customer: delivered (总金额), received (已收金额) and owed (欠款金额); voided notes left out.
 // `customer` matches the whole name.
-SqlText customerAccounts(const DateRange &range, const QString &customer);
+SqlText customerAccounts(const DateRange &range, const QString &customer, const SqlDialect &dialect);
 
 // What each customer still owes on the notes up to `asOf`, split by the age of the note
 // (日期2 to `asOf`): 0–30, 31–60, 61–90 and over 90 days.
@@ -23,7 +23,7 @@ QStringList ageingTitles();
 
 // Every delivered line with 利润 = 数量 × (售价, or 售价 × 折扣 / 100 when 折扣 is set, − 进价),
 // 进价 being the product's current purchase price; empty when the product has none. The text
-// filters match parts of values.
+// filters match parts of values. Text filters of every query here ignore letter case.
 struct ProfitFilter {
     DateRange range;
     QString customer;
@@ -31,11 +31,11 @@ struct ProfitFilter {
     QString status;
     QString salesperson;
 };
-SqlText profit(const ProfitFilter &filter);
+SqlText profit(const ProfitFilter &filter, const SqlDialect &dialect);
 
 // Products below their lower (or above their upper) stock limit; empty stock or limit never lists.
 enum class StockAlarm { BelowLower, AboveUpper };
-SqlText stockAlarm(StockAlarm which);
+SqlText stockAlarm(StockAlarm which, const SqlDialect &dialect);
 QString stockAlarmTitle(StockAlarm which);
 // Writes edited values of one product row (库存下限, 库存上限 and the other editable columns) in
 // one transaction. `fields` maps column names to values; 编号 is the key.
@@ -47,6 +47,6 @@ struct PurchaseFilter {
     QString supplier;
     QString product;
 };
-SqlText purchaseReconciliation(const PurchaseFilter &filter);
+SqlText purchaseReconciliation(const PurchaseFilter &filter, const SqlDialect &dialect);
 
 } // namespace accounts

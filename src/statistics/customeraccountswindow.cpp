@@ -139,7 +139,8 @@ bool CustomerAccountsWindow::run()
         m_ctx.messenger().warn(range.error());
         return false;
     }
-    const SqlText list = accounts::customerAccounts(range.value(), m_customerEdit->text());
+    const SqlText list =
+        accounts::customerAccounts(range.value(), m_customerEdit->text(), SqlDialect::of(m_ctx.db()));
     const SqlText aged = accounts::ageing(range.value().to.value_or(m_ctx.today()), m_customerEdit->text(),
                                           SqlDialect::of(m_ctx.db()));
     Status s = m_accounts->setQuery(list.sql, list.bindings);

@@ -118,7 +118,7 @@ bool ProfitWindow::run()
     f.plate = m_plateEdit->text();
     f.status = m_statusEdit->text();
     f.salesperson = m_salespersonEdit->text();
-    const SqlText q = accounts::profit(f);
+    const SqlText q = accounts::profit(f, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
         m_ctx.messenger().error(s.error());
         return false;

@@ -113,7 +113,7 @@ bool PurchaseReconciliationWindow::run()
     f.range = range.value();
     f.supplier = m_supplierEdit->text();
     f.product = m_productEdit->text();
-    const SqlText q = accounts::purchaseReconciliation(f);
+    const SqlText q = accounts::purchaseReconciliation(f, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
         m_ctx.messenger().error(s.error());
         return false;

@@ -19,11 +19,13 @@ void addRange(QString &sql, QVariantMap &b, const DateRange &range)
     b.insert(QStringLiteral(":td"), datetext::iso(*range.to));
 }
 
-void addMatch(QString &sql, QVariantMap &b, const QString &column, const QString &param, const QString &text)
+// The whole name, letter case aside.
+void addMatch(QString &sql, QVariantMap &b, const SqlDialect &dialect, const QString &column,
+              const QString &param, const QString &text)
 {
     if (text.isEmpty())
         return;
-    sql += QStringLiteral(" AND %1 LIKE %2").arg(column, param);
+    sql += QStringLiteral(" AND %1 %2 %3").arg(column, dialect.like(), param);
     b.insert(param, text);
 }
 
@@ -169,7 +171,7 @@ QStringList visibleFields(Kind kind)
     return f;
 }
 
-SqlText reportQuery(Kind kind, const Filter &filter)
+SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
 {
     SqlText q;
     QString &sql = q.sql;
@@ -186,8 +188,8 @@ SqlText reportQuery(Kind kind, const Filter &filter)
                   " shdsp.备注, shd.状态, shdsp.id, shdsp.类别, shdsp.折扣, shdsp.散数单位, shdsp.产地") +
               join + NotVoid;
         addRange(sql, b, filter.range);
-        addMatch(sql, b, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), filter.customer);
-        addMatch(sql, b, QStringLiteral("shdsp.名称"), QStringLiteral(":shp"), filter.product);
+        addMatch(sql, b, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), filter.customer);
+        addMatch(sql, b, dialect, QStringLiteral("shdsp.名称"), QStringLiteral(":shp"), filter.product);
         sql += QStringLiteral(" ORDER BY shd.送货单号, shdsp.id, shd.日期2, shd.客户名称");
         return q;
     }
@@ -231,14 +233,18 @@ SqlText reportQuery(Kind kind, const Filter &filter)
     if (byMonth)
         addRange(sql, b, filter.range);
     if (!match.isEmpty())
-        addMatch(sql, b, match, param, text);
+        addMatch(sql, b, dialect, match, param, text);
     QStringList by;
     if (!group.isEmpty())
         by << group;
     if (byMonth)
         by << MonthExpr;
+    // Rows without a name (a note without lines has no product) come first on either database.
+    QStringList order;
+    for (const QString &term : by)
+        order << dialect.orderTerm(term, false);
     sql += QStringLiteral(" GROUP BY ") + by.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
-           by.join(QStringLiteral(", "));
+           order.join(QStringLiteral(", "));
     return q;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sqldialect.h"
 #include "status.h"
 
 #include <QDate>
@@ -69,7 +70,7 @@ struct Filter {
 
 // The SELECT of a report. Voided notes never count. A total groups its value under the column
 // 客户名称 and months as "2024-03", so March of two years stays apart.
-SqlText reportQuery(Kind kind, const Filter &filter);
+SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
 
 // Fields of the result in grid order (the grid shows those the report keeps visible).
 QStringList statementFields();

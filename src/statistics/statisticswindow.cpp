@@ -263,7 +263,7 @@ bool StatisticsWindow::runReport()
     const statistics::Filter filter = currentFilter(&ok);
     if (!ok)
         return false;
-    const SqlText q = statistics::reportQuery(m_kind, filter);
+    const SqlText q = statistics::reportQuery(m_kind, filter, SqlDialect::of(m_ctx.db()));
     buildColumns();
     if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
         m_ctx.messenger().error(s.error());
@@ -344,8 +344,8 @@ void StatisticsWindow::printStatement()
     Report report;
     const statementprint::Header header =
         statementprint::header(m_ctx.db(), m_customerEdit->text(), filter.range.to);
-    if (Status s =
-            statementprint::prepare(report, m_ctx.db(), statistics::reportQuery(m_kind, filter), header);
+    if (Status s = statementprint::prepare(
+            report, m_ctx.db(), statistics::reportQuery(m_kind, filter, SqlDialect::of(m_ctx.db())), header);
         !s) {
         m_ctx.messenger().warn(s.error());
         return;

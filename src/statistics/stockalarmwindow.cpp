@@ -61,7 +61,7 @@ bool StockAlarmWindow::show(accounts::StockAlarm which)
     const bool lower = which == accounts::StockAlarm::BelowLower;
     m_title = accounts::stockAlarmTitle(which);
     setWindowTitle(QStringLiteral("库存报警查询 - ") + m_title);
-    const SqlText q = accounts::stockAlarm(which);
+    const SqlText q = accounts::stockAlarm(which, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->select(q.sql, q.bindings); !s) {
         m_ctx.messenger().error(s.error());
         return false;

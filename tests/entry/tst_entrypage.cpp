@@ -110,6 +110,13 @@ void TestEntryPage::layoutAndCustomer()
     QCOMPARE(f.child<QLineEdit>("kpdate")->text(), QStringLiteral("2024年03月05日"));
     QCOMPARE(f.page.lines()->rowCount(), 1);
     QCOMPARE(f.child<QLineEdit>("jedx")->text(), QStringLiteral("人民币零圆整"));
+    QCOMPARE(f.child<QLineEdit>("cs1")->text(), QStringLiteral("4"));
+
+    // A customer without allowances shows empty boxes, not 0.
+    QVERIFY(f.page.setCustomer(build::customer(f.t.db(), QStringLiteral("乙"))).ok());
+    QCOMPARE(f.child<QLineEdit>("cs1")->text(), QString());
+    QCOMPARE(f.child<QLineEdit>("cs2")->text(), QString());
+    QVERIFY(f.page.setCustomer(f.psid).ok());
 
     f.page.grab().save(QDir::temp().filePath(QStringLiteral("entrypage.png")));
 }
@@ -339,8 +346,17 @@ void TestEntryPage::headerFieldWrittenWhenLeft()
     QFETCH(bool, byEnter);
     Fixture f;
     QVERIFY(f.t.exec(QStringLiteral("CREATE TABLE test_updates (n INTEGER)")));
-    QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
-                                    "BEGIN INSERT INTO test_updates VALUES (1); END")));
+    // Each write of a customer row leaves a row in test_updates.
+    if (TestDb::onServer()) {
+        QVERIFY(
+            f.t.exec(QStringLiteral("CREATE FUNCTION test_count_update() RETURNS trigger LANGUAGE plpgsql "
+                                    "AS $$BEGIN INSERT INTO test_updates VALUES (1); RETURN NULL; END$$")));
+        QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
+                                        "FOR EACH ROW EXECUTE FUNCTION test_count_update()")));
+    } else {
+        QVERIFY(f.t.exec(QStringLiteral("CREATE TRIGGER test_count_updates AFTER UPDATE ON cust "
+                                        "BEGIN INSERT INTO test_updates VALUES (1); END")));
+    }
     const QString stored = QStringLiteral("SELECT COALESCE(%1, '') FROM cust").arg(column);
     const QString before = f.db(stored).toString();
 

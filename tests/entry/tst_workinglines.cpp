@@ -1,6 +1,7 @@
 #include "builders.h"
 #include "orderpicker.h"
 #include "productpicker.h"
+#include "rowtext.h"
 #include "testdb.h"
 #include "workinglinesservice.h"
 
@@ -147,9 +148,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     auto added = picker.confirm(psid, Customer, Customer);
     QVERIFY2(added.ok(), qPrintable(added.error()));
     QCOMPARE(added.value(), 2);
-    QCOMPARE(t.value(QStringLiteral(
-                         "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM cust_sp ORDER BY id) s"))
-                 .toString(),
+    QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 商品编号 FROM cust_sp ORDER BY id")),
              QStringLiteral("B100,P001"));
     QCOMPARE(
         t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE psid = %1 AND 客户名称 = '甲'").arg(psid))
@@ -170,12 +169,12 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     QVERIFY(picker.tickAll({}, true).ok());
     auto forOther = picker.confirm(other, QStringLiteral("乙"), Customer);
     QVERIFY2(forOther.ok(), qPrintable(forOther.error()));
-    QCOMPARE(
-        t.value(QStringLiteral("SELECT group_concat(商品编号 || '=' || 售价) FROM (SELECT * FROM cust_sp "
-                               "WHERE psid = %1 AND 客户名称 = '乙' ORDER BY id)")
-                    .arg(other))
-            .toString(),
-        QStringLiteral("B100=1.5,P001=4.2,P002=3.0"));
+    QCOMPARE(rowText(t.db(),
+                     QStringLiteral(
+                         "SELECT 商品编号, 售价 FROM cust_sp WHERE psid = %1 AND 客户名称 = '乙' ORDER BY id")
+                         .arg(other),
+                     QStringLiteral("=")),
+             QStringLiteral("B100=1.5,P001=4.2,P002=3.0"));
 }
 
 void TestWorkingLines::orderPickingProposesOrderedQuantity()
@@ -284,26 +283,24 @@ void TestWorkingLines::totalCapitalsAndOwedAmount()
     QCOMPARE(s.workingTotal(QStringLiteral("无此客户")).value(), 0.0);
     QCOMPARE(WorkingLinesService::capitalsText(300.75), QStringLiteral("人民币叁佰圆柒角伍分"));
 
-    const QString amounts =
-        QStringLiteral("SELECT COALESCE(已收金额, 'NULL') || '/' || 欠款金额 FROM cust WHERE psid = %1")
-            .arg(psid);
+    const QString amounts = QStringLiteral("SELECT 已收金额, 欠款金额 FROM cust WHERE psid = %1").arg(psid);
     auto owed = s.setReceived(psid, QStringLiteral(" 100.1 "));
     QVERIFY2(owed.ok(), qPrintable(owed.error()));
     QCOMPARE(owed.value(), 200.65);
-    QCOMPARE(t.value(amounts).toString(), QStringLiteral("100.1/200.65"));
+    QCOMPARE(rowText(t.db(), amounts, QStringLiteral("/")), QStringLiteral("100.1/200.65"));
 
     // Text that is not a number: a clear message and the amounts stay as they were.
     auto bad = s.setReceived(psid, QStringLiteral("abc"));
     QVERIFY(!bad.ok());
     QVERIFY2(bad.error().contains(QStringLiteral("abc")), qPrintable(bad.error()));
-    QCOMPARE(t.value(amounts).toString(), QStringLiteral("100.1/200.65"));
+    QCOMPARE(rowText(t.db(), amounts, QStringLiteral("/")), QStringLiteral("100.1/200.65"));
 
     // Lines changed: the owed amount follows from the stored received amount.
     build::workingLine(t.db(), psid, Customer, {{col(u"金额"), 9.25}});
     QCOMPARE(s.refreshOwed(psid).value(), 209.9);
 
     QCOMPARE(s.setReceived(psid, QString()).value(), 310.0);
-    QCOMPARE(t.value(amounts).toString(), QStringLiteral("NULL/310.0"));
+    QCOMPARE(rowText(t.db(), amounts, QStringLiteral("/")), QStringLiteral("NULL/310.0"));
 }
 
 void TestWorkingLines::lineCommands()

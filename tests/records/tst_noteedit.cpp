@@ -2,6 +2,7 @@
 #include "noteeditservice.h"
 #include "notestatusservice.h"
 #include "reprintservice.h"
+#include "rowtext.h"
 #include "testdb.h"
 
 #include <QtTest>
@@ -116,7 +117,7 @@ void TestNoteEdit::saveRefusesBadReceived()
     auto r = service.save("N1", {{{"备注", "新"}}, QDate(2024, 4, 1), "12元"});
     QVERIFY(!r.ok());
     QVERIFY2(r.error().contains("12元"), qPrintable(r.error()));
-    QCOMPARE(t.value("SELECT 总金额 || 备注 || 日期2 FROM shd").toString(), QString("5.0旧2024-03-05"));
+    QCOMPARE(rowText(t.db(), "SELECT 总金额, 备注, 日期2 FROM shd"), QString("5.0|旧|2024-03-05"));
 }
 
 void TestNoteEdit::saveWritesHeaderAndDate()
@@ -126,7 +127,7 @@ void TestNoteEdit::saveWritesHeaderAndDate()
     NoteEditService service(t.ctx());
     auto r = service.save("N1", {{{"备注", "改过"}, {"送货车牌", "粤B9"}}, QDate(2024, 4, 1), ""});
     QVERIFY2(r.ok(), qPrintable(r.error()));
-    QCOMPARE(t.value("SELECT 日期 || '|' || 日期2 || '|' || 备注 || '|' || 送货车牌 FROM shd").toString(),
+    QCOMPARE(rowText(t.db(), "SELECT 日期, 日期2, 备注, 送货车牌 FROM shd"),
              QString("2024年04月01日|2024-04-01|改过|粤B9"));
     // The number is not an editable field: the lines stay with it.
     QVERIFY(!service.save("N1", {{{"送货单号", "N9"}}, std::nullopt, ""}).ok());
@@ -166,7 +167,7 @@ void TestNoteEdit::lineWrites()
                                  {"单位数量", 50.0},
                                  {"客户名称", "老客户"}})
                 .ok());
-    QCOMPARE(t.value("SELECT 面积 || '|' || 金额 || '|' || 客户名称 FROM shdsp WHERE id = 8").toString(),
+    QCOMPARE(rowText(t.db(), "SELECT 面积, 金额, 客户名称 FROM shdsp WHERE id = 8"),
              QString("0.8436|345.0|老客户"));
 
     service.setCartonRecompute([](QVariantMap &line) {
@@ -205,17 +206,15 @@ void TestNoteEdit::copyCarriesAmountsAndAdvances()
     QCOMPARE(first.value(), QString("送货单记录已复制"));
     auto second = service.copy("2024030001", next());
     QVERIFY2(second.ok(), qPrintable(second.error()));
-    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1) s").toString(),
+    QCOMPARE(rowText(t.db(), "SELECT 送货单号 FROM shd ORDER BY 1"),
              QString("2024030001,2024030002,2024030003"));
     QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4);
     QCOMPARE(
-        t.value(
-             "SELECT 状态 || 已收金额 || 签回人员 || 签回时间 || 选择 FROM shd WHERE 送货单号 = '2024030003'")
-            .toString(),
-        QString("未打印300.0王五2024-03-04 16:00:000"));
-    QCOMPARE(
-        t.value("SELECT group_concat(id || ':' || 金额) FROM shdsp WHERE 送货单号 = '2024030002'").toString(),
-        QString("11:100.0,12:200.0"));
+        rowText(t.db(),
+                "SELECT 状态, 已收金额, 签回人员, 签回时间, 选择 FROM shd WHERE 送货单号 = '2024030003'"),
+        QString("未打印|300.0|王五|2024-03-04 16:00:00|0"));
+    QCOMPARE(rowText(t.db(), "SELECT id, 金额 FROM shdsp WHERE 送货单号 = '2024030002' ORDER BY id", ":"),
+             QString("11:100.0,12:200.0"));
 
     // A number already in use, or none at all, is refused whole.
     QCOMPARE(service.copy("2024030001", "2024030002").error(),
@@ -299,10 +298,7 @@ void TestNoteEdit::anotherClerksWriteRefusesMine()
         break;
     }
     QVERIFY2(done.ok(), qPrintable(done.error()));
-    const QString before =
-        t.value("SELECT 备注 || '|' || 总金额 || '|' || COALESCE(已收金额, 0) || '|' || 状态 "
-                "FROM shd")
-            .toString();
+    const QString before = rowText(t.db(), "SELECT 备注, 总金额, 已收金额, 状态 FROM shd");
     const int lines = t.count("shdsp");
     const double sum = mine.linesSum("N1").value();
 
@@ -314,9 +310,7 @@ void TestNoteEdit::anotherClerksWriteRefusesMine()
     QCOMPARE(mine.saveLine("N1", {{"商品编号", "P9"}, {"金额", 99.0}}, seen).error(), expected);
     QCOMPARE(mine.deleteLine("N1", 1, seen).error(), expected);
     // Nothing of mine is stored.
-    QCOMPARE(t.value("SELECT 备注 || '|' || 总金额 || '|' || COALESCE(已收金额, 0) || '|' || 状态 FROM shd")
-                 .toString(),
-             before);
+    QCOMPARE(rowText(t.db(), "SELECT 备注, 总金额, 已收金额, 状态 FROM shd"), before);
     QCOMPARE(t.count("shdsp"), lines);
     QCOMPARE(mine.linesSum("N1").value(), sum);
     QCOMPARE(t.value("SELECT 修改人员 FROM shd").toString(), QString("李四"));
@@ -336,7 +330,7 @@ void TestNoteEdit::ownWritesFollowEachOther()
     QVERIFY2(saved.ok(), qPrintable(saved.error()));
     QCOMPARE(mine.storedVersion("N1").value(), seen);
     QCOMPARE(t.value("SELECT 总金额 FROM shd").toDouble(), 5.0);
-    QCOMPARE(t.value("SELECT 备注 || '|' || 修改人员 || '|' || 修改时间 FROM shd").toString(),
+    QCOMPARE(rowText(t.db(), "SELECT 备注, 修改人员, 修改时间 FROM shd"),
              QString("改过|%1|2024-03-05 10:00:00").arg(t.ctx().account.name));
     QCOMPARE(mine.storedVersion("N9").value(), qint64(-1));
 }

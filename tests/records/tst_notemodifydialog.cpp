@@ -2,6 +2,7 @@
 #include "datagrid.h"
 #include "noteeditservice.h"
 #include "notemodifydialog.h"
+#include "rowtext.h"
 #include "sqlrowmodel.h"
 #include "testdb.h"
 
@@ -132,12 +133,9 @@ void TestModifyForm::modifyAndSaveUnprintedNote()
 
     f.click("sbtn");
     QCOMPARE(f.t.messages().lastText(), QString("资料已保存！"));
-    QCOMPARE(
-        f.t.value(
-               "SELECT 总金额 || '|' || 大写金额 || '|' || 已收金额 || '|' || 欠款金额 || '|' || 送货地址 || "
-               "'|' || 日期 || '|' || 日期2 FROM shd WHERE 送货单号 = 'N1'")
-            .toString(),
-        QString("695.0|人民币陆佰玖拾伍圆整|95.0|600.0|Guangzhou|2024年03月09日|2024-03-09"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 总金额, 大写金额, 已收金额, 欠款金额, 送货地址, 日期, 日期2 FROM shd "
+                               "WHERE 送货单号 = 'N1'"),
+             QString("695.0|人民币陆佰玖拾伍圆整|95.0|600.0|Guangzhou|2024年03月09日|2024-03-09"));
     QCOMPARE(saved.size(), 1);
     QVERIFY(!f.child<QWidget>("titlepan")->isEnabled());
     QVERIFY(f.grid()->isReadOnlyGrid());
@@ -154,7 +152,7 @@ void TestModifyForm::receivedMustBeANumber()
     QCOMPARE(f.child<QLineEdit>("qkje")->text(), QString());
     f.click("sbtn");
     QCOMPARE(f.t.messages().lastText(), QString("已收金额“abc”不是有效的数字，请输入金额，例如 100.50。"));
-    QCOMPARE(f.t.value("SELECT 已收金额 || '|' || 总金额 FROM shd WHERE 送货单号 = 'N1'").toString(),
+    QCOMPARE(rowText(f.t.db(), "SELECT 已收金额, 总金额 FROM shd WHERE 送货单号 = 'N1'"),
              QString("100.0|400.0"));
     QVERIFY(f.form.isEditing());
 }
@@ -175,9 +173,8 @@ void TestModifyForm::lineMenuFollowsTheStatus()
     QCOMPARE(f.grid()->model()->rowCount(), 3);
     f.typeCell(2, "金额", "12.5");
     f.grid()->setCurrentCell(0, "数量");
-    QCOMPARE(
-        f.t.value("SELECT id || '|' || 金额 FROM shdsp WHERE 送货单号 = 'N1' AND 金额 = 12.5").toString(),
-        QString("3|12.5"));
+    QCOMPARE(rowText(f.t.db(), "SELECT id, 金额 FROM shdsp WHERE 送货单号 = 'N1' AND 金额 = 12.5"),
+             QString("3|12.5"));
 
     // Delete asks; No keeps the line and shows nothing more.
     f.t.messages().clear();
@@ -251,7 +248,7 @@ void TestModifyForm::plainLineFollowsTheAmountRule()
     QCOMPARE(f.grid()->footerText("金额"), QString("424.00"));
     QCOMPARE(f.child<QLineEdit>("qkje")->text(), QString("324.00"));
     f.click("sbtn");
-    QCOMPARE(f.t.value("SELECT 总金额 || '|' || 大写金额 FROM shd WHERE 送货单号 = 'N1'").toString(),
+    QCOMPARE(rowText(f.t.db(), "SELECT 总金额, 大写金额 FROM shd WHERE 送货单号 = 'N1'"),
              QString("424.0|人民币肆佰贰拾肆圆整"));
 }
 

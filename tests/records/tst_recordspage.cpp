@@ -3,6 +3,7 @@
 #include "notelistmodel.h"
 #include "notemodifydialog.h"
 #include "recordspage.h"
+#include "rowtext.h"
 #include "testdb.h"
 
 #include <QComboBox>
@@ -397,8 +398,8 @@ void TestRecordsPage::copyTakesTheEntryNumber()
     QCOMPARE(copied.size(), 1);
     QCOMPARE(copied.at(0).at(0).toString(), QString("2024030005"));
     QCOMPARE(f.t.messages().lastText(), QString("送货单记录已复制"));
-    QCOMPARE(f.t.value("SELECT 状态 || 已收金额 FROM shd WHERE 送货单号 = '2024030005'").toString(),
-             QString("未打印80.5"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 状态, 已收金额 FROM shd WHERE 送货单号 = '2024030005'"),
+             QString("未打印|80.5"));
     QCOMPARE(f.rows(), 5); // the list was read again
     QCOMPARE(f.page.currentNoteNo(), QString("2024030003"));
     const int counter = f.t.value("SELECT 送货单号 FROM djno").toInt();
@@ -464,10 +465,10 @@ void TestRecordsPage::newListOpensAtTheFirstColumn()
 void TestRecordsPage::longListLoadsInBatchesWithFullFooter()
 {
     Fixture f;
-    QVERIFY(f.t.exec(
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-        "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
-        "SELECT printf('B%05d', i), '2023年01月01日', '2023-01-01', '批量客户', '已打印', 2 FROM n"));
+    QVERIFY(f.t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+                     "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
+                     "SELECT 'B' || substr(CAST(100000 + i AS TEXT), 2), '2023年01月01日', '2023-01-01', "
+                     "'批量客户', '已打印', 2 FROM n"));
     f.type("khedit", "批量");
     QVERIFY(f.rows() < 1500);
     QCOMPARE(f.notes()->footerText("总金额"), QString("3000.00"));
@@ -481,10 +482,11 @@ void TestRecordsPage::longListLoadsInBatchesWithFullFooter()
 void TestRecordsPage::sortStaysOnANoteFarDownTheList()
 {
     Fixture f;
-    QVERIFY(f.t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
-                     "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
-                     "SELECT printf('B%05d', i), '2023年01月01日', '2023-01-01', '批量客户', "
-                     "CASE i % 3 WHEN 0 THEN '已打印' WHEN 1 THEN '未打印' ELSE '已收款' END, 2 FROM n"));
+    QVERIFY(f.t.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500) "
+        "INSERT INTO shd (送货单号, 日期, 日期2, 客户名称, 状态, 总金额) "
+        "SELECT 'B' || substr(CAST(100000 + i AS TEXT), 2), '2023年01月01日', '2023-01-01', '批量客户', "
+        "CASE i % 3 WHEN 0 THEN '已打印' WHEN 1 THEN '未打印' ELSE '已收款' END, 2 FROM n"));
     f.type("khedit", "批量");
     while (f.rows() < 1000 && f.notes()->model()->canFetchMore({}))
         f.notes()->model()->fetchMore({});

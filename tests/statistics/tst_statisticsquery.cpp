@@ -1,5 +1,7 @@
 #include "accountsquery.h"
 #include "builders.h"
+#include "rowtext.h"
+#include "sqllistmodel.h"
 #include "statisticsquery.h"
 #include "testdb.h"
 
@@ -10,7 +12,8 @@
 
 using statistics::Kind;
 
-// Rows of a query as "field=value" joined texts of the named fields, in result order.
+// Rows of a query as "|"-joined texts of the named fields, in result order; an empty value is an
+// empty text on both databases (the server's driver would give an empty number as 0).
 static QStringList rows(const QSqlDatabase &db, const SqlText &q, const QStringList &fields)
 {
     QSqlQuery query(db);
@@ -25,7 +28,7 @@ static QStringList rows(const QSqlDatabase &db, const SqlText &q, const QStringL
     while (query.next()) {
         QStringList cells;
         for (const QString &f : fields)
-            cells << query.value(f).toString();
+            cells << (query.isNull(f) ? QString() : query.value(f).toString());
         out << cells.join(QLatin1Char('|'));
     }
     return out;
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void totals();
     void statement_data();
     void statement();
+    void titleSortPutsEmptyNamesFirstGoingUp();
     void badDateNamesBox();
     void customerAccounts();
     void ageingBuckets();
@@ -127,6 +131,10 @@ void TestStatisticsQuery::totals_data()
                            << ""
                            << "粤A1"
                            << "" << QStringList{"粤A1||17|158"};
+    QTest::newRow("plate, other letter case") << int(Kind::Plate) << ""
+                                              << ""
+                                              << "粤a1"
+                                              << "" << QStringList{"粤A1||17|158"};
     QTest::newRow("plate by month") << int(Kind::PlateMonth) << "2024-01-01"
                                     << ""
                                     << ""
@@ -166,7 +174,7 @@ void TestStatisticsQuery::totals()
     f.customer = customer;
     f.plate = plate;
     f.product = product;
-    const SqlText q = statistics::reportQuery(Kind(kind), f);
+    const SqlText q = statistics::reportQuery(Kind(kind), f, SqlDialect::of(m_db->db()));
     QCOMPARE(rows(m_db->db(), q, statistics::totalFields()), expected);
 }
 
@@ -196,10 +204,29 @@ void TestStatisticsQuery::statement()
     f.customer = customer;
     f.product = product;
     f.plate = QStringLiteral("不存在的车牌"); // the statement has no plate filter
-    const SqlText q = statistics::reportQuery(Kind::Statement, f);
+    const SqlText q = statistics::reportQuery(Kind::Statement, f, SqlDialect::of(m_db->db()));
     QCOMPARE(
         rows(m_db->db(), q, {QStringLiteral("送货单号"), QStringLiteral("名称"), QStringLiteral("数量")}),
         expected);
+}
+
+// A click on a title sorts the whole report again in the database.
+void TestStatisticsQuery::titleSortPutsEmptyNamesFirstGoingUp()
+{
+    const QSqlDatabase db = m_db->db();
+    const SqlText q = statistics::reportQuery(Kind::Product, {}, SqlDialect::of(db));
+    SqlListModel model(db);
+    QVERIFY(model.setQuery(q.sql, q.bindings).ok());
+    const auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.value(r, QStringLiteral("客户名称")).toString();
+        return out;
+    };
+    model.sort(model.fieldIndex(QStringLiteral("客户名称")), Qt::DescendingOrder);
+    QCOMPARE(names(), (QStringList{"纸箱", "纸板", ""}));
+    model.sort(model.fieldIndex(QStringLiteral("客户名称")), Qt::AscendingOrder);
+    QCOMPARE(names(), (QStringList{"", "纸板", "纸箱"}));
 }
 
 void TestStatisticsQuery::badDateNamesBox()
@@ -222,11 +249,13 @@ void TestStatisticsQuery::customerAccounts()
     const QStringList fields{QStringLiteral("客户名称"), QStringLiteral("总金额"), QStringLiteral("已收金额"),
                              QStringLiteral("欠款金额")};
     // N1, N2, N5 count; the voided N4 does not; N2 is paid and owes nothing.
-    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户甲")), fields),
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户甲"), SqlDialect::of(db)), fields),
              QStringList{"客户甲|300|180|120"});
-    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户")), fields), QStringList{});
+    QCOMPARE(rows(db, accounts::customerAccounts({}, QStringLiteral("客户"), SqlDialect::of(db)), fields),
+             QStringList{});
     DateRange march{QDate(2024, 3, 1), QDate(2024, 3, 31)};
-    QCOMPARE(rows(db, accounts::customerAccounts(march, {}), fields), QStringList{"客户甲|200|140|60"});
+    QCOMPARE(rows(db, accounts::customerAccounts(march, {}, SqlDialect::of(db)), fields),
+             QStringList{"客户甲|200|140|60"});
 }
 
 void TestStatisticsQuery::ageingBuckets()
@@ -281,10 +310,16 @@ void TestStatisticsQuery::profit()
     accounts::ProfitFilter f;
     f.customer = QStringLiteral("甲"); // parts of values match here
     const QStringList fields{QStringLiteral("送货单号"), QStringLiteral("利润")};
-    QCOMPARE(rows(db, accounts::profit(f), fields), (QStringList{"N1|", "N2|" + expected, "N5|"}));
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             (QStringList{"N1|", "N2|" + expected, "N5|"}));
     f.customer.clear();
+    f.plate = QStringLiteral("a1"); // letter case aside
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             (QStringList{"N1|", "N2|" + expected, "N5|"}));
+    f.plate.clear();
     f.status = QStringLiteral("签回");
-    QCOMPARE(rows(db, accounts::profit(f), fields), QStringList{"N3|"}); // product no longer in sp
+    QCOMPARE(rows(db, accounts::profit(f, SqlDialect::of(db)), fields),
+             QStringList{"N3|"}); // product no longer in sp
 }
 
 void TestStatisticsQuery::stockAlarm()
@@ -302,9 +337,16 @@ void TestStatisticsQuery::stockAlarm()
     product("NOSTOCK", QVariant(), 5, 0);
     product("NOLIMIT", 1, QVariant(), QVariant());
     product("HIGH", 200, 5, 100);
+    build::product(db, QStringLiteral("BOXLOW"),
+                   {{QStringLiteral("库存"), 0},
+                    {QStringLiteral("库存下限"), 1},
+                    {QStringLiteral("类别"), QStringLiteral("纸箱")}});
     const QStringList code{QStringLiteral("商品编号")};
-    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::BelowLower), code), QStringList{"LOW"});
-    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::AboveUpper), code), QStringList{"HIGH"});
+    // By class, products without one first.
+    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::BelowLower, SqlDialect::of(db)), code),
+             (QStringList{"LOW", "BOXLOW"}));
+    QCOMPARE(rows(db, accounts::stockAlarm(accounts::StockAlarm::AboveUpper, SqlDialect::of(db)), code),
+             QStringList{"HIGH"});
 }
 
 void TestStatisticsQuery::saveProductWritesLimits()
@@ -316,12 +358,10 @@ void TestStatisticsQuery::saveProductWritesLimits()
                                    {QStringLiteral("库存上限"), 9},
                                    {QStringLiteral("商品图标"), QByteArray("x")}})
                 .ok());
-    QCOMPARE(m_db->value(QStringLiteral(
-                             "SELECT 库存下限 || '/' || 库存上限 || '/' || COALESCE(商品图标, '-') FROM sp "
-                             "WHERE 编号 = :id"),
-                         {{QStringLiteral(":id"), id}})
-                 .toString(),
-             QStringLiteral("3.0/9.0/-"));
+    QCOMPARE(rowText(db,
+                     QStringLiteral("SELECT 库存下限, 库存上限, 商品图标 FROM sp WHERE 编号 = %1").arg(id),
+                     QStringLiteral("/")),
+             QStringLiteral("3.0/9.0/NULL"));
 }
 
 void TestStatisticsQuery::purchaseReconciliation_data()
@@ -378,9 +418,9 @@ void TestStatisticsQuery::purchaseReconciliation()
     f.range.from = d(from);
     f.range.to = d(to);
     f.supplier = supplier;
-    QCOMPARE(
-        rows(db, accounts::purchaseReconciliation(f), {QStringLiteral("单据编号"), QStringLiteral("名称")}),
-        expected);
+    QCOMPARE(rows(db, accounts::purchaseReconciliation(f, SqlDialect::of(db)),
+                  {QStringLiteral("单据编号"), QStringLiteral("名称")}),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestStatisticsQuery)

@@ -1,5 +1,7 @@
 #include "sqllistmodel.h"
 
+#include "sqldialect.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,9 +79,9 @@ void SqlListModel::sort(int column, Qt::SortOrder order)
     if (field.isEmpty() || m_sql.isEmpty())
         return;
     const QString previous = m_orderBy;
-    m_orderBy = m_db.driver()->escapeIdentifier(field, QSqlDriver::FieldName);
-    if (order == Qt::DescendingOrder)
-        m_orderBy += QStringLiteral(" DESC");
+    // Empty values sort first going up and last going down, on either database.
+    m_orderBy = SqlDialect::of(m_db).orderTerm(m_db.driver()->escapeIdentifier(field, QSqlDriver::FieldName),
+                                               order == Qt::DescendingOrder);
     if (Status s = reload(); !s) {
         m_orderBy = previous;
         Q_EMIT readFailed(s.error());
