@@ -48,10 +48,14 @@ QString CustomerService::searchQuery(const QString &text, QVariantMap *binds, co
 
 Result<QVariantMap> CustomerService::update(int psid, const QVariantMap &fields) const
 {
+    // The list's rows name QQ and EMAIL in lower case when the server answered: matched whatever
+    // their case, and stored under the listed name.
     QVariantMap stored;
+    const QStringList columns = listColumns();
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        if (listColumns().contains(it.key()))
-            stored.insert(it.key(), it.value());
+        for (const QString &c : columns)
+            if (c.compare(it.key(), Qt::CaseInsensitive) == 0)
+                stored.insert(c, it.value());
     if (stored.isEmpty())
         return stored;
 

@@ -260,7 +260,7 @@ Result<QString> CustomerOrderService::copyOrder(const QString &number) const
                 sql::run(m_db, QStringLiteral("UPDATE ddd SET 平方价 = :pf, 金额 = :je WHERE ID = :id"),
                          {{QStringLiteral(":pf"), l.value(QStringLiteral("平方价"))},
                           {QStringLiteral(":je"), l.value(QStringLiteral("金额"))},
-                          {QStringLiteral(":id"), l.value(QStringLiteral("ID"))}});
+                          {QStringLiteral(":id"), sql::field(l, QStringLiteral("ID"))}});
             !s)
             return rolledBack(what, s);
     }
@@ -498,7 +498,7 @@ Result<CustomerOrderService::QuickEntry> CustomerOrderService::quickEntry(const 
     if (!existing.value().isEmpty()) {
         const QVariantMap &e = existing.value().first();
         outcome.kind = QuickEntry::Raised;
-        outcome.lineId = e.value(QStringLiteral("ID")).toInt();
+        outcome.lineId = sql::field(e, QStringLiteral("ID")).toInt();
         if (Status s = updateLine(number, outcome.lineId,
                                   {{QStringLiteral("数量"), sql::num(e.value(QStringLiteral("数量"))) + 1}});
             !s)

@@ -80,6 +80,17 @@ Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, con
     return out;
 }
 
+QVariant field(const QVariantMap &row, const QString &name)
+{
+    const auto exact = row.constFind(name);
+    if (exact != row.cend())
+        return exact.value();
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
 Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
     QSqlQuery query(db);

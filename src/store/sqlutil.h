@@ -19,6 +19,9 @@ using Binds = QVariantMap;
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds = {});
 // Every row of a query, column name → value.
 Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
+// A column of a row that rows() read, found whatever letter case its name came back in: the server
+// hands an unquoted ID back as "id", SQLite as the schema spells it.
+QVariant field(const QVariantMap &row, const QString &name);
 // Runs a statement that returns no rows.
 Status run(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
 // First column of the first row; an invalid QVariant when there is no row.

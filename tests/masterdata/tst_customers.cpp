@@ -169,7 +169,11 @@ void TestCustomers::renameFromList()
     QCOMPARE(written.count(), 0);
 
     QVERIFY(model->setValue(0, col(u"客户名称"), QStringLiteral("  甲方包装 ")));
+    // A column with a Latin name is stored too (the server names it back in lower case).
+    QVERIFY(model->setValue(0, QStringLiteral("QQ"), QStringLiteral("7771")));
     QVERIFY(window.saveCustomers().ok());
+    QCOMPARE(t.value(QStringLiteral("SELECT QQ FROM cust WHERE psid = %1").arg(a)).toString(),
+             QStringLiteral("7771"));
     QCOMPARE(t.value(QStringLiteral("SELECT 客户名称 || 联系人 FROM cust WHERE psid = %1").arg(a)).toString(),
              QStringLiteral("甲方包装王"));
     QCOMPARE(t.value(QStringLiteral("SELECT 客户名称 FROM cust_sp WHERE psid = %1").arg(a)).toString(),

@@ -1,4 +1,5 @@
 #include "builders.h"
+#include "faults.h"
 #include "productimport.h"
 #include "sheetwriter.h"
 #include "testdb.h"
@@ -161,8 +162,9 @@ void TestProductImport::sheetCases()
     QCOMPARE(outcome.value().added, added);
     QCOMPARE(outcome.value().skipped, skipped);
     QCOMPARE(t.count(QStringLiteral("sp")), 1 + added);
-    QCOMPARE(t.value(QStringLiteral("SELECT 名称 || 售价 FROM sp WHERE 商品编号 = 'OLD'")).toString(),
-             QStringLiteral("旧名9.0"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'OLD'")).toString(),
+             QStringLiteral("旧名"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 售价 FROM sp WHERE 商品编号 = 'OLD'")).toDouble(), 9.0);
     if (QTest::currentDataTag() == QByteArray("repeated code once, first row"))
         QCOMPARE(t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'N1'")).toString(),
                  QStringLiteral("第一行"));
@@ -173,13 +175,13 @@ void TestProductImport::sheetCases()
 void TestProductImport::writeRefusedMidwayKeepsNothing()
 {
     TestDb t;
-    QVERIFY(t.exec(QStringLiteral("CREATE TRIGGER refuse_n3 BEFORE INSERT ON sp WHEN NEW.商品编号 = 'N3' "
-                                  "BEGIN SELECT RAISE(ABORT, '磁盘已满'); END")));
+    fault::refuse(t.db(), QStringLiteral("sp"), QStringLiteral("INSERT"),
+                  QStringLiteral("NEW.商品编号 = 'N3'"));
     const QString path = writeWorkbook(t, QStringLiteral("产品.xlsx"), QStringLiteral("产品"),
                                        {header(), row("N1", "一"), row("N2", "二"), row("N3", "三")});
     const auto outcome = ProductImport(t.db()).run(path);
     QVERIFY(!outcome.ok());
-    QVERIFY2(outcome.error().contains(QStringLiteral("磁盘已满")), qPrintable(outcome.error()));
+    QVERIFY2(outcome.error().contains(fault::DiskFull), qPrintable(outcome.error()));
     QVERIFY2(outcome.error().contains(QStringLiteral("资料保持原样")), qPrintable(outcome.error()));
     QCOMPARE(t.count(QStringLiteral("sp")), 0);
 }

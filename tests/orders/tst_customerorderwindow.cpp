@@ -87,6 +87,12 @@ void TestCustomerOrderWindow::enterApproveDeliverBrowse()
     QCOMPARE(w.lines()->rowCount(), 2);
     QCOMPARE(w.lines()->value(0, col(u"数量")).toDouble(), 2.0);
     QCOMPARE(w.lineGrid()->footerText(col(u"数量")).toDouble(), 3.0);
+    // A quantity changed in the grid is written to that very line.
+    QVERIFY(w.lines()->setValue(1, col(u"数量"), 4));
+    QVERIFY(w.lines()->submitRow().ok());
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 数量 FROM ddd WHERE 商品编号 = 'ZX-2'")).toDouble(), 4.0);
+    QVERIFY(w.lines()->setValue(1, col(u"数量"), 1));
+    QVERIFY(w.lines()->submitRow().ok());
     const QVariantMap header{{QStringLiteral(":no"), QStringLiteral("KH2024030001")}};
     QCOMPARE(f.t.value(QStringLiteral("SELECT 客户名称 FROM ddM WHERE 单据编号 = :no"), header).toString(),
              QStringLiteral("客户甲"));

@@ -2,6 +2,7 @@
 #include "optionlists.h"
 #include "schemascript.h"
 #include "settingsrecord.h"
+#include "sqldialect.h"
 #include "testdb.h"
 
 #include <QFile>
@@ -195,7 +196,7 @@ void TestDatabase::schemaHasColumns()
     QFETCH(QString, columns);
     TestDb t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
-    const QSqlRecord rec = t.db().record(table);
+    const QSqlRecord rec = SqlDialect::tableRecord(t.db(), table);
     QVERIFY2(!rec.isEmpty(), qPrintable(table));
     for (const QString &c : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         QVERIFY2(rec.contains(c), qPrintable(table + QLatin1Char('.') + c));
@@ -345,7 +346,10 @@ void TestDatabase::connectionInUseIsKept()
     QVERIFY2(s.error().contains(QDir::toNativeSeparators(other)), qPrintable(s.error()));
     // The connection in use still reads its own file.
     QVERIFY(t.db().isOpen());
-    QCOMPARE(t.db().databaseName(), t.path());
+    if (TestDb::onServer())
+        QCOMPARE(t.db().databaseName(), ServerAddress::parse(t.path()).value().database);
+    else
+        QCOMPARE(t.db().databaseName(), t.path());
     QCOMPARE(t.value("SELECT COUNT(*) FROM cust WHERE 客户名称 = '在用客户'").toInt(), 1);
     QCOMPARE(fileBytes(other), content);
 }
@@ -353,19 +357,39 @@ void TestDatabase::connectionInUseIsKept()
 void TestDatabase::scriptsRunWhole()
 {
     TestDb t;
-    // Semicolons at line ends inside a trigger body, inside a text and inside comments.
-    const QString script = QStringLiteral("-- a comment; with a semicolon\n"
-                                          "CREATE TABLE t1 (v TEXT);\n"
-                                          "CREATE TABLE t2 (v TEXT);\n"
-                                          "CREATE TRIGGER t1_copy AFTER INSERT ON t1 BEGIN\n"
-                                          "    INSERT INTO t2 (v) VALUES (new.v);\n"
-                                          "    INSERT INTO t2 (v) VALUES (new.v || '!');\n"
-                                          "END;\n"
-                                          "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n");
+    // Semicolons at line ends inside a trigger body, inside a text and inside comments. The server
+    // keeps a trigger's body in a function quoted with $$.
+    const QString script =
+        TestDb::onServer()
+            ? QStringLiteral(
+                  "-- a comment; with a semicolon\n"
+                  "CREATE TABLE t1 (v TEXT);\n"
+                  "CREATE TABLE t2 (n SERIAL, v TEXT);\n"
+                  "CREATE FUNCTION t1_copy() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                  "BEGIN\n"
+                  "    INSERT INTO t2 (v) VALUES (new.v);\n"
+                  "    INSERT INTO t2 (v) VALUES (new.v || '!');\n"
+                  "    RETURN new;\n"
+                  "END$$;\n"
+                  "CREATE TRIGGER t1_copy AFTER INSERT ON t1 FOR EACH ROW EXECUTE FUNCTION t1_copy();\n"
+                  "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n")
+            : QStringLiteral("-- a comment; with a semicolon\n"
+                             "CREATE TABLE t1 (v TEXT);\n"
+                             "CREATE TABLE t2 (v TEXT);\n"
+                             "CREATE TRIGGER t1_copy AFTER INSERT ON t1 BEGIN\n"
+                             "    INSERT INTO t2 (v) VALUES (new.v);\n"
+                             "    INSERT INTO t2 (v) VALUES (new.v || '!');\n"
+                             "END;\n"
+                             "INSERT INTO t1 (v) VALUES ('a;\nb;'); /* ; */\n");
     const Status s = schemascript::run(t.db(), script);
     QVERIFY2(s.ok(), qPrintable(s.error()));
-    QCOMPARE(t.value("SELECT group_concat(v, '|') FROM (SELECT v FROM t2 ORDER BY rowid) s").toString(),
-             QStringLiteral("a;\nb;|a;\nb;!"));
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT v FROM t2 ORDER BY ") +
+                   (TestDb::onServer() ? QStringLiteral("n") : QStringLiteral("rowid"))));
+    QStringList copied;
+    while (q.next())
+        copied << q.value(0).toString();
+    QCOMPARE(copied, QStringList({QStringLiteral("a;\nb;"), QStringLiteral("a;\nb;!")}));
 
     const Status bad = schemascript::run(t.db(), QStringLiteral("INSERT INTO t1 (v) VALUES ('x');\n"
                                                                 "INSERT INTO missing_table VALUES (1);"));

@@ -129,17 +129,22 @@ const GridColumn *DataGrid::columnAt(int modelColumn) const
 const GridColumn *DataGrid::column(const QString &field) const
 {
     for (const GridColumn &c : m_columns)
-        if (c.field() == field)
+        if (c.field().compare(field, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
+// Column names match whatever their letter case, as the databases match them: the server hands
+// an unquoted name such as QQ back folded to lower case, while the grid is set up with "QQ".
 int DataGrid::modelColumn(const QString &field) const
 {
     if (!model())
         return -1;
     for (int c = 0; c < model()->columnCount(); ++c)
-        if (model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == field)
+        if (model()
+                ->headerData(c, Qt::Horizontal, Qt::DisplayRole)
+                .toString()
+                .compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
@@ -148,6 +153,9 @@ QString DataGrid::fieldAt(int modelColumn) const
 {
     if (!model() || modelColumn < 0)
         return {};
+    // A set-up column is named as the window spelled it, whichever database answered.
+    if (const GridColumn *c = columnAt(modelColumn))
+        return c->field();
     return model()->headerData(modelColumn, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 

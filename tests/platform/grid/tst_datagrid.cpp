@@ -1,4 +1,5 @@
 #include "datagrid.h"
+#include "gridexport.h"
 #include "gridfinddialog.h"
 #include "gridtestdb.h"
 #include "recordingmessenger.h"
@@ -70,6 +71,7 @@ class TestDataGrid : public QObject
 
 private Q_SLOTS:
     void columnsFollowTheGivenOrder();
+    void columnNamesMatchWhateverTheirCase();
     void enterMovesToNextEditableColumnAndWraps();
     void enterInAnEditorCommitsAndMovesOn();
     void readOnlyColumnDoesNotEdit();
@@ -107,6 +109,25 @@ void TestDataGrid::columnsFollowTheGivenOrder()
     QVERIFY(f.model.reload().ok());
     QCOMPARE(h->visualIndex(f.model.fieldIndex("类别")), 5);
     QVERIFY(f.grid.isColumnHidden(f.model.fieldIndex("金额")));
+}
+
+// The server hands an unquoted column such as QQ back as "qq": the grid still shows it under its
+// title, exports it, and names it as it was set up.
+void TestDataGrid::columnNamesMatchWhateverTheirCase()
+{
+    GridTestDb t;
+    SqlRowModel model(t.db, "lines", "id");
+    QVERIFY(model.select("SELECT id, 名称 AS qq, 数量 FROM lines ORDER BY id").ok());
+    DataGrid grid;
+    grid.setModel(&model);
+    grid.setColumns({GridColumn("QQ", "QQ号", 80), GridColumn("数量", "数量", 60)});
+    const int qq = model.fieldIndex("qq");
+    QVERIFY(!grid.isColumnHidden(qq));
+    QCOMPARE(grid.fieldAt(qq), QStringLiteral("QQ"));
+    QCOMPARE(grid.displayText(0, "QQ"), model.value(0, "qq").toString());
+    const QList<QVariantList> table = gridexport::table(grid);
+    QCOMPARE(table.first(), QVariantList({QStringLiteral("QQ号"), QStringLiteral("数量")}));
+    QCOMPARE(table.at(1).first(), model.value(0, "qq"));
 }
 
 void TestDataGrid::enterMovesToNextEditableColumnAndWraps()
