@@ -1,5 +1,6 @@
 #include "sqlutil.h"
 
+#include "fieldlookup.h"
 #include "sqldialect.h"
 
 #include <QRandomGenerator>
@@ -82,13 +83,7 @@ Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, con
 
 QVariant field(const QVariantMap &row, const QString &name)
 {
-    const auto exact = row.constFind(name);
-    if (exact != row.cend())
-        return exact.value();
-    for (auto it = row.cbegin(); it != row.cend(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
+    return fieldValue(row, name);
 }
 
 Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds &binds)

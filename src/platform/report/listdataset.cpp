@@ -1,5 +1,7 @@
 #include "listdataset.h"
 
+#include "fieldlookup.h"
+
 ListDataset::ListDataset(QList<QVariantMap> rows, int currentRow)
     : m_rows(std::move(rows)), m_current(currentRow)
 {
@@ -13,12 +15,5 @@ QVariant ListDataset::value(int row, const QString &field) const
 {
     if (row < 0 || row >= m_rows.size())
         return {};
-    const QVariantMap &map = m_rows.at(row);
-    const auto exact = map.constFind(field);
-    if (exact != map.cend())
-        return exact.value();
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        if (it.key().compare(field, Qt::CaseInsensitive) == 0)
-            return it.value();
-    return {};
+    return fieldValue(m_rows.at(row), field);
 }
