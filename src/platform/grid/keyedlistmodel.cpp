@@ -26,6 +26,12 @@ QString KeyedSelect::rowsText() const
     return s + limitText(limit);
 }
 
+namespace
+{
+constexpr int FirstWindow = 256;
+constexpr int LastWindow = 65536;
+} // namespace
+
 QString KeyedSelect::keysText(const QString &sortBy, const SqlDialect &dialect) const
 {
     const QString filtered = QStringLiteral(" FROM %1").arg(from) +
@@ -76,12 +82,6 @@ Status KeyedListModel::readColumns()
     return Status::success();
 }
 
-namespace
-{
-constexpr int FirstWindow = 256;
-constexpr int LastWindow = 65536;
-} // namespace
-
 bool KeyedListModel::openKeys(qsizetype position)
 {
     m_keys = QSqlQuery(m_db);
@@ -120,11 +120,20 @@ bool KeyedListModel::nextKey(qint64 *key, qsizetype position)
     return true;
 }
 
+int KeyedListModel::firstKeysAsked(const SqlDialect &dialect)
+{
+    // One more than a batch tells whether the list goes on. The server is asked for a window:
+    // asked for a few rows in an order an index holds, its planner walks that index even for a
+    // rare text (a whole note number took over a second at a million notes); asked for a window
+    // it looks the text up through its trigram indexes first.
+    return dialect.kind() == SqlDialect::Kind::Postgres ? FirstWindow : FirstBatch + 1;
+}
+
 QString KeyedListModel::firstKeysText(const KeyedSelect &select, const SqlDialect &dialect)
 {
-    // One more than a batch tells whether the list goes on. One row of text, so that a reader
-    // giving back one row carries them all; the keys come in list order.
-    return dialect.joinedKeys(select.keysText(QString(), dialect), FirstBatch + 1);
+    // One row of text, so that a reader giving back one row carries them all; the keys come in
+    // list order.
+    return dialect.joinedKeys(select.keysText(QString(), dialect), firstKeysAsked(dialect));
 }
 
 Status KeyedListModel::setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys)
@@ -154,7 +163,7 @@ Status KeyedListModel::run(const QString *firstKeys)
         QVector<qint64> first;
         for (const QStringView k : QStringView(*firstKeys).split(QLatin1Char(','), Qt::SkipEmptyParts))
             first << k.toLongLong();
-        m_more = first.size() > FirstBatch;
+        m_more = first.size() >= firstKeysAsked(m_dialect);
         if (m_more)
             first.removeLast();
         m_rowKeys = first;

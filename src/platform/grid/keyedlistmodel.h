@@ -53,6 +53,8 @@ public:
     // nothing of the list is read here, and its key statement runs only when rows past those
     // are wanted.
     static QString firstKeysText(const KeyedSelect &select, const SqlDialect &dialect);
+    // How many keys that text asks for; a list given that many goes on past the last of them.
+    static int firstKeysAsked(const SqlDialect &dialect);
     Status setQueryWithFirstKeys(const KeyedSelect &select, const QString &firstKeys);
     // Reads the same list again, in its current sort order.
     Status reload();

@@ -194,7 +194,8 @@ void TestKeyedListModel::firstKeysReadElsewhereAreContinuedHere()
 
     KeyedListModel m(t.db);
     QVERIFY(m.setQueryWithFirstKeys(select, q.value(0).toString()).ok());
-    QCOMPARE(m.rowCount(), KeyedListModel::FirstBatch);
+    // All that were asked for but the last, which only told that the list goes on.
+    QCOMPARE(m.rowCount(), KeyedListModel::firstKeysAsked(SqlDialect::of(t.db)) - 1);
     QVERIFY(m.canFetchMore());
     fetchAll(m);
     QCOMPARE(m.rowCount(), 290);
