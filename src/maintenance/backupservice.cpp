@@ -123,8 +123,19 @@ Status BackupService::backupAtClose(const QString &dayFolder)
 
 Status BackupService::record(const QString &folder)
 {
-    const sql::Binds binds{{QStringLiteral(":t"), m_ctx.now().toString(TimeFormat)},
-                           {QStringLiteral(":p"), QDir::toNativeSeparators(QDir(folder).absolutePath())}};
+    return store({m_ctx.now().toString(TimeFormat), QDir::toNativeSeparators(QDir(folder).absolutePath())});
+}
+
+Status BackupService::keepLastBackup(const LastBackup &last)
+{
+    if (last.time.isEmpty() && last.folder.isEmpty())
+        return Status::success();
+    return store(last);
+}
+
+Status BackupService::store(const LastBackup &last)
+{
+    const sql::Binds binds{{QStringLiteral(":t"), last.time}, {QStringLiteral(":p"), last.folder}};
     Transaction t(m_ctx.db());
     if (!t.active())
         return Status::failure(t.error());

@@ -44,12 +44,16 @@ public:
     Status backupAtClose(const QString &dayFolder);
 
     Result<LastBackup> lastBackup() const;
+    // Writes `last` back as the record of the last backup: a restore brings in the backup's own
+    // record, which would make the backup just restored look newer than it is. Nothing when empty.
+    Status keepLastBackup(const LastBackup &last);
     // Weekday-stamped text of a recorded time ("2024-03-05 10:00:00 周二"); the text itself when it
     // is not a time this program wrote.
     static QString withWeekday(const QString &time);
 
 private:
     Status record(const QString &folder);
+    Status store(const LastBackup &last);
 
     AppContext &m_ctx;
 };

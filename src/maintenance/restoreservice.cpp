@@ -4,8 +4,6 @@
 #include "backupservice.h"
 #include "database.h"
 #include "serverdump.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,13 +93,8 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
         return Status::failure(why + QStringLiteral("\n已经放回原来的数据。") +
                                (again ? QString() : QLatin1Char('\n') + again.error()));
     }
-    if (!last.time.isEmpty() || !last.folder.isEmpty())
-        if (Status s = sql::run(m_ctx.db(),
-                                QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p "
-                                               "WHERE id = (SELECT MIN(id) FROM bktime)"),
-                                {{QStringLiteral(":t"), last.time}, {QStringLiteral(":p"), last.folder}});
-            !s)
-            return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
+    if (Status s = BackupService(m_ctx).keepLastBackup(last); !s)
+        return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
     return safety;
 }
 
@@ -138,12 +131,7 @@ Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
                 .arg(s.error(), shown(safety)));
     if (progress)
         progress(2);
-    if (!last.time.isEmpty() || !last.folder.isEmpty())
-        if (Status s = sql::run(m_ctx.db(),
-                                QStringLiteral("UPDATE bktime SET bk_time = :t, bk_path = :p "
-                                               "WHERE id = (SELECT MIN(id) FROM bktime)"),
-                                {{QStringLiteral(":t"), last.time}, {QStringLiteral(":p"), last.folder}});
-            !s)
-            return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
+    if (Status s = BackupService(m_ctx).keepLastBackup(last); !s)
+        return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
     return safety;
 }
