@@ -87,8 +87,7 @@ bool KeyedListModel::openKeys(qsizetype position)
     m_keys = QSqlQuery(m_db);
     SqlDialect::streamRows(m_keys);
     QString text = m_select.keysText(m_orderBy, m_dialect);
-    const bool windowed = m_dialect.kind() == SqlDialect::Kind::Postgres && m_select.limit <= 0;
-    if (windowed) {
+    if (readsInWindows()) {
         m_window = m_window == 0 ? FirstWindow : std::min(m_window * 2, LastWindow);
         text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_window).arg(position);
     } else {
@@ -106,6 +105,11 @@ bool KeyedListModel::openKeys(qsizetype position)
     }
     m_keysOpen = ok;
     return ok;
+}
+
+bool KeyedListModel::readsInWindows() const
+{
+    return m_dialect.kind() == SqlDialect::Kind::Postgres && m_select.limit <= 0;
 }
 
 bool KeyedListModel::nextKey(qint64 *key, qsizetype position)
@@ -340,7 +344,7 @@ bool KeyedListModel::placeKey(qint64 key, int row)
     SqlDialect::streamRows(from);
     // On the server only the first batch is asked for: the list goes on in windows of the key
     // statement from the row after it.
-    const bool windowed = m_dialect.kind() == SqlDialect::Kind::Postgres;
+    const bool windowed = readsInWindows();
     if (!execBound(from,
                    armsText(armsFrom(value, true, true)) +
                        (windowed ? QStringLiteral(" LIMIT %1").arg(FirstBatch) : QString()),

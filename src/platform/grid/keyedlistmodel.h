@@ -119,6 +119,8 @@ private:
     // The next key of the open statement; on the server the next window is opened at
     // `position` when the last one is used up.
     bool nextKey(qint64 *key, qsizetype position);
+    // Whether the keys are read in windows (m_window) rather than from one open statement.
+    bool readsInWindows() const;
     int readKeys(int count);
     QVariant sortValue(qint64 key) const;
     // The rows that follow the row (`value`, `key`) in the title order read forwards or backwards,
