@@ -35,26 +35,34 @@ Result<ServerAddress> ServerAddress::parse(const QString &url)
     a.host = decoded(m.captured(2));
     if (a.host.startsWith(QLatin1Char('[')) && a.host.endsWith(QLatin1Char(']')))
         a.host = a.host.mid(1, a.host.size() - 2);
-    if (!m.captured(3).isEmpty()) {
+    // The port as written in the address or as its ?port= parameter: a number from 1 to 65535.
+    const auto portOf = [](const QString &written) {
         bool ok = false;
-        a.port = m.captured(3).toInt(&ok);
-        if (!ok || a.port <= 0 || a.port > 65535)
+        const int port = written.toInt(&ok);
+        return ok && port > 0 && port <= 65535 ? port : 0;
+    };
+    if (!m.captured(3).isEmpty()) {
+        a.port = portOf(m.captured(3));
+        if (a.port == 0)
             return wrong(QStringLiteral("端口号 %1 不对。").arg(m.captured(3)));
     }
     a.database = decoded(m.captured(4));
     const QUrlQuery query(m.captured(5));
     for (const auto &[key, value] : query.queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("host"))
+        if (key == QLatin1String("host")) {
             a.host = value;
-        else if (key == QLatin1String("port"))
-            a.port = value.toInt();
-        else if (key == QLatin1String("user"))
+        } else if (key == QLatin1String("port")) {
+            a.port = portOf(value);
+            if (a.port == 0)
+                return wrong(QStringLiteral("端口号 %1 不对。").arg(value));
+        } else if (key == QLatin1String("user")) {
             a.user = value;
-        else if (key == QLatin1String("password"))
+        } else if (key == QLatin1String("password")) {
             return wrong(
                 QStringLiteral("密码不能写在地址里（它会留在命令行和设置中），连接时程序会询问密码。"));
-        else
+        } else {
             return wrong(QStringLiteral("不认识的参数“%1”。").arg(key));
+        }
     }
     if (a.database.isEmpty())
         return wrong(QStringLiteral("缺少数据库名。"));

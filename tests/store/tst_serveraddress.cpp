@@ -28,6 +28,8 @@ void TestServerAddress::parse_data()
     QTest::newRow("no database") << "postgresql://pg@db/" << false << "数据库名";
     QTest::newRow("no user") << "postgresql://db:5432/x" << false << "用户名";
     QTest::newRow("bad port") << "postgresql://pg@db:99999/x" << false << "端口";
+    QTest::newRow("port as parameter") << "postgresql://pg@db/x?port=6543" << true << "pg|db|6543|x";
+    QTest::newRow("bad port parameter") << "postgresql://pg@db/x?port=abc" << false << "端口";
     QTest::newRow("other scheme") << "mysql://pg@db/x" << false << "无法识别";
 }
 
