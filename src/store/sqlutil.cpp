@@ -19,13 +19,13 @@ thread_local bool t_retryable = false;
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds)
 {
     if (!query.prepare(text)) {
-        noteFailure(QSqlDatabase(), query.lastError());
+        noteFailure(query.lastError());
         return Status::failure(failure(QStringLiteral("准备数据库语句"), query.lastError().text()));
     }
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(it.key(), it.value());
     if (!query.exec()) {
-        t_retryable = t_retryable || SqlDialect::isRetryableError(query.lastError());
+        noteFailure(query.lastError());
         return Status::failure(failure(QStringLiteral("执行数据库语句"), query.lastError().text()));
     }
     return Status::success();
@@ -36,7 +36,7 @@ bool lastFailureRetryable()
     return t_retryable;
 }
 
-void noteFailure(const QSqlDatabase &, const QSqlError &error)
+void noteFailure(const QSqlError &error)
 {
     t_retryable = t_retryable || SqlDialect::isRetryableError(error);
 }

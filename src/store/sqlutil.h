@@ -36,7 +36,7 @@ QString failure(const QString &what, const QString &driverText);
 // whole transaction may get past: another clerk took the same unique key a moment earlier, or
 // the server gave up a transaction in a serialization failure or deadlock.
 bool lastFailureRetryable();
-void noteFailure(const QSqlDatabase &db, const QSqlError &error);
+void noteFailure(const QSqlError &error);
 void clearFailure();
 // Waits a little before the next try, longer after each one, with some spread so that two
 // programs do not meet again.

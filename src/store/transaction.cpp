@@ -13,7 +13,7 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
         m_active = m_db.transaction();
         if (!m_active) {
             m_error = m_db.lastError().text();
-            sql::noteFailure(m_db, m_db.lastError());
+            sql::noteFailure(m_db.lastError());
         }
         return;
     }
@@ -24,7 +24,7 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
     m_active = begin.exec(dialect.beginWrite());
     if (!m_active) {
         m_error = begin.lastError().text();
-        sql::noteFailure(m_db, begin.lastError());
+        sql::noteFailure(begin.lastError());
     }
 }
 
@@ -43,7 +43,7 @@ bool Transaction::commit()
     }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
-        sql::noteFailure(m_db, m_db.lastError());
+        sql::noteFailure(m_db.lastError());
         m_db.rollback();
         m_active = false;
         return false;
