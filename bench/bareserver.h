@@ -6,7 +6,7 @@
 // around the statement, so the server plans for the first rows as the program's first screen does.
 
 #include "baresql.h"
-#include "serveraddress.h"
+#include "store/serveraddress.h"
 
 #include <QByteArrayList>
 #include <QHash>

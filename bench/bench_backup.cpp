@@ -3,11 +3,11 @@
 // sqlite3 shell's ".backup" of the same file in the same run. TRFP_BENCH_NOTES / TRFP_BENCH_LINES
 // change the sizes.
 
-#include "appcontext.h"
-#include "backupservice.h"
 #include "benchcheck.h"
-#include "database.h"
 #include "datagen.h"
+#include "maintenance/backupservice.h"
+#include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "baresql.h"
 #include "benchcheck.h"
-#include "customerpanel.h"
-#include "customertreeservice.h"
-#include "customertreewidget.h"
+#include "entry/customerpanel.h"
+#include "masterdata/customertreeservice.h"
+#include "masterdata/customertreewidget.h"
 #include "ratioreporter.h"
-#include "testdb.h"
-#include "transaction.h"
+#include "store/transaction.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QSqlQuery>

@@ -2,13 +2,13 @@
 // set-based statements it stands for, run bare in one transaction.
 #include "benchcheck.h"
 #include "benchdatabase.h"
-#include "builders.h"
-#include "issueservice.h"
-#include "notenumbering.h"
+#include "issue/issueservice.h"
+#include "issue/notenumbering.h"
 #include "ratioreporter.h"
-#include "sqlutil.h"
-#include "testdb.h"
-#include "transaction.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>

@@ -3,12 +3,12 @@
 // screen, the first order's lines and their footer sums) beside the same header SQL run bare and
 // read for one screen. The database is made in a temporary folder for the run.
 
-#include "appcontext.h"
-#include "customerorderservice.h"
-#include "customerorderwindow.h"
-#include "database.h"
-#include "sqllistmodel.h"
-#include "transaction.h"
+#include "orders/customerorderservice.h"
+#include "orders/customerorderwindow.h"
+#include "platform/grid/sqllistmodel.h"
+#include "store/appcontext.h"
+#include "store/database.h"
+#include "store/transaction.h"
 
 #include <QApplication>
 #include <QCheckBox>

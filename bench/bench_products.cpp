@@ -4,13 +4,13 @@
 // The database and the workbook are made in a temporary folder for the run; the workbook needs
 // python3-xlwt (without it the import benchmarks are skipped).
 
-#include "database.h"
-#include "productgridmodel.h"
-#include "productimport.h"
-#include "productservice.h"
-#include "sheetreader.h"
-#include "sqllistmodel.h"
-#include "transaction.h"
+#include "masterdata/productgridmodel.h"
+#include "masterdata/productimport.h"
+#include "masterdata/productservice.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/sheet/sheetreader.h"
+#include "store/database.h"
+#include "store/transaction.h"
 
 #include <QApplication>
 #include <QProcess>

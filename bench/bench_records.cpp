@@ -12,10 +12,10 @@
 
 #include "benchcheck.h"
 #include "benchdatabase.h"
-#include "database.h"
-#include "notelistmodel.h"
 #include "ratioreporter.h"
-#include "recordsquery.h"
+#include "records/notelistmodel.h"
+#include "records/recordsquery.h"
+#include "store/database.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

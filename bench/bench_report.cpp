@@ -2,12 +2,12 @@
 // the pages built, and the pages written to PDF. The bare figure is reading the same note and
 // lines through SQLite's C API: what is left of the ratio is the report's own work.
 #include "baresql.h"
-#include "builders.h"
+#include "platform/report/report.h"
+#include "platform/report/reportprinter.h"
 #include "ratioreporter.h"
-#include "report.h"
-#include "reportprinter.h"
-#include "sqlutil.h"
-#include "testdb.h"
+#include "store/sqlutil.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -4,12 +4,12 @@
 // beside the same SQL stepped to its end by SQLite alone (libpq on a server). Uses the data of
 // bench_records.
 
-#include "accountsquery.h"
 #include "benchcheck.h"
 #include "benchdatabase.h"
-#include "database.h"
-#include "statisticsquery.h"
-#include "sumbyquery.h"
+#include "platform/grid/sumbyquery.h"
+#include "statistics/accountsquery.h"
+#include "statistics/statisticsquery.h"
+#include "store/database.h"
 
 #include <QCoreApplication>
 #include <QSqlError>

@@ -5,17 +5,17 @@
 // The bare figure is the SQL of the start-up run through SQLite's C API (libpq on a server): the
 // customers, the newest notes' first screen and their footer sums.
 
-#include "appcontext.h"
 #include "benchcheck.h"
 #include "benchdatabase.h"
-#include "customerpanel.h"
-#include "database.h"
-#include "datagrid.h"
-#include "keyedlistmodel.h"
+#include "entry/customerpanel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/keyedlistmodel.h"
 #include "ratioreporter.h"
-#include "recordsfilterbar.h"
-#include "recordspage.h"
-#include "recordsquery.h"
+#include "records/recordsfilterbar.h"
+#include "records/recordspage.h"
+#include "records/recordsquery.h"
+#include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "benchdatabase.h"
 
 #include "bareserver.h"
-#include "database.h"
 #include "datagen.h"
+#include "store/database.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "datagen.h"
 
-#include "database.h"
+#include "store/database.h"
 
 #include <QDate>
 #include <QDebug>

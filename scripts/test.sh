@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 git ls-files -z -- '*.cpp' '*.h' | xargs -0 -r clang-format --dry-run -Werror
+bash scripts/checkfloors.sh
 source scripts/testserver.sh
 start_test_server
 ctest --test-dir build --output-on-failure -j"$(nproc)"

@@ -1,6 +1,6 @@
-#include "chequecanvas.h"
+#include "cheques/chequecanvas.h"
 
-#include "chequedesign.h"
+#include "cheques/chequedesign.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "chequedesign.h"
+#include "cheques/chequedesign.h"
 
-#include "reportobject.h"
+#include "platform/report/reportobject.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "chequefiller.h"
-#include "reporttemplate.h"
+#include "cheques/chequefiller.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "chequefiller.h"
+#include "cheques/chequefiller.h"
 
-#include "chequenumerals.h"
-#include "expressionevaluator.h"
-#include "report.h"
-#include "reporttemplate.h"
+#include "cheques/chequenumerals.h"
+#include "platform/report/expressionevaluator.h"
+#include "platform/report/report.h"
+#include "platform/report/reporttemplate.h"
 
 const QStringList ChequeFiller::BodyMemos = {
     QStringLiteral("yxmc"), QStringLiteral("yyd"),   QStringLiteral("mmd"), QStringLiteral("ddd"),

@@ -1,7 +1,7 @@
-#include "chequenumerals.h"
+#include "cheques/chequenumerals.h"
 
-#include "capitals.h"
-#include "rounding.h"
+#include "platform/core/capitals.h"
+#include "platform/core/rounding.h"
 
 #include <cmath>
 

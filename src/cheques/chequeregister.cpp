@@ -1,8 +1,8 @@
-#include "chequeregister.h"
+#include "cheques/chequeregister.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "chequefiller.h"
-#include "renderedpage.h"
-#include "reporttemplate.h"
-#include "settlingdialog.h"
-#include "status.h"
+#include "cheques/chequefiller.h"
+#include "platform/core/status.h"
+#include "platform/report/renderedpage.h"
+#include "platform/report/reporttemplate.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QHash>
 #include <QVariantMap>

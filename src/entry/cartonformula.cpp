@@ -1,7 +1,7 @@
-#include "cartonformula.h"
+#include "entry/cartonformula.h"
 
-#include "numbertext.h"
-#include "rounding.h"
+#include "platform/core/numbertext.h"
+#include "platform/core/rounding.h"
 
 namespace
 {

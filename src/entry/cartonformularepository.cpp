@@ -1,8 +1,8 @@
-#include "cartonformularepository.h"
+#include "entry/cartonformularepository.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "sqlutil.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 

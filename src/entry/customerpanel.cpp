@@ -1,10 +1,10 @@
-#include "customerpanel.h"
+#include "entry/customerpanel.h"
 
-#include "appcontext.h"
-#include "customerimport.h"
-#include "customertreewidget.h"
-#include "messenger.h"
-#include "newcustomerdialog.h"
+#include "entry/newcustomerdialog.h"
+#include "masterdata/customerimport.h"
+#include "masterdata/customertreewidget.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "dimensiondelegate.h"
+#include "entry/dimensiondelegate.h"
 
 #include <QComboBox>
 

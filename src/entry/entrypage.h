@@ -1,8 +1,8 @@
 #pragma once
 
-#include "linecalculator.h"
-#include "status.h"
-#include "workinglinesservice.h"
+#include "entry/linecalculator.h"
+#include "entry/workinglinesservice.h"
+#include "platform/core/status.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "formuladialog.h"
+#include "entry/formuladialog.h"
 
-#include "appcontext.h"
-#include "dimensiondelegate.h"
-#include "messenger.h"
-#include "rights.h"
+#include "entry/dimensiondelegate.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

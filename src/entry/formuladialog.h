@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cartonformula.h"
-#include "formulatableservice.h"
-#include "status.h"
+#include "entry/cartonformula.h"
+#include "entry/formulatableservice.h"
+#include "platform/core/status.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "formulatableservice.h"
+#include "entry/formulatableservice.h"
 
-#include "cartonformularepository.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "entry/cartonformularepository.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 #include <QStringList>

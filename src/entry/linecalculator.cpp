@@ -1,10 +1,10 @@
-#include "linecalculator.h"
+#include "entry/linecalculator.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "cartonformularepository.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
+#include "entry/cartonformularepository.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

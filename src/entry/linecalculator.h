@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cartonformula.h"
-#include "status.h"
+#include "entry/cartonformula.h"
+#include "platform/core/status.h"
 
 #include <QSqlDatabase>
 #include <QVariantMap>

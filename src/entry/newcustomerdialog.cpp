@@ -1,4 +1,4 @@
-#include "newcustomerdialog.h"
+#include "entry/newcustomerdialog.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "customertreeservice.h"
-#include "status.h"
+#include "masterdata/customertreeservice.h"
+#include "platform/core/status.h"
 
 #include <QDialog>
 #include <functional>

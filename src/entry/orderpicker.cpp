@@ -1,8 +1,8 @@
-#include "orderpicker.h"
+#include "entry/orderpicker.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

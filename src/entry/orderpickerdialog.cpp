@@ -1,10 +1,10 @@
-#include "orderpickerdialog.h"
+#include "entry/orderpickerdialog.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "messenger.h"
-#include "sqllistmodel.h"
-#include "sqlrowmodel.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

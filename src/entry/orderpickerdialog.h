@@ -1,7 +1,7 @@
 #pragma once
 
-#include "orderpicker.h"
-#include "status.h"
+#include "entry/orderpicker.h"
+#include "platform/core/status.h"
 
 #include <QDialog>
 

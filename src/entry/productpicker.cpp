@@ -1,8 +1,8 @@
-#include "productpicker.h"
+#include "entry/productpicker.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

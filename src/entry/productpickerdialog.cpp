@@ -1,9 +1,9 @@
-#include "productpickerdialog.h"
+#include "entry/productpickerdialog.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "messenger.h"
-#include "sqlrowmodel.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "productpicker.h"
-#include "status.h"
+#include "entry/productpicker.h"
+#include "platform/core/status.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "taxrule.h"
+#include "entry/taxrule.h"
 
-#include "rounding.h"
+#include "platform/core/rounding.h"
 
 namespace taxrule
 {

@@ -1,12 +1,12 @@
-#include "workinglinesservice.h"
-#include "numbertext.h"
+#include "entry/workinglinesservice.h"
+#include "platform/core/numbertext.h"
 
-#include "capitals.h"
-#include "productpicker.h"
-#include "rounding.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "entry/productpicker.h"
+#include "platform/core/capitals.h"
+#include "platform/core/rounding.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

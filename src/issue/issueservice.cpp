@@ -1,16 +1,16 @@
-#include "issueservice.h"
-#include "numbertext.h"
+#include "issue/issueservice.h"
+#include "platform/core/numbertext.h"
 
-#include "appcontext.h"
-#include "customerpricememory.h"
-#include "messenger.h"
-#include "notenumbering.h"
-#include "noteprintdata.h"
-#include "rounding.h"
-#include "settingsrecord.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "issue/customerpricememory.h"
+#include "issue/notenumbering.h"
+#include "issue/noteprintdata.h"
+#include "platform/core/messenger.h"
+#include "platform/core/rounding.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QLocale>
 #include <QSqlQuery>

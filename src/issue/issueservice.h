@@ -1,7 +1,7 @@
 #pragma once
 
-#include "noteprinter.h"
-#include "status.h"
+#include "issue/noteprinter.h"
+#include "platform/core/status.h"
 
 #include <QDate>
 #include <QString>

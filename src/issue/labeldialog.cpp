@@ -1,9 +1,9 @@
-#include "labeldialog.h"
+#include "issue/labeldialog.h"
 
-#include "appcontext.h"
-#include "labelsheet.h"
-#include "reportpreview.h"
-#include "templatedesigner.h"
+#include "issue/labelsheet.h"
+#include "issue/templatedesigner.h"
+#include "platform/report/reportpreview.h"
+#include "store/appcontext.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

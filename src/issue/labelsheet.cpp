@@ -1,9 +1,9 @@
-#include "labelsheet.h"
+#include "issue/labelsheet.h"
 
-#include "report.h"
-#include "sqlutil.h"
-#include "templatereader.h"
-#include "templatestore.h"
+#include "documents/templatestore.h"
+#include "platform/report/report.h"
+#include "platform/report/templatereader.h"
+#include "store/sqlutil.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "barcodeencoder.h"
-#include "renderedpage.h"
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/barcode/barcodeencoder.h"
+#include "platform/core/status.h"
+#include "platform/report/renderedpage.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>

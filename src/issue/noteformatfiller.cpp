@@ -1,9 +1,9 @@
-#include "noteformatfiller.h"
+#include "issue/noteformatfiller.h"
 
-#include "appcontext.h"
-#include "fixedlayouts.h"
-#include "noteprintdata.h"
-#include "report.h"
+#include "issue/fixedlayouts.h"
+#include "issue/noteprintdata.h"
+#include "platform/report/report.h"
+#include "store/appcontext.h"
 
 #include <QImage>
 

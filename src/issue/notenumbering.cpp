@@ -1,9 +1,9 @@
-#include "notenumbering.h"
+#include "issue/notenumbering.h"
 
-#include "appcontext.h"
-#include "settingsrecord.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 

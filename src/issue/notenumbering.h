@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settingsrecord.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "store/settingsrecord.h"
 
 #include <QDate>
 #include <QSqlDatabase>

@@ -1,14 +1,14 @@
-#include "notepdfexport.h"
+#include "issue/notepdfexport.h"
 
-#include "appcontext.h"
-#include "noteformatfiller.h"
-#include "notereportfactory.h"
-#include "printformatservice.h"
-#include "report.h"
-#include "reportprinter.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
-#include "templatestore.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "issue/noteformatfiller.h"
+#include "issue/printformatservice.h"
+#include "platform/report/report.h"
+#include "platform/report/reportprinter.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 Status exportStoredNotePdf(const AppContext &ctx, const QString &number, const QString &format,
                            const QString &path)

@@ -1,9 +1,9 @@
-#include "noteprintdata.h"
+#include "issue/noteprintdata.h"
 
-#include "appcontext.h"
-#include "fixedlayouts.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
+#include "issue/fixedlayouts.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fixedlayouts.h"
-#include "noteprinter.h"
-#include "status.h"
+#include "issue/fixedlayouts.h"
+#include "issue/noteprinter.h"
+#include "platform/core/status.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "printformatdialog.h"
+#include "issue/printformatdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "templatedesigner.h"
-#include "userfolders.h"
+#include "issue/templatedesigner.h"
+#include "platform/core/messenger.h"
+#include "platform/core/userfolders.h"
+#include "store/appcontext.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printformatservice.h"
+#include "issue/printformatservice.h"
 
 #include <QDialog>
 #include <functional>

@@ -1,12 +1,12 @@
-#include "printformatservice.h"
+#include "issue/printformatservice.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "appcontext.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
-#include "templatestore.h"
-#include "transaction.h"
+#include "documents/templatestore.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "reportnoteprinter.h"
+#include "issue/reportnoteprinter.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "noteformatfiller.h"
-#include "noteprintdata.h"
-#include "notereportfactory.h"
-#include "printformatdialog.h"
-#include "report.h"
-#include "reportpreview.h"
-#include "reportprinter.h"
-#include "templatestore.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "issue/noteformatfiller.h"
+#include "issue/noteprintdata.h"
+#include "issue/printformatdialog.h"
+#include "platform/core/messenger.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/reportprinter.h"
+#include "store/appcontext.h"
 
 ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "noteprinter.h"
-#include "renderedpage.h"
-#include "status.h"
+#include "issue/noteprinter.h"
+#include "platform/core/status.h"
+#include "platform/report/renderedpage.h"
 
 #include <functional>
 

@@ -1,19 +1,19 @@
-#include "templatedesigner.h"
+#include "issue/templatedesigner.h"
 
-#include "appcontext.h"
-#include "capitals.h"
-#include "fixedlayouts.h"
-#include "labelsheet.h"
-#include "messenger.h"
-#include "noteformatfiller.h"
-#include "noteprintdata.h"
-#include "notereportfactory.h"
-#include "report.h"
-#include "reportdesignerwindow.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "templatereader.h"
-#include "templatestore.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "issue/fixedlayouts.h"
+#include "issue/labelsheet.h"
+#include "issue/noteformatfiller.h"
+#include "issue/noteprintdata.h"
+#include "platform/core/capitals.h"
+#include "platform/core/messenger.h"
+#include "platform/report/report.h"
+#include "platform/report/reportdesignerwindow.h"
+#include "platform/report/templatereader.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/sqlutil.h"
 
 #include <QDir>
 #include <QSqlRecord>
@@ -193,6 +193,13 @@ bool TemplateDesigner::openNoteFormat(const QString &name, QWidget *parent) cons
         return false;
     }
     return exec(m_ctx, layout.value(), noteFormatHost(name), parent);
+}
+
+std::function<void(const QString &, QWidget *)> TemplateDesigner::storedOpener(const AppContext &ctx)
+{
+    return [&ctx](const QString &name, QWidget *parent) {
+        (void)TemplateDesigner(ctx).openStored(name, parent);
+    };
 }
 
 bool TemplateDesigner::openStored(const QString &name, QWidget *parent) const

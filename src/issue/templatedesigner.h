@@ -1,10 +1,12 @@
 #pragma once
 
-#include "designerhost.h"
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/designerhost.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QVariantMap>
+
+#include <functional>
 
 class AppContext;
 class QWidget;
@@ -35,6 +37,9 @@ public:
     // Any stored template: delivery-note formats and labels with their previews, the other
     // documents' templates without one.
     bool openStored(const QString &name, QWidget *parent) const;
+    // openStored as a plain function, for the windows below the note printing that offer the
+    // designer (the system settings' "设计..." menu).
+    static std::function<void(const QString &name, QWidget *parent)> storedOpener(const AppContext &ctx);
     // Saving into the store and the safety copy, without fields or preview: for openers that add
     // their own (the cheque layouts, say).
     DesignerHost storedHost(const QString &name) const;

@@ -1,8 +1,8 @@
-#include "backupdialog.h"
+#include "maintenance/backupdialog.h"
 
-#include "appcontext.h"
-#include "backupservice.h"
-#include "userfolders.h"
+#include "maintenance/backupservice.h"
+#include "platform/core/userfolders.h"
+#include "store/appcontext.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "backupservice.h"
+#include "maintenance/backupservice.h"
 
-#include "appcontext.h"
-#include "database.h"
-#include "serverdump.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "maintenance/serverdump.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/database.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QDir>
 #include <QFileInfo>

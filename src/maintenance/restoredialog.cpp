@@ -1,12 +1,12 @@
-#include "restoredialog.h"
+#include "maintenance/restoredialog.h"
 
-#include "appcontext.h"
-#include "backupservice.h"
-#include "database.h"
-#include "restoreservice.h"
-#include "serverdump.h"
-#include "sqldialect.h"
-#include "userfolders.h"
+#include "maintenance/backupservice.h"
+#include "maintenance/restoreservice.h"
+#include "maintenance/serverdump.h"
+#include "platform/core/userfolders.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "restoreservice.h"
+#include "maintenance/restoreservice.h"
 
-#include "appcontext.h"
-#include "backupservice.h"
-#include "database.h"
-#include "serverdump.h"
+#include "maintenance/backupservice.h"
+#include "maintenance/serverdump.h"
+#include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QDir>
 #include <QFile>

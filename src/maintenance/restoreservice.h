@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sqlitecopy.h"
-#include "status.h"
+#include "maintenance/sqlitecopy.h"
+#include "platform/core/status.h"
 
 #include <QString>
 

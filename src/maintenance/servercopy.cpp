@@ -1,7 +1,7 @@
-#include "servercopy.h"
+#include "maintenance/servercopy.h"
 
-#include "sqlutil.h"
-#include "transaction.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "serverdump.h"
+#include "maintenance/serverdump.h"
 
 #include <QDir>
 #include <QFile>

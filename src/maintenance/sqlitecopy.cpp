@@ -1,4 +1,4 @@
-#include "sqlitecopy.h"
+#include "maintenance/sqlitecopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "customerimport.h"
+#include "masterdata/customerimport.h"
 
-#include "customerservice.h"
-#include "customertreeservice.h"
-#include "newrowsimport.h"
-#include "numbertext.h"
-#include "sheetreader.h"
+#include "masterdata/customerservice.h"
+#include "masterdata/customertreeservice.h"
+#include "masterdata/newrowsimport.h"
+#include "platform/core/numbertext.h"
+#include "platform/sheet/sheetreader.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
-#include "customerlistwindow.h"
+#include "masterdata/customerlistwindow.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "gridexport.h"
-#include "sqlrowmodel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "customerservice.h"
-#include "settlingdialog.h"
-#include "status.h"
+#include "masterdata/customerservice.h"
+#include "platform/core/status.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "customerpricelistwindow.h"
+#include "masterdata/customerpricelistwindow.h"
 
-#include "appcontext.h"
-#include "customertreewidget.h"
-#include "datagrid.h"
-#include "sqlrowmodel.h"
+#include "masterdata/customertreewidget.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "customertreeservice.h"
-#include "settlingdialog.h"
-#include "status.h"
+#include "masterdata/customertreeservice.h"
+#include "platform/core/status.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QDialog>
 #include <functional>

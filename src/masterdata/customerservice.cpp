@@ -1,8 +1,8 @@
-#include "customerservice.h"
+#include "masterdata/customerservice.h"
 
-#include "customertreeservice.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "masterdata/customertreeservice.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 namespace
 {

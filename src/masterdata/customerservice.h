@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "status.h"
+#include "platform/core/status.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

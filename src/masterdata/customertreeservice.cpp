@@ -1,8 +1,8 @@
-#include "customertreeservice.h"
+#include "masterdata/customertreeservice.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "customertreewidget.h"
+#include "masterdata/customertreewidget.h"
 
 #include <QDropEvent>
 #include <QTreeWidgetItemIterator>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customertreeservice.h"
+#include "masterdata/customertreeservice.h"
 
 #include <QTreeWidget>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "newrowsimport.h"
+#include "masterdata/newrowsimport.h"
 
-#include "sqlutil.h"
-#include "transaction.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

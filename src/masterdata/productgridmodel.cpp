@@ -1,6 +1,6 @@
-#include "productgridmodel.h"
+#include "masterdata/productgridmodel.h"
 
-#include "sqllistmodel.h"
+#include "platform/grid/sqllistmodel.h"
 
 #include <QSqlRecord>
 

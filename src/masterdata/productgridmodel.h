@@ -1,7 +1,7 @@
 #pragma once
 
-#include "productservice.h"
-#include "status.h"
+#include "masterdata/productservice.h"
+#include "platform/core/status.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "productimport.h"
+#include "masterdata/productimport.h"
 
-#include "newrowsimport.h"
-#include "numbertext.h"
-#include "sheetreader.h"
+#include "masterdata/newrowsimport.h"
+#include "platform/core/numbertext.h"
+#include "platform/sheet/sheetreader.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "newrowsimport.h"
-#include "status.h"
+#include "masterdata/newrowsimport.h"
+#include "platform/core/status.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "productpick.h"
+#include "masterdata/productpick.h"
 
-#include "rounding.h"
-#include "sqlutil.h"
+#include "platform/core/rounding.h"
+#include "store/sqlutil.h"
 
 namespace productpick
 {

@@ -1,8 +1,8 @@
-#include "productservice.h"
+#include "masterdata/productservice.h"
 
-#include "rights.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "store/rights.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSet>
 #include <QSqlQuery>

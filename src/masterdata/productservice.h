@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account.h"
-#include "sqldialect.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/sql/sqldialect.h"
+#include "store/account.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,14 +1,14 @@
-#include "productswindow.h"
+#include "masterdata/productswindow.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "gridexport.h"
-#include "productgridmodel.h"
-#include "productimport.h"
-#include "rights.h"
-#include "sqllistmodel.h"
-#include "sqlrowmodel.h"
-#include "tickchooserdialog.h"
+#include "masterdata/productgridmodel.h"
+#include "masterdata/productimport.h"
+#include "masterdata/tickchooserdialog.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "productpick.h"
-#include "productservice.h"
-#include "settlingdialog.h"
-#include "tickchooser.h"
+#include "masterdata/productpick.h"
+#include "masterdata/productservice.h"
+#include "masterdata/tickchooser.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settlingdialog.h"
-#include "sqldialect.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/sql/sqldialect.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "tickchooser.h"
+#include "masterdata/tickchooser.h"
 
-#include "sqlutil.h"
-#include "transaction.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

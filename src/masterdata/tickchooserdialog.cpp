@@ -1,8 +1,8 @@
-#include "tickchooserdialog.h"
+#include "masterdata/tickchooserdialog.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "sqlrowmodel.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tickchooser.h"
+#include "masterdata/tickchooser.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "customerorderprint.h"
+#include "orders/customerorderprint.h"
 
-#include "appcontext.h"
-#include "report.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
-#include "templatestore.h"
+#include "documents/templatestore.h"
+#include "platform/report/report.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 namespace
 {

@@ -1,15 +1,15 @@
-#include "customerorderservice.h"
+#include "orders/customerorderservice.h"
 
-#include "appcontext.h"
-#include "cartonformularepository.h"
-#include "numbertext.h"
-#include "rights.h"
-#include "rounding.h"
-#include "settingsrecord.h"
-#include "sheet.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "entry/cartonformularepository.h"
+#include "platform/core/numbertext.h"
+#include "platform/core/rounding.h"
+#include "platform/sheet/sheet.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

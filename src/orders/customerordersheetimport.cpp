@@ -1,10 +1,10 @@
-#include "customerordersheetimport.h"
+#include "orders/customerordersheetimport.h"
 
-#include "numbertext.h"
-#include "rounding.h"
-#include "sheet.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/core/numbertext.h"
+#include "platform/core/rounding.h"
+#include "platform/sheet/sheet.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customerorderservice.h"
+#include "orders/customerorderservice.h"
 
 #include <QDialog>
 #include <functional>

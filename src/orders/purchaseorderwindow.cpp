@@ -1,4 +1,4 @@
-#include "purchaseorderwindow.h"
+#include "orders/purchaseorderwindow.h"
 
 PurchaseOrderWindow::PurchaseOrderWindow(AppContext &ctx, QWidget *parent)
     : StockInWindow(ctx, StockInBook::purchaseOrder(), parent)

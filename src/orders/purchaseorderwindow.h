@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stockinwindow.h"
+#include "orders/stockinwindow.h"
 
 // The purchase-order window (Tcgddform): the stock-in window over cgM/cgd with its own numbers and
 // print, and no posting.

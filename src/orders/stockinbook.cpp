@@ -1,4 +1,4 @@
-#include "stockinbook.h"
+#include "orders/stockinbook.h"
 
 StockInBook StockInBook::stockIn()
 {

@@ -1,10 +1,10 @@
-#include "stockinchooser.h"
+#include "orders/stockinchooser.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "gridcolumn.h"
-#include "sqlrowmodel.h"
-#include "stockinservice.h"
+#include "orders/stockinservice.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridcolumn.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "store/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

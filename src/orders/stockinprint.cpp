@@ -1,12 +1,12 @@
-#include "stockinprint.h"
+#include "orders/stockinprint.h"
 
-#include "appcontext.h"
-#include "capitals.h"
-#include "notereportfactory.h"
-#include "report.h"
-#include "settingsrecord.h"
-#include "sqlutil.h"
-#include "templatestore.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "platform/core/capitals.h"
+#include "platform/report/report.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 namespace stockinprint
 {

@@ -1,11 +1,11 @@
-#include "stockinservice.h"
+#include "orders/stockinservice.h"
 
-#include "appcontext.h"
-#include "rights.h"
-#include "settingsrecord.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "status.h"
-#include "stockinbook.h"
+#include "orders/stockinbook.h"
+#include "platform/core/status.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stockinservice.h"
+#include "orders/stockinservice.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "batchstatusdialog.h"
+#include "records/batchstatusdialog.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "detachchildren.h"
-#include "messenger.h"
-#include "notelistmodel.h"
-#include "notestatusservice.h"
-#include "recordsfilterbar.h"
-#include "recordsquery.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/ui/detachchildren.h"
+#include "records/notelistmodel.h"
+#include "records/notestatusservice.h"
+#include "records/recordsfilterbar.h"
+#include "records/recordsquery.h"
+#include "store/appcontext.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "notecounter.h"
+#include "records/notecounter.h"
 
-#include "sqlutil.h"
+#include "store/sqlutil.h"
 
 namespace notecounter
 {

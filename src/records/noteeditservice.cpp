@@ -1,17 +1,17 @@
-#include "noteeditservice.h"
+#include "records/noteeditservice.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "appcontext.h"
-#include "capitals.h"
-#include "datetext.h"
-#include "linecalculator.h"
-#include "notecounter.h"
-#include "notestamp.h"
-#include "numbertext.h"
-#include "rounding.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "entry/linecalculator.h"
+#include "platform/core/capitals.h"
+#include "platform/core/datetext.h"
+#include "platform/core/numbertext.h"
+#include "platform/core/rounding.h"
+#include "records/notecounter.h"
+#include "records/notestamp.h"
+#include "store/appcontext.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QLocale>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "question.h"
-#include "status.h"
+#include "platform/core/question.h"
+#include "platform/core/status.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "notelistmodel.h"
+#include "records/notelistmodel.h"
 
-#include "sqlutil.h"
+#include "store/sqlutil.h"
 
 namespace
 {

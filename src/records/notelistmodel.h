@@ -1,7 +1,7 @@
 #pragma once
 
-#include "keyedlistmodel.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/grid/keyedlistmodel.h"
 
 #include <functional>
 

@@ -1,13 +1,13 @@
-#include "notemodifydialog.h"
+#include "records/notemodifydialog.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "datetext.h"
-#include "messenger.h"
-#include "optionlists.h"
-#include "recordsquery.h"
-#include "sqlrowmodel.h"
-#include "sumbyquery.h"
+#include "platform/core/datetext.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/grid/sumbyquery.h"
+#include "records/recordsquery.h"
+#include "store/appcontext.h"
+#include "store/optionlists.h"
 
 #include <QComboBox>
 #include <QDateEdit>

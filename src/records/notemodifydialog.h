@@ -1,7 +1,7 @@
 #pragma once
 
-#include "noteeditservice.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "records/noteeditservice.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "notestamp.h"
+#include "records/notestamp.h"
 
-#include "appcontext.h"
-#include "sqlutil.h"
+#include "store/appcontext.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 

@@ -1,10 +1,10 @@
-#include "notestatusservice.h"
+#include "records/notestatusservice.h"
 
-#include "appcontext.h"
-#include "notestamp.h"
-#include "rights.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "records/notestamp.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "question.h"
-#include "recordsquery.h"
-#include "status.h"
+#include "platform/core/question.h"
+#include "platform/core/status.h"
+#include "records/recordsquery.h"
 
 #include <QString>
 

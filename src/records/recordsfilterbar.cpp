@@ -1,9 +1,9 @@
-#include "recordsfilterbar.h"
+#include "records/recordsfilterbar.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "datetext.h"
-#include "fillonopencombobox.h"
+#include "platform/core/datetext.h"
+#include "platform/ui/fillonopencombobox.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

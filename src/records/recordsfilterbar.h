@@ -1,7 +1,7 @@
 #pragma once
 
-#include "recordsquery.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "records/recordsquery.h"
 
 #include <QDate>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gridcolumn.h"
-#include "notestatusservice.h"
-#include "recordsquery.h"
+#include "platform/grid/gridcolumn.h"
+#include "records/notestatusservice.h"
+#include "records/recordsquery.h"
 
 #include <QDate>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "recordsquery.h"
+#include "records/recordsquery.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "datetext.h"
-#include "sqlutil.h"
+#include "platform/core/datetext.h"
+#include "store/sqlutil.h"
 
 #include <QPair>
 #include <QSqlQuery>

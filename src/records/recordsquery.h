@@ -1,8 +1,8 @@
 #pragma once
 
-#include "keyedlistmodel.h"
-#include "sqldialect.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/grid/keyedlistmodel.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "reprintservice.h"
+#include "records/reprintservice.h"
 
-#include "appcontext.h"
-#include "notestamp.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "records/notestamp.h"
+#include "store/appcontext.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

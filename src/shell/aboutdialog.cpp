@@ -1,6 +1,6 @@
-#include "aboutdialog.h"
+#include "shell/aboutdialog.h"
 
-#include "producttitle.h"
+#include "shell/producttitle.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

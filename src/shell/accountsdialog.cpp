@@ -1,8 +1,8 @@
-#include "accountsdialog.h"
+#include "shell/accountsdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "rights.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
 
 #include <QComboBox>
 #include <QGridLayout>

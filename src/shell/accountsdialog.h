@@ -1,6 +1,6 @@
 #pragma once
 
-#include "userservice.h"
+#include "store/userservice.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "clickablelabel.h"
+#include "shell/clickablelabel.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "databasechoice.h"
+#include "shell/databasechoice.h"
 
-#include "appcontext.h"
-#include "database.h"
+#include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QDir>
 #include <QSettings>

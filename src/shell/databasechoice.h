@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serveraddress.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "store/serveraddress.h"
 
 #include <QString>
 #include <functional>

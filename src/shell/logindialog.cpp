@@ -1,9 +1,9 @@
-#include "logindialog.h"
+#include "shell/logindialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "producttitle.h"
-#include "serverdialog.h"
+#include "platform/core/messenger.h"
+#include "shell/producttitle.h"
+#include "shell/serverdialog.h"
+#include "store/appcontext.h"
 
 #include <QComboBox>
 #include <QFormLayout>

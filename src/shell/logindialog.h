@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account.h"
-#include "databasechoice.h"
-#include "loginservice.h"
+#include "shell/databasechoice.h"
+#include "store/account.h"
+#include "store/loginservice.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "databasechoice.h"
+#include "shell/databasechoice.h"
 #include <optional>
 
 #include <QMainWindow>

@@ -1,7 +1,7 @@
-#include "serverdialog.h"
+#include "shell/serverdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "accountsquery.h"
+#include "statistics/accountsquery.h"
 
-#include "datetext.h"
-#include "transaction.h"
+#include "platform/core/datetext.h"
+#include "store/transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

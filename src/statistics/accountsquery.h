@@ -1,8 +1,8 @@
 #pragma once
 
-#include "statisticsquery.h"
+#include "statistics/statisticsquery.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDatabase>
 

@@ -1,12 +1,12 @@
-#include "customeraccountswindow.h"
+#include "statistics/customeraccountswindow.h"
 
-#include "accountsquery.h"
-#include "appcontext.h"
-#include "datagrid.h"
-#include "filterwidgets.h"
-#include "messenger.h"
-#include "sqllistmodel.h"
-#include "sumbyquery.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sumbyquery.h"
+#include "statistics/accountsquery.h"
+#include "statistics/filterwidgets.h"
+#include "store/appcontext.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,12 +1,12 @@
-#include "filterwidgets.h"
+#include "statistics/filterwidgets.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "datagrid.h"
-#include "datetext.h"
-#include "gridexport.h"
-#include "messenger.h"
-#include "sheetwriter.h"
+#include "platform/core/datetext.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/sheet/sheetwriter.h"
 
 #include <QBoxLayout>
 #include <QCalendarWidget>

@@ -1,15 +1,15 @@
-#include "purchasereconciliationwindow.h"
+#include "statistics/purchasereconciliationwindow.h"
 
-#include "accountsquery.h"
-#include "appcontext.h"
-#include "datagrid.h"
-#include "filterwidgets.h"
-#include "messenger.h"
-#include "report.h"
-#include "reportpreview.h"
-#include "sqllistmodel.h"
-#include "statementprint.h"
-#include "sumbyquery.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sumbyquery.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "statistics/accountsquery.h"
+#include "statistics/filterwidgets.h"
+#include "statistics/statementprint.h"
+#include "store/appcontext.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -1,11 +1,11 @@
-#include "statementprint.h"
+#include "statistics/statementprint.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "notereportfactory.h"
-#include "report.h"
-#include "settingsrecord.h"
-#include "templatestore.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "platform/report/report.h"
+#include "store/settingsrecord.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "statisticsquery.h"
+#include "statistics/statisticsquery.h"
 
 #include <QSqlDatabase>
 #include <optional>

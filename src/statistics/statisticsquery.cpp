@@ -1,6 +1,6 @@
-#include "statisticsquery.h"
+#include "statistics/statisticsquery.h"
 
-#include "datetext.h"
+#include "platform/core/datetext.h"
 
 namespace
 {

@@ -1,16 +1,16 @@
-#include "statisticswindow.h"
+#include "statistics/statisticswindow.h"
 
-#include "appcontext.h"
-#include "applyscreencaptions.h"
-#include "datagrid.h"
-#include "filterwidgets.h"
-#include "messenger.h"
-#include "report.h"
-#include "reportpreview.h"
-#include "screencaptions.h"
-#include "sqllistmodel.h"
-#include "statementprint.h"
-#include "sumbyquery.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sumbyquery.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "settings/applyscreencaptions.h"
+#include "statistics/filterwidgets.h"
+#include "statistics/statementprint.h"
+#include "store/appcontext.h"
+#include "store/screencaptions.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

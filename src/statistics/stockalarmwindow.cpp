@@ -1,10 +1,10 @@
-#include "stockalarmwindow.h"
+#include "statistics/stockalarmwindow.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "filterwidgets.h"
-#include "messenger.h"
-#include "sqlrowmodel.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "statistics/filterwidgets.h"
+#include "store/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

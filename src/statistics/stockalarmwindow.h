@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accountsquery.h"
+#include "statistics/accountsquery.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "addcolumnscript.h"
+#include "store/addcolumnscript.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "appcontext.h"
+#include "store/appcontext.h"
 
 QDateTime AppContext::now() const
 {

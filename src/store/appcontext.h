@@ -1,13 +1,13 @@
 #pragma once
 
-#include "account.h"
+#include "store/account.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
 
-#include "messenger.h"
+#include "platform/core/messenger.h"
 
 // What windows and services share: the database connection, the logged-in account, the data
 // directory, the message boxes and the clock. Built once by main (or by a test) and handed down.

@@ -1,7 +1,7 @@
-#include "backgroundquery.h"
+#include "store/backgroundquery.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
 
 #include <QMutex>
 #include <QSet>

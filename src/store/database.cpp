@@ -1,10 +1,10 @@
-#include "database.h"
+#include "store/database.h"
 
-#include "addcolumnscript.h"
-#include "backgroundquery.h"
-#include "schemascript.h"
-#include "sqldialect.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/addcolumnscript.h"
+#include "store/backgroundquery.h"
+#include "store/schemascript.h"
+#include "store/transaction.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "loginservice.h"
+#include "store/loginservice.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "passwordhash.h"
-#include "sqlutil.h"
+#include "store/passwordhash.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "account.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "store/account.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,9 +1,9 @@
-#include "optionlists.h"
+#include "store/optionlists.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "sqlutil.h"
-#include "transaction.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

@@ -1,4 +1,4 @@
-#include "passwordhash.h"
+#include "store/passwordhash.h"
 
 #include <sodium.h>
 

@@ -1,7 +1,7 @@
-#include "rights.h"
+#include "store/rights.h"
 
-#include "appcontext.h"
-#include "messenger.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
 
 namespace rights
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "account.h"
+#include "store/account.h"
 
 class AppContext;
 

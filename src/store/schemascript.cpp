@@ -1,4 +1,4 @@
-#include "schemascript.h"
+#include "store/schemascript.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status.h"
+#include "platform/core/status.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "serveraddress.h"
+#include "store/serveraddress.h"
 
 #include <QRegularExpression>
 #include <QUrl>

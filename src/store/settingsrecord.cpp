@@ -1,6 +1,6 @@
-#include "settingsrecord.h"
+#include "store/settingsrecord.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlQuery>
 

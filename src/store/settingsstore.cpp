@@ -1,8 +1,8 @@
-#include "settingsstore.h"
+#include "store/settingsstore.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 namespace
 {

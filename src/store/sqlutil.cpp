@@ -1,7 +1,7 @@
-#include "sqlutil.h"
+#include "store/sqlutil.h"
 
-#include "fieldlookup.h"
-#include "sqldialect.h"
+#include "platform/core/fieldlookup.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>

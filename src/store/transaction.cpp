@@ -1,7 +1,7 @@
-#include "transaction.h"
+#include "store/transaction.h"
 
-#include "sqldialect.h"
-#include "sqlutil.h"
+#include "platform/sql/sqldialect.h"
+#include "store/sqlutil.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
-#include "userservice.h"
+#include "store/userservice.h"
 
-#include "passwordhash.h"
-#include "rights.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
+#include "platform/sql/sqldialect.h"
+#include "store/passwordhash.h"
+#include "store/rights.h"
+#include "store/sqlutil.h"
 
 Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
 {

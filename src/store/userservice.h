@@ -1,8 +1,8 @@
 #pragma once
 
-#include "account.h"
-#include "loginservice.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "store/account.h"
+#include "store/loginservice.h"
 
 #include <QSqlDatabase>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "chequedesign.h"
-#include "chequefiller.h"
-#include "report.h"
-#include "templatestore.h"
-#include "templatewriter.h"
-#include "testdb.h"
+#include "cheques/chequedesign.h"
+#include "cheques/chequefiller.h"
+#include "documents/templatestore.h"
+#include "platform/report/report.h"
+#include "platform/report/templatewriter.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "chequenumerals.h"
+#include "cheques/chequenumerals.h"
 
 #include <QtTest>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "builders.h"
-#include "chequeregister.h"
-#include "faults.h"
-#include "testdb.h"
+#include "cheques/chequeregister.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -1,11 +1,11 @@
-#include "builders.h"
-#include "chequedesign.h"
-#include "chequeregister.h"
-#include "chequewindow.h"
-#include "datagrid.h"
-#include "reportpreview.h"
-#include "templatewriter.h"
-#include "testdb.h"
+#include "cheques/chequedesign.h"
+#include "cheques/chequeregister.h"
+#include "cheques/chequewindow.h"
+#include "platform/grid/datagrid.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/templatewriter.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "cartonformula.h"
-#include "cartonformularepository.h"
-#include "formulatableservice.h"
-#include "linecalculator.h"
-#include "testdb.h"
+#include "entry/cartonformula.h"
+#include "entry/cartonformularepository.h"
+#include "entry/formulatableservice.h"
+#include "entry/linecalculator.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

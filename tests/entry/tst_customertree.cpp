@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "customertreeservice.h"
-#include "testdb.h"
+#include "masterdata/customertreeservice.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "entrypage.h"
-#include "orderpickerdialog.h"
-#include "productpickerdialog.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "entry/entrypage.h"
+#include "entry/orderpickerdialog.h"
+#include "entry/productpickerdialog.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "faults.h"
-#include "formulatableservice.h"
-#include "orderpicker.h"
-#include "productpicker.h"
-#include "testdb.h"
+#include "entry/formulatableservice.h"
+#include "entry/orderpicker.h"
+#include "entry/productpicker.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

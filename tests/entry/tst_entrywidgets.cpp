@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "buttonenterfilter.h"
-#include "customerpanel.h"
-#include "customertreewidget.h"
-#include "formuladialog.h"
-#include "newcustomerdialog.h"
-#include "testdb.h"
+#include "entry/customerpanel.h"
+#include "entry/formuladialog.h"
+#include "entry/newcustomerdialog.h"
+#include "masterdata/customertreewidget.h"
+#include "platform/ui/buttonenterfilter.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLabel>
 #include <QLineEdit>

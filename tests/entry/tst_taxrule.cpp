@@ -1,4 +1,4 @@
-#include "taxrule.h"
+#include "entry/taxrule.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "orderpicker.h"
-#include "productpicker.h"
-#include "rowtext.h"
-#include "testdb.h"
-#include "workinglinesservice.h"
+#include "entry/orderpicker.h"
+#include "entry/productpicker.h"
+#include "entry/workinglinesservice.h"
+#include "support/builders.h"
+#include "support/rowtext.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

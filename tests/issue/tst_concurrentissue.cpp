@@ -1,8 +1,8 @@
-#include "builders.h"
-#include "database.h"
-#include "issueservice.h"
-#include "notenumbering.h"
-#include "testdb.h"
+#include "issue/issueservice.h"
+#include "issue/notenumbering.h"
+#include "store/database.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QSet>
 #include <QSqlError>

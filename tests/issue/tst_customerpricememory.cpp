@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "customerpricememory.h"
-#include "testdb.h"
+#include "issue/customerpricememory.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

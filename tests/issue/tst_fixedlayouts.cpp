@@ -1,4 +1,4 @@
-#include "fixedlayouts.h"
+#include "issue/fixedlayouts.h"
 
 #include <QtTest>
 

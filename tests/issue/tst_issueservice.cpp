@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "faults.h"
-#include "issueservice.h"
-#include "noteprintdata.h"
-#include "otherprogram.h"
-#include "testdb.h"
+#include "issue/issueservice.h"
+#include "issue/noteprintdata.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/otherprogram.h"
+#include "support/testdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

@@ -1,9 +1,9 @@
 #define ZX_USE_UTF8
-#include "builders.h"
-#include "labelsheet.h"
-#include "pagepainter.h"
-#include "reportprinter.h"
-#include "testdb.h"
+#include "issue/labelsheet.h"
+#include "platform/report/pagepainter.h"
+#include "platform/report/reportprinter.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QProcess>

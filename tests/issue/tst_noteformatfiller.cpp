@@ -1,12 +1,12 @@
-#include "builders.h"
-#include "capitals.h"
-#include "issueservice.h"
-#include "noteformatfiller.h"
-#include "noteprintdata.h"
-#include "notereportfactory.h"
-#include "report.h"
-#include "templatestore.h"
-#include "testdb.h"
+#include "documents/notereportfactory.h"
+#include "documents/templatestore.h"
+#include "issue/issueservice.h"
+#include "issue/noteformatfiller.h"
+#include "issue/noteprintdata.h"
+#include "platform/core/capitals.h"
+#include "platform/report/report.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

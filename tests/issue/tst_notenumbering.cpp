@@ -1,5 +1,5 @@
-#include "notenumbering.h"
-#include "testdb.h"
+#include "issue/notenumbering.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "notepdfexport.h"
-#include "testdb.h"
+#include "issue/notepdfexport.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "noteprintdata.h"
-#include "testdb.h"
+#include "issue/noteprintdata.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

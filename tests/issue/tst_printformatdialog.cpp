@@ -1,10 +1,10 @@
-#include "faults.h"
-#include "printformatdialog.h"
-#include "reportdesignerwindow.h"
-#include "settingsrecord.h"
-#include "templatedesigner.h"
-#include "templatereader.h"
-#include "testdb.h"
+#include "issue/printformatdialog.h"
+#include "issue/templatedesigner.h"
+#include "platform/report/reportdesignerwindow.h"
+#include "platform/report/templatereader.h"
+#include "store/settingsrecord.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "builders.h"
-#include "issueservice.h"
-#include "notepdfexport.h"
-#include "otherprogram.h"
-#include "printformatdialog.h"
-#include "reportnoteprinter.h"
-#include "settingsrecord.h"
-#include "testdb.h"
+#include "issue/issueservice.h"
+#include "issue/notepdfexport.h"
+#include "issue/printformatdialog.h"
+#include "issue/reportnoteprinter.h"
+#include "store/settingsrecord.h"
+#include "support/builders.h"
+#include "support/otherprogram.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
-#include "backupservice.h"
-#include "builders.h"
-#include "database.h"
 #include "fulldisk.h"
-#include "otherprogram.h"
-#include "restoreservice.h"
-#include "testdb.h"
+#include "maintenance/backupservice.h"
+#include "maintenance/restoreservice.h"
+#include "store/database.h"
+#include "support/builders.h"
+#include "support/otherprogram.h"
+#include "support/testdb.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "backupdialog.h"
-#include "backupservice.h"
-#include "builders.h"
-#include "restoredialog.h"
-#include "testdb.h"
+#include "maintenance/backupdialog.h"
+#include "maintenance/backupservice.h"
+#include "maintenance/restoredialog.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "builders.h"
-#include "database.h"
-#include "servercopy.h"
-#include "testdb.h"
+#include "maintenance/servercopy.h"
+#include "store/database.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QSqlQuery>
 #include <QtTest>

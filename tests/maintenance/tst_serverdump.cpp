@@ -1,8 +1,8 @@
-#include "backupservice.h"
-#include "builders.h"
-#include "restoreservice.h"
-#include "serverdump.h"
-#include "testdb.h"
+#include "maintenance/backupservice.h"
+#include "maintenance/restoreservice.h"
+#include "maintenance/serverdump.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>

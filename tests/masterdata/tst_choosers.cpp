@@ -1,8 +1,8 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
-#include "tickchooserdialog.h"
+#include "masterdata/tickchooserdialog.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "customerpricelistwindow.h"
-#include "customertreewidget.h"
-#include "datagrid.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "masterdata/customerpricelistwindow.h"
+#include "masterdata/customertreewidget.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

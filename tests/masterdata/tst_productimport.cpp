@@ -1,8 +1,8 @@
-#include "builders.h"
-#include "faults.h"
-#include "productimport.h"
-#include "sheetwriter.h"
-#include "testdb.h"
+#include "masterdata/productimport.h"
+#include "platform/sheet/sheetwriter.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QtTest>

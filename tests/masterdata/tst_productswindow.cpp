@@ -1,13 +1,13 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "faults.h"
-#include "gridexport.h"
-#include "productgridmodel.h"
-#include "productpick.h"
-#include "productswindow.h"
-#include "sheetreader.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "masterdata/productgridmodel.h"
+#include "masterdata/productpick.h"
+#include "masterdata/productswindow.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/sheet/sheetreader.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QFile>

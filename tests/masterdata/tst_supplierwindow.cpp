@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "sheetreader.h"
-#include "sheetwriter.h"
-#include "sqlrowmodel.h"
-#include "supplierwindow.h"
-#include "testdb.h"
+#include "masterdata/supplierwindow.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/sheet/sheetreader.h"
+#include "platform/sheet/sheetwriter.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

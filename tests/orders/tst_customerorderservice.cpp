@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "customerorderservice.h"
-#include "faults.h"
-#include "rights.h"
-#include "sheet.h"
-#include "testdb.h"
+#include "orders/customerorderservice.h"
+#include "platform/sheet/sheet.h"
+#include "store/rights.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,8 +1,8 @@
-#include "builders.h"
-#include "customerordersheetimport.h"
-#include "faults.h"
-#include "sheet.h"
-#include "testdb.h"
+#include "orders/customerordersheetimport.h"
+#include "platform/sheet/sheet.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

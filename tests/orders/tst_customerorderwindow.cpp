@@ -1,13 +1,13 @@
-#include "builders.h"
-#include "customerorderwindow.h"
-#include "datagrid.h"
-#include "issueservice.h"
-#include "noteprinter.h"
-#include "renderedpage.h"
-#include "rights.h"
-#include "sqllistmodel.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "issue/issueservice.h"
+#include "issue/noteprinter.h"
+#include "orders/customerorderwindow.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/report/renderedpage.h"
+#include "store/rights.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QCheckBox>
 #include <QComboBox>

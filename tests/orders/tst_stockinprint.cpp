@@ -1,8 +1,8 @@
-#include "report.h"
-#include "stockinprint.h"
-#include "stockinservice.h"
-#include "templatestore.h"
-#include "testdb.h"
+#include "documents/templatestore.h"
+#include "orders/stockinprint.h"
+#include "orders/stockinservice.h"
+#include "platform/report/report.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

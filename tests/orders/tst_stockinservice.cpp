@@ -1,7 +1,7 @@
-#include "builders.h"
-#include "faults.h"
-#include "stockinservice.h"
-#include "testdb.h"
+#include "orders/stockinservice.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

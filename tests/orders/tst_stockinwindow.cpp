@@ -1,11 +1,11 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "productswindow.h"
-#include "purchaseorderwindow.h"
-#include "sqlrowmodel.h"
-#include "stockinchooser.h"
-#include "stockinwindow.h"
-#include "testdb.h"
+#include "masterdata/productswindow.h"
+#include "orders/purchaseorderwindow.h"
+#include "orders/stockinchooser.h"
+#include "orders/stockinwindow.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

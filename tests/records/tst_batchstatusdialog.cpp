@@ -1,7 +1,7 @@
-#include "batchstatusdialog.h"
-#include "builders.h"
-#include "datagrid.h"
-#include "testdb.h"
+#include "platform/grid/datagrid.h"
+#include "records/batchstatusdialog.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLineEdit>
 #include <QPushButton>

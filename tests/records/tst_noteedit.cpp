@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "noteeditservice.h"
-#include "notestatusservice.h"
-#include "reprintservice.h"
-#include "rowtext.h"
-#include "testdb.h"
+#include "records/noteeditservice.h"
+#include "records/notestatusservice.h"
+#include "records/reprintservice.h"
+#include "support/builders.h"
+#include "support/rowtext.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "noteeditservice.h"
-#include "notemodifydialog.h"
-#include "rowtext.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "records/noteeditservice.h"
+#include "records/notemodifydialog.h"
+#include "support/builders.h"
+#include "support/rowtext.h"
+#include "support/testdb.h"
 
 #include <QDateEdit>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "notestatusservice.h"
-#include "testdb.h"
+#include "records/notestatusservice.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

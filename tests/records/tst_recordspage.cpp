@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "datagrid.h"
-#include "notelistmodel.h"
-#include "notemodifydialog.h"
-#include "recordspage.h"
-#include "rowtext.h"
-#include "testdb.h"
+#include "platform/grid/datagrid.h"
+#include "records/notelistmodel.h"
+#include "records/notemodifydialog.h"
+#include "records/recordspage.h"
+#include "support/builders.h"
+#include "support/rowtext.h"
+#include "support/testdb.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "builders.h"
-#include "recordsquery.h"
-#include "testdb.h"
+#include "records/recordsquery.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QLocale>
 #include <QSqlQuery>

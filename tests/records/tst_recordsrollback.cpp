@@ -1,9 +1,9 @@
-#include "builders.h"
-#include "faults.h"
-#include "noteeditservice.h"
-#include "notestatusservice.h"
-#include "reprintservice.h"
-#include "testdb.h"
+#include "records/noteeditservice.h"
+#include "records/notestatusservice.h"
+#include "records/reprintservice.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 #include <functional>

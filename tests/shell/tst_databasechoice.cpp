@@ -1,8 +1,8 @@
-#include "databasechoice.h"
-#include "logindialog.h"
-#include "mainwindow.h"
-#include "serverdialog.h"
-#include "testdb.h"
+#include "shell/databasechoice.h"
+#include "shell/logindialog.h"
+#include "shell/mainwindow.h"
+#include "shell/serverdialog.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "builders.h"
-#include "customerlistwindow.h"
-#include "customerpanel.h"
-#include "customertreewidget.h"
-#include "entrypage.h"
-#include "mainwindow.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "entry/customerpanel.h"
+#include "entry/entrypage.h"
+#include "masterdata/customerlistwindow.h"
+#include "masterdata/customertreewidget.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "shell/mainwindow.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QAction>
 #include <QApplication>

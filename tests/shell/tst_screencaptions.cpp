@@ -1,11 +1,11 @@
-#include "applyscreencaptions.h"
-#include "captionsettingsdialog.h"
-#include "datagrid.h"
-#include "entrypage.h"
-#include "fieldlabel.h"
-#include "mainwindow.h"
-#include "screencaptions.h"
-#include "testdb.h"
+#include "entry/entrypage.h"
+#include "platform/grid/datagrid.h"
+#include "platform/ui/fieldlabel.h"
+#include "settings/applyscreencaptions.h"
+#include "settings/captionsettingsdialog.h"
+#include "shell/mainwindow.h"
+#include "store/screencaptions.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>

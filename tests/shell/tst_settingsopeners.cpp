@@ -1,9 +1,9 @@
-#include "companysettingsdialog.h"
-#include "entrypage.h"
-#include "mainwindow.h"
-#include "settingsrecord.h"
-#include "systemsettingsdialog.h"
-#include "testdb.h"
+#include "entry/entrypage.h"
+#include "settings/companysettingsdialog.h"
+#include "settings/systemsettingsdialog.h"
+#include "shell/mainwindow.h"
+#include "store/settingsrecord.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>

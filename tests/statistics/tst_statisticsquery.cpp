@@ -1,9 +1,9 @@
-#include "accountsquery.h"
-#include "builders.h"
-#include "rowtext.h"
-#include "sqllistmodel.h"
-#include "statisticsquery.h"
-#include "testdb.h"
+#include "platform/grid/sqllistmodel.h"
+#include "statistics/accountsquery.h"
+#include "statistics/statisticsquery.h"
+#include "support/builders.h"
+#include "support/rowtext.h"
+#include "support/testdb.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,5 +1,5 @@
-#include "backgroundquery.h"
-#include "testdb.h"
+#include "store/backgroundquery.h"
+#include "support/testdb.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

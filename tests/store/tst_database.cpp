@@ -1,9 +1,9 @@
-#include "database.h"
-#include "optionlists.h"
-#include "schemascript.h"
-#include "settingsrecord.h"
-#include "sqldialect.h"
-#include "testdb.h"
+#include "platform/sql/sqldialect.h"
+#include "store/database.h"
+#include "store/optionlists.h"
+#include "store/schemascript.h"
+#include "store/settingsrecord.h"
+#include "support/testdb.h"
 
 #include <QFile>
 #include <QSqlError>

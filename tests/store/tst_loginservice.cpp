@@ -1,8 +1,8 @@
-#include "loginservice.h"
-#include "passwordhash.h"
-#include "rights.h"
-#include "testdb.h"
-#include "userservice.h"
+#include "store/loginservice.h"
+#include "store/passwordhash.h"
+#include "store/rights.h"
+#include "store/userservice.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "faults.h"
-#include "optionlists.h"
-#include "screencaptions.h"
-#include "settingsrecord.h"
-#include "settingsstore.h"
-#include "testdb.h"
+#include "store/optionlists.h"
+#include "store/screencaptions.h"
+#include "store/settingsrecord.h"
+#include "store/settingsstore.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QtTest>
 

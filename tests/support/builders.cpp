@@ -1,6 +1,6 @@
-#include "builders.h"
+#include "support/builders.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QMap>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "faults.h"
+#include "support/faults.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

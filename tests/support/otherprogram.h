@@ -1,7 +1,7 @@
 #pragma once
 
-#include "serveraddress.h"
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
+#include "store/serveraddress.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

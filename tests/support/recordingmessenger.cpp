@@ -1,4 +1,4 @@
-#include "recordingmessenger.h"
+#include "support/recordingmessenger.h"
 
 void RecordingMessenger::show(const QString &caption, const QString &text, Icon icon)
 {

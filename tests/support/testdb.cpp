@@ -1,7 +1,7 @@
-#include "testdb.h"
+#include "support/testdb.h"
 
-#include "database.h"
-#include "sqlutil.h"
+#include "store/database.h"
+#include "store/sqlutil.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "appcontext.h"
-#include "recordingmessenger.h"
-#include "serveraddress.h"
+#include "store/appcontext.h"
+#include "store/serveraddress.h"
+#include "support/recordingmessenger.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "barcodeencoder.h"
+#include "platform/barcode/barcodeencoder.h"
 
 #include <QPainter>
 #include <ZXing/BitMatrix.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "question.h"
+#include "platform/core/question.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "numbertext.h"
+#include "platform/core/numbertext.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "rounding.h"
+#include "platform/core/rounding.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "userfolders.h"
+#include "platform/core/userfolders.h"
 
 #include <QDir>
 #include <QStandardPaths>

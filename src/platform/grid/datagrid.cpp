@@ -1,13 +1,13 @@
-#include "datagrid.h"
+#include "platform/grid/datagrid.h"
 
-#include "griddelegate.h"
-#include "gridfinddialog.h"
-#include "gridfooter.h"
-#include "gridheader.h"
-#include "keyedlistmodel.h"
-#include "messenger.h"
-#include "sqllistmodel.h"
-#include "sqlrowmodel.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/griddelegate.h"
+#include "platform/grid/gridfinddialog.h"
+#include "platform/grid/gridfooter.h"
+#include "platform/grid/gridheader.h"
+#include "platform/grid/keyedlistmodel.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sqlrowmodel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gridcolumn.h"
-#include "messenger.h"
-#include "status.h"
+#include "platform/core/messenger.h"
+#include "platform/core/status.h"
+#include "platform/grid/gridcolumn.h"
 
 #include <QList>
 #include <QMenu>

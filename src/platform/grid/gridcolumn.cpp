@@ -1,4 +1,4 @@
-#include "gridcolumn.h"
+#include "platform/grid/gridcolumn.h"
 
 GridColumn::GridColumn(QString field, QString title, int width)
     : m_field(std::move(field)), m_title(title.isEmpty() ? m_field : std::move(title)), m_width(width)

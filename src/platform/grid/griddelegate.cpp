@@ -1,6 +1,6 @@
-#include "griddelegate.h"
+#include "platform/grid/griddelegate.h"
 
-#include "datagrid.h"
+#include "platform/grid/datagrid.h"
 
 #include <QAction>
 #include <QApplication>

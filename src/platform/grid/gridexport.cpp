@@ -1,8 +1,8 @@
-#include "gridexport.h"
+#include "platform/grid/gridexport.h"
 
-#include "datagrid.h"
-#include "messenger.h"
-#include "sheetwriter.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/sheet/sheetwriter.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "gridfinddialog.h"
+#include "platform/grid/gridfinddialog.h"
 
-#include "datagrid.h"
+#include "platform/grid/datagrid.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
-#include "gridfooter.h"
+#include "platform/grid/gridfooter.h"
 
-#include "datagrid.h"
+#include "platform/grid/datagrid.h"
 
 #include <QHeaderView>
 #include <QPainter>

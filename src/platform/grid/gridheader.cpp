@@ -1,6 +1,6 @@
-#include "gridheader.h"
+#include "platform/grid/gridheader.h"
 
-#include "datagrid.h"
+#include "platform/grid/datagrid.h"
 
 #include <QPainter>
 #include <QStyleOptionHeader>

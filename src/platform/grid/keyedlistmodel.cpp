@@ -1,6 +1,6 @@
-#include "keyedlistmodel.h"
+#include "platform/grid/keyedlistmodel.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sqldialect.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

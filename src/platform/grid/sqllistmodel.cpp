@@ -1,6 +1,6 @@
-#include "sqllistmodel.h"
+#include "platform/grid/sqllistmodel.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "sqlrowmodel.h"
-#include "numbertext.h"
-#include "sqldialect.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/core/numbertext.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QLocale>
 #include <QSqlDriver>

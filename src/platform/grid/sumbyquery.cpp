@@ -1,6 +1,6 @@
-#include "sumbyquery.h"
+#include "platform/grid/sumbyquery.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

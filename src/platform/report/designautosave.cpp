@@ -1,7 +1,7 @@
-#include "designautosave.h"
+#include "platform/report/designautosave.h"
 
-#include "templatereader.h"
-#include "templatewriter.h"
+#include "platform/report/templatereader.h"
+#include "platform/report/templatewriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>

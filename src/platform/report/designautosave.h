@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QString>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "designcanvas.h"
+#include "platform/report/designcanvas.h"
 
-#include "pagepainter.h"
+#include "platform/report/pagepainter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

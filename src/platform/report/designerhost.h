@@ -1,8 +1,8 @@
 #pragma once
 
-#include "renderedpage.h"
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/renderedpage.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QByteArray>
 #include <QString>

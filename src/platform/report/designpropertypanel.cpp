@@ -1,6 +1,6 @@
-#include "designpropertypanel.h"
+#include "platform/report/designpropertypanel.h"
 
-#include "messenger.h"
+#include "platform/core/messenger.h"
 
 #include <QCheckBox>
 #include <QComboBox>

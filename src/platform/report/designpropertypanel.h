@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportdesigndocument.h"
+#include "platform/report/reportdesigndocument.h"
 
 #include <QHash>
 #include <QWidget>

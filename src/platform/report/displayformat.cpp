@@ -1,6 +1,6 @@
-#include "displayformat.h"
+#include "platform/report/displayformat.h"
 
-#include "rounding.h"
+#include "platform/core/rounding.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "expressionevaluator.h"
+#include "platform/report/expressionevaluator.h"
 
-#include "displayformat.h"
+#include "platform/report/displayformat.h"
 
 #include <QSet>
 #include <vector>

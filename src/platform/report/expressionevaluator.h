@@ -1,7 +1,7 @@
 #pragma once
 
-#include "expressionscope.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/expressionscope.h"
 
 // The language inside the [ ] of a text object:
 //   sdbst."金额"                       a field of a dataset (of the row being printed in a data band,

@@ -1,6 +1,6 @@
-#include "listdataset.h"
+#include "platform/report/listdataset.h"
 
-#include "fieldlookup.h"
+#include "platform/core/fieldlookup.h"
 
 ListDataset::ListDataset(QList<QVariantMap> rows, int currentRow)
     : m_rows(std::move(rows)), m_current(currentRow)

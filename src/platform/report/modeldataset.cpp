@@ -1,4 +1,4 @@
-#include "modeldataset.h"
+#include "platform/report/modeldataset.h"
 
 #include <QAbstractItemModel>
 #include <QSqlQueryModel>

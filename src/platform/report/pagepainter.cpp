@@ -1,4 +1,4 @@
-#include "pagepainter.h"
+#include "platform/report/pagepainter.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "pagesetupdialog.h"
+#include "platform/report/pagesetupdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pagesetup.h"
+#include "platform/report/pagesetup.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
-#include "report.h"
+#include "platform/report/report.h"
 
-#include "expressionevaluator.h"
-#include "listdataset.h"
-#include "modeldataset.h"
-#include "reportbuilder.h"
-#include "sqlquerydataset.h"
-#include "templatereader.h"
-#include "templatewriter.h"
+#include "platform/report/expressionevaluator.h"
+#include "platform/report/listdataset.h"
+#include "platform/report/modeldataset.h"
+#include "platform/report/reportbuilder.h"
+#include "platform/report/sqlquerydataset.h"
+#include "platform/report/templatereader.h"
+#include "platform/report/templatewriter.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dataset.h"
-#include "expressionscope.h"
-#include "renderedpage.h"
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/dataset.h"
+#include "platform/report/expressionscope.h"
+#include "platform/report/renderedpage.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QByteArray>
 #include <QDate>

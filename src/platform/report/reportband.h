@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reportobject.h"
+#include "platform/report/reportobject.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "reportbuilder.h"
+#include "platform/report/reportbuilder.h"
 
-#include "expressionevaluator.h"
+#include "platform/report/expressionevaluator.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "expressionscope.h"
-#include "renderedpage.h"
-#include "reporttemplate.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/expressionscope.h"
+#include "platform/report/renderedpage.h"
+#include "platform/report/reporttemplate.h"
 
 // Lays a template's bands out on pages and evaluates every visible object. Band heights are
 // fixed, so the layout is known before any text: page count is exact on every page.

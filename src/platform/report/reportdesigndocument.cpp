@@ -1,7 +1,7 @@
-#include "reportdesigndocument.h"
+#include "platform/report/reportdesigndocument.h"
 
-#include "templatereader.h"
-#include "templatewriter.h"
+#include "platform/report/templatereader.h"
+#include "platform/report/templatewriter.h"
 
 #include <QUndoCommand>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "reportdesignerwindow.h"
+#include "platform/report/reportdesignerwindow.h"
 
-#include "designcanvas.h"
-#include "designpropertypanel.h"
-#include "messenger.h"
-#include "pagesetupdialog.h"
-#include "reportpreview.h"
+#include "platform/core/messenger.h"
+#include "platform/report/designcanvas.h"
+#include "platform/report/designpropertypanel.h"
+#include "platform/report/pagesetupdialog.h"
+#include "platform/report/reportpreview.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "designautosave.h"
-#include "designerhost.h"
-#include "reportdesigndocument.h"
-#include "settlingdialog.h"
+#include "platform/report/designautosave.h"
+#include "platform/report/designerhost.h"
+#include "platform/report/reportdesigndocument.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QTimer>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "reportobject.h"
+#include "platform/report/reportobject.h"
 
 bool ReportObject::operator==(const ReportObject &o) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "barcodeencoder.h"
+#include "platform/barcode/barcodeencoder.h"
 
 #include <QImage>
 #include <QRectF>

@@ -1,9 +1,9 @@
-#include "reportpreview.h"
+#include "platform/report/reportpreview.h"
 
-#include "messenger.h"
-#include "pagepainter.h"
-#include "reportprinter.h"
-#include "userfolders.h"
+#include "platform/core/messenger.h"
+#include "platform/core/userfolders.h"
+#include "platform/report/pagepainter.h"
+#include "platform/report/reportprinter.h"
 
 #include <QComboBox>
 #include <QDir>

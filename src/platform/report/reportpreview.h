@@ -1,6 +1,6 @@
 #pragma once
 
-#include "renderedpage.h"
+#include "platform/report/renderedpage.h"
 
 #include <QDialog>
 

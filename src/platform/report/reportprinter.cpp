@@ -1,6 +1,6 @@
-#include "reportprinter.h"
+#include "platform/report/reportprinter.h"
 
-#include "pagepainter.h"
+#include "platform/report/pagepainter.h"
 
 #include <QFileInfo>
 #include <QPageSize>

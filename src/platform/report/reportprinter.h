@@ -1,7 +1,7 @@
 #pragma once
 
-#include "renderedpage.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/report/renderedpage.h"
 
 class QPrinter;
 

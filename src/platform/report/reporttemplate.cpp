@@ -1,4 +1,4 @@
-#include "reporttemplate.h"
+#include "platform/report/reporttemplate.h"
 
 ReportObject *ReportTemplate::find(const QString &name)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pagesetup.h"
-#include "reportband.h"
+#include "platform/report/pagesetup.h"
+#include "platform/report/reportband.h"
 
 #include <QImage>
 #include <QList>

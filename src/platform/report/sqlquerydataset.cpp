@@ -1,4 +1,4 @@
-#include "sqlquerydataset.h"
+#include "platform/report/sqlquerydataset.h"
 
 SqlQueryDataset::SqlQueryDataset(QSqlQuery &query)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dataset.h"
+#include "platform/report/dataset.h"
 
 #include <QList>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "templatereader.h"
+#include "platform/report/templatereader.h"
 
 #include <QBuffer>
 #include <QSet>

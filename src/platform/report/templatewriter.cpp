@@ -1,4 +1,4 @@
-#include "templatewriter.h"
+#include "platform/report/templatewriter.h"
 
 #include <QBuffer>
 #include <QXmlStreamWriter>

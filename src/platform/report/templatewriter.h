@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reporttemplate.h"
+#include "platform/report/reporttemplate.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "sheet.h"
+#include "platform/sheet/sheet.h"
 
 QString Sheet::value(int row, const QString &column) const
 {

@@ -1,4 +1,4 @@
-#include "sheetreader.h"
+#include "platform/sheet/sheetreader.h"
 
 #include <QDate>
 #include <QDateTime>

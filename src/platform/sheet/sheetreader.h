@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sheet.h"
-#include "status.h"
+#include "platform/core/status.h"
+#include "platform/sheet/sheet.h"
 
 #include <QList>
 #include <QStringList>

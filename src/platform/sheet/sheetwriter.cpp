@@ -1,4 +1,4 @@
-#include "sheetwriter.h"
+#include "platform/sheet/sheetwriter.h"
 
 #include <QFile>
 #include <xlsxwriter.h>

@@ -1,4 +1,4 @@
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
 #include <QSqlError>

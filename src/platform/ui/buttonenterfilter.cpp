@@ -1,4 +1,4 @@
-#include "buttonenterfilter.h"
+#include "platform/ui/buttonenterfilter.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

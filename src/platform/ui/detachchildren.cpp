@@ -1,4 +1,4 @@
-#include "detachchildren.h"
+#include "platform/ui/detachchildren.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "fieldlabel.h"
+#include "platform/ui/fieldlabel.h"
 
 #include <QBoxLayout>
 #include <QFormLayout>

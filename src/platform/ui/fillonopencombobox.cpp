@@ -1,4 +1,4 @@
-#include "fillonopencombobox.h"
+#include "platform/ui/fillonopencombobox.h"
 
 FillOnOpenComboBox::FillOnOpenComboBox(QWidget *parent) : QComboBox(parent) {}
 

@@ -1,4 +1,4 @@
-#include "focusframestyle.h"
+#include "platform/ui/focusframestyle.h"
 
 #include <QPainter>
 #include <QStyleOption>

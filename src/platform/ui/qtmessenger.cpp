@@ -1,4 +1,4 @@
-#include "qtmessenger.h"
+#include "platform/ui/qtmessenger.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messenger.h"
+#include "platform/core/messenger.h"
 
 class QWidget;
 

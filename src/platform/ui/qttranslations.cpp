@@ -1,4 +1,4 @@
-#include "qttranslations.h"
+#include "platform/ui/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

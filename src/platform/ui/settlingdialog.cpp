@@ -1,4 +1,4 @@
-#include "settlingdialog.h"
+#include "platform/ui/settlingdialog.h"
 
 #include <QCloseEvent>
 

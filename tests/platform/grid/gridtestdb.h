@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testdb.h"
+#include "support/testdb.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,10 +1,10 @@
-#include "datagrid.h"
-#include "gridexport.h"
-#include "gridfinddialog.h"
 #include "gridtestdb.h"
-#include "recordingmessenger.h"
-#include "sqlrowmodel.h"
-#include "sumbyquery.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/gridexport.h"
+#include "platform/grid/gridfinddialog.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/grid/sumbyquery.h"
+#include "support/recordingmessenger.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 #include "gridtestdb.h"
-#include "keyedlistmodel.h"
+#include "platform/grid/keyedlistmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "gridtestdb.h"
-#include "sqllistmodel.h"
-#include "sumbyquery.h"
+#include "platform/grid/sqllistmodel.h"
+#include "platform/grid/sumbyquery.h"
 
 #include <QTest>
 

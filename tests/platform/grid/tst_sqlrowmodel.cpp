@@ -1,5 +1,5 @@
 #include "gridtestdb.h"
-#include "sqlrowmodel.h"
+#include "platform/grid/sqlrowmodel.h"
 
 #include <QSignalSpy>
 #include <QTest>

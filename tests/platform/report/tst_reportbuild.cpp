@@ -1,6 +1,6 @@
-#include "report.h"
-#include "templatereader.h"
-#include "templatewriter.h"
+#include "platform/report/report.h"
+#include "platform/report/templatereader.h"
+#include "platform/report/templatewriter.h"
 
 #include <QtTest>
 

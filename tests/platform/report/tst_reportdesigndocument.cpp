@@ -1,8 +1,8 @@
-#include "designautosave.h"
-#include "report.h"
-#include "reportdesigndocument.h"
-#include "templatereader.h"
-#include "templatewriter.h"
+#include "platform/report/designautosave.h"
+#include "platform/report/report.h"
+#include "platform/report/reportdesigndocument.h"
+#include "platform/report/templatereader.h"
+#include "platform/report/templatewriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "designautosave.h"
-#include "designcanvas.h"
-#include "recordingmessenger.h"
-#include "reportdesignerwindow.h"
-#include "templatereader.h"
+#include "platform/report/designautosave.h"
+#include "platform/report/designcanvas.h"
+#include "platform/report/reportdesignerwindow.h"
+#include "platform/report/templatereader.h"
+#include "support/recordingmessenger.h"
 
 #include <QAction>
 #include <QFile>

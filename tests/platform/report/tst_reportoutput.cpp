@@ -1,8 +1,8 @@
-#include "pagepainter.h"
-#include "recordingmessenger.h"
-#include "report.h"
-#include "reportpreview.h"
-#include "reportprinter.h"
+#include "platform/report/pagepainter.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpreview.h"
+#include "platform/report/reportprinter.h"
+#include "support/recordingmessenger.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "sheetreader.h"
-#include "sheetwriter.h"
+#include "platform/sheet/sheetreader.h"
+#include "platform/sheet/sheetwriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

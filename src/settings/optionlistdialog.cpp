@@ -1,6 +1,6 @@
-#include "optionlistdialog.h"
+#include "settings/optionlistdialog.h"
 
-#include "optionlisteditor.h"
+#include "settings/optionlisteditor.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

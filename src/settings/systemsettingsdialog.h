@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class AppContext;
 class QButtonGroup;
 class QComboBox;
@@ -15,7 +17,11 @@ class SystemSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SystemSettingsDialog(AppContext &ctx, QWidget *parent = nullptr);
+    // Opens a stored template in the report designer; the settings know the designer only
+    // through this, since it lives with the note printing above them.
+    using DesignerOpener = std::function<void(const QString &templateName, QWidget *parent)>;
+
+    SystemSettingsDialog(AppContext &ctx, DesignerOpener openDesigner, QWidget *parent = nullptr);
 
     // Reads the settings record and the template names.
     void load();
@@ -36,6 +42,7 @@ private:
     void chooseBackground();
 
     AppContext &m_ctx;
+    DesignerOpener m_openDesigner;
     SettingsBinder *m_binder;
     QComboBox *m_formats;
     QLineEdit *m_defaultFormat;

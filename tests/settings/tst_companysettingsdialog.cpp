@@ -1,11 +1,11 @@
-#include "builders.h"
-#include "companysettingsdialog.h"
-#include "faults.h"
-#include "notepdfexport.h"
-#include "noteprintdata.h"
-#include "settingspictures.h"
-#include "settingsrecord.h"
-#include "testdb.h"
+#include "issue/notepdfexport.h"
+#include "issue/noteprintdata.h"
+#include "settings/companysettingsdialog.h"
+#include "settings/settingspictures.h"
+#include "store/settingsrecord.h"
+#include "support/builders.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QCheckBox>
 #include <QImage>

@@ -1,14 +1,13 @@
-#include "systemsettingsdialog.h"
+#include "settings/systemsettingsdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "settingsbinder.h"
-#include "settingspictures.h"
-#include "settingsrecord.h"
-#include "settingsstore.h"
-#include "sqlutil.h"
-#include "templatedesigner.h"
-#include "templatestore.h"
+#include "documents/templatestore.h"
+#include "platform/core/messenger.h"
+#include "settings/settingsbinder.h"
+#include "settings/settingspictures.h"
+#include "store/appcontext.h"
+#include "store/settingsrecord.h"
+#include "store/settingsstore.h"
+#include "store/sqlutil.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -40,8 +39,8 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
-SystemSettingsDialog::SystemSettingsDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_binder(new SettingsBinder(this))
+SystemSettingsDialog::SystemSettingsDialog(AppContext &ctx, DesignerOpener openDesigner, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_openDesigner(std::move(openDesigner)), m_binder(new SettingsBinder(this))
 {
     setObjectName(QStringLiteral("TxtszForm"));
     setWindowTitle(QStringLiteral("系统设置"));
@@ -171,8 +170,10 @@ void SystemSettingsDialog::load()
         return;
     }
     for (const QString &name : all.value())
-        m_designMenu->addAction(name, this,
-                                [this, name] { (void)TemplateDesigner(m_ctx).openStored(name, this); });
+        m_designMenu->addAction(name, this, [this, name] {
+            if (m_openDesigner)
+                m_openDesigner(name, this);
+        });
 }
 
 void SystemSettingsDialog::chooseBackground()

@@ -1,8 +1,8 @@
-#include "applyscreencaptions.h"
+#include "settings/applyscreencaptions.h"
 
-#include "datagrid.h"
-#include "fieldlabel.h"
-#include "screencaptions.h"
+#include "platform/grid/datagrid.h"
+#include "platform/ui/fieldlabel.h"
+#include "store/screencaptions.h"
 
 #include <QLabel>
 #include <QVariantMap>

@@ -1,10 +1,11 @@
-#include "faults.h"
-#include "notenumbering.h"
-#include "reportdesignerwindow.h"
-#include "settingsrecord.h"
-#include "systemsettingsdialog.h"
-#include "templatestore.h"
-#include "testdb.h"
+#include "documents/templatestore.h"
+#include "issue/notenumbering.h"
+#include "issue/templatedesigner.h"
+#include "platform/report/reportdesignerwindow.h"
+#include "settings/systemsettingsdialog.h"
+#include "store/settingsrecord.h"
+#include "support/faults.h"
+#include "support/testdb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ void TestSystemSettings::numberingRuleRoundTrip()
     TestDb t;
     t.setNow(QDateTime(QDate(2012, 7, 6), QTime(9, 0)));
     QVERIFY(t.exec("UPDATE djno SET 送货单号 = 7, 送货单日期 = '201001'"));
-    SystemSettingsDialog form(t.ctx());
+    SystemSettingsDialog form(t.ctx(), TemplateDesigner::storedOpener(t.ctx()));
     form.show();
     form.findChild<QRadioButton *>(QStringLiteral("rule%1").arg(item))->click();
     auto *prefix = form.findChild<QLineEdit *>("自定格式");
@@ -82,7 +83,7 @@ void TestSystemSettings::defaultFormatAndSwitches()
     TestDb t;
     QVERIFY(t.exec("INSERT INTO bbmc (报表名称, bc) VALUES ('A格式', :b1), ('B格式', :b2), ('A格式', :b3)",
                    {{":b1", QByteArray(1, 0)}, {":b2", QByteArray(1, 0)}, {":b3", QByteArray(1, 0)}}));
-    SystemSettingsDialog form(t.ctx());
+    SystemSettingsDialog form(t.ctx(), TemplateDesigner::storedOpener(t.ctx()));
     form.show();
     auto *formats = form.findChild<QComboBox *>("formatBox");
     // Each delivery-note format once; the labels, orders and statements print no note.
@@ -115,7 +116,7 @@ void TestSystemSettings::backgroundPicture()
     image.fill(Qt::darkCyan);
     QVERIFY(image.save(good));
 
-    SystemSettingsDialog form(t.ctx());
+    SystemSettingsDialog form(t.ctx(), TemplateDesigner::storedOpener(t.ctx()));
     QSignalSpy saved(&form, &SystemSettingsDialog::settingsSaved);
     form.show();
     form.setBackground(bad);
@@ -133,7 +134,7 @@ void TestSystemSettings::failedSaveChangesNothing()
     TestDb t;
     const QStringList tables{"销货单位", "djno"};
     const QString before = fault::snapshot(t.db(), tables);
-    SystemSettingsDialog form(t.ctx());
+    SystemSettingsDialog form(t.ctx(), TemplateDesigner::storedOpener(t.ctx()));
     form.show();
     form.findChild<QRadioButton *>("rule1")->click();
     form.findChild<QCheckBox *>("是否删除")->click();
@@ -146,7 +147,7 @@ void TestSystemSettings::failedSaveChangesNothing()
 void TestSystemSettings::anyStoredTemplateOpensInTheDesigner()
 {
     TestDb t;
-    SystemSettingsDialog form(t.ctx());
+    SystemSettingsDialog form(t.ctx(), TemplateDesigner::storedOpener(t.ctx()));
     form.show();
     auto *menu = form.findChild<QMenu *>("designMenu");
     QStringList names;

@@ -1,9 +1,9 @@
-#include "datagrid.h"
-#include "optionlistdialog.h"
-#include "optionlisteditor.h"
-#include "optionlists.h"
-#include "sqlrowmodel.h"
-#include "testdb.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "settings/optionlistdialog.h"
+#include "settings/optionlisteditor.h"
+#include "store/optionlists.h"
+#include "support/testdb.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "customerpricememory.h"
+#include "issue/customerpricememory.h"
 
-#include "settingsrecord.h"
-#include "sqldialect.h"
-#include "sqlutil.h"
+#include "platform/sql/sqldialect.h"
+#include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,10 +1,10 @@
-#include "templatestore.h"
+#include "documents/templatestore.h"
 
-#include "sqldialect.h"
+#include "platform/sql/sqldialect.h"
 
-#include "report.h"
-#include "sqlutil.h"
-#include "transaction.h"
+#include "platform/report/report.h"
+#include "store/sqlutil.h"
+#include "store/transaction.h"
 
 #include <QSqlQuery>
 

@@ -1,13 +1,13 @@
-#include "companysettingsdialog.h"
+#include "settings/companysettingsdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "optionlisteditor.h"
-#include "rights.h"
-#include "settingsbinder.h"
-#include "settingspictures.h"
-#include "settingsrecord.h"
-#include "settingsstore.h"
+#include "platform/core/messenger.h"
+#include "settings/optionlisteditor.h"
+#include "settings/settingsbinder.h"
+#include "settings/settingspictures.h"
+#include "store/appcontext.h"
+#include "store/rights.h"
+#include "store/settingsrecord.h"
+#include "store/settingsstore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "capitals.h"
+#include "platform/core/capitals.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "settingspictures.h"
+#include "settings/settingspictures.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "settingsbinder.h"
+#include "settings/settingsbinder.h"
 
-#include "settingsrecord.h"
+#include "store/settingsrecord.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "notereportfactory.h"
+#include "documents/notereportfactory.h"
 
-#include "capitals.h"
-#include "report.h"
+#include "platform/core/capitals.h"
+#include "platform/report/report.h"
 
 std::unique_ptr<Report> NoteReportFactory::create()
 {

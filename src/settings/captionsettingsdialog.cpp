@@ -1,8 +1,8 @@
-#include "captionsettingsdialog.h"
+#include "settings/captionsettingsdialog.h"
 
-#include "appcontext.h"
-#include "messenger.h"
-#include "screencaptions.h"
+#include "platform/core/messenger.h"
+#include "store/appcontext.h"
+#include "store/screencaptions.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,10 +1,10 @@
-#include "builders.h"
-#include "pagepainter.h"
-#include "report.h"
-#include "reportprinter.h"
-#include "settingsrecord.h"
-#include "templatestore.h"
-#include "testdb.h"
+#include "documents/templatestore.h"
+#include "platform/report/pagepainter.h"
+#include "platform/report/report.h"
+#include "platform/report/reportprinter.h"
+#include "store/settingsrecord.h"
+#include "support/builders.h"
+#include "support/testdb.h"
 
 #include <QProcess>
 #include <QSqlQuery>

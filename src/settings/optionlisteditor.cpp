@@ -1,11 +1,11 @@
-#include "optionlisteditor.h"
+#include "settings/optionlisteditor.h"
 
-#include "appcontext.h"
-#include "datagrid.h"
-#include "detachchildren.h"
-#include "messenger.h"
-#include "optionlists.h"
-#include "sqlrowmodel.h"
+#include "platform/core/messenger.h"
+#include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/detachchildren.h"
+#include "store/appcontext.h"
+#include "store/optionlists.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
