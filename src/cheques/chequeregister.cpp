@@ -2,6 +2,7 @@
 
 #include "platform/sql/sqldialect.h"
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -130,43 +131,29 @@ bool ChequeRegister::hasPendingEdits() const
     return false;
 }
 
-// One INSERT or UPDATE of the changed columns. The column names come from the table itself; every
-// value is bound.
+// The changed columns of one row (every filled column of a new one), through the table's writer,
+// which checks the numbers.
 Status ChequeRegister::writeRow(Row &row)
 {
-    QStringList columns;
-    sql::Binds binds;
+    QVariantMap fields;
     for (int i = 0; i < m_fields.size(); ++i) {
         if (i == m_keyColumn || !(row.changed.at(i) || (row.isNew && !row.values.at(i).isNull())))
             continue;
-        const QString placeholder = QStringLiteral(":v%1").arg(i);
-        columns << (row.isNew ? m_fields.at(i) : m_fields.at(i) + QStringLiteral(" = ") + placeholder);
-        binds.insert(placeholder, row.values.at(i));
+        fields.insert(m_fields.at(i), row.values.at(i));
     }
-    QSqlQuery query(m_db);
-    if (row.isNew) {
-        QStringList placeholders;
-        for (int i = 0; i < m_fields.size(); ++i)
-            if (binds.contains(QStringLiteral(":v%1").arg(i)))
-                placeholders << QStringLiteral(":v%1").arg(i);
-        const QString text = columns.isEmpty() ? QStringLiteral("INSERT INTO zp DEFAULT VALUES")
-                                               : QStringLiteral("INSERT INTO zp (%1) VALUES (%2)")
-                                                     .arg(columns.join(QStringLiteral(", ")),
-                                                          placeholders.join(QStringLiteral(", ")));
-        if (Status s = sql::exec(query, text, binds); !s)
-            return s;
-        if (m_keyColumn >= 0)
-            row.values[m_keyColumn] = query.lastInsertId();
-    } else if (!columns.isEmpty()) {
-        binds.insert(QStringLiteral(":key"), row.values.at(m_keyColumn));
-        const QString text =
-            QStringLiteral("UPDATE zp SET %1 WHERE 编号 = :key").arg(columns.join(QStringLiteral(", ")));
-        if (Status s = sql::exec(query, text, binds); !s)
-            return s;
-        if (query.numRowsAffected() != 1)
-            return Status::failure(QStringLiteral("支票记录（编号 %1）已不在登记表中")
-                                       .arg(row.values.at(m_keyColumn).toString()));
-    }
+    if (!row.isNew && fields.isEmpty())
+        return Status::success();
+    if (!row.isNew)
+        fields.insert(QStringLiteral("编号"), row.values.at(m_keyColumn));
+    const Result<QVariantMap> stored =
+        TableRowWriter(m_db, QStringLiteral("zp"), QStringLiteral("编号")).write(fields, row.isNew);
+    if (!stored)
+        return stored.status();
+    if (!row.isNew && stored.value().size() <= 1)
+        return Status::failure(
+            QStringLiteral("支票记录（编号 %1）已不在登记表中").arg(row.values.at(m_keyColumn).toString()));
+    if (row.isNew && m_keyColumn >= 0)
+        row.values[m_keyColumn] = sql::field(stored.value(), QStringLiteral("编号"));
     return Status::success();
 }
 
@@ -204,8 +191,8 @@ Status ChequeRegister::remove(int row)
     if (row < 0 || row >= m_rows.size())
         return Status::success();
     if (!m_rows.at(row).isNew) {
-        if (Status s = sql::run(m_db, QStringLiteral("DELETE FROM zp WHERE 编号 = :key"),
-                                {{QStringLiteral(":key"), m_rows.at(row).values.at(m_keyColumn)}});
+        if (Status s = TableRowWriter(m_db, QStringLiteral("zp"), QStringLiteral("编号"))
+                           .remove(m_rows.at(row).values.at(m_keyColumn));
             !s)
             return Status::failure(QStringLiteral("删除支票记录没有完成，资料保持原样。\n") + s.error());
     }

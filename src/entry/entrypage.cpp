@@ -197,6 +197,9 @@ void EntryPage::buildLayout()
                           {QStringLiteral("数量"), QStringLiteral("金额")});
     });
     m_lines->setBeforeWrite([this](SqlRowModel &, int row) { return recomputeRow(row); });
+    m_lines->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_service.writeLine(fields, isNew); });
+    m_lines->setRemover([this](const QVariant &id) { return m_service.deleteLine(id.toInt()); });
 
     m_menu = new QMenu(this);
     m_menu->addAction(QStringLiteral("选择产品"), this, &EntryPage::showProductPicker);

@@ -50,6 +50,12 @@ Result<QList<QSqlRecord>> OrderPicker::lines(const QString &orderNo) const
     return records(m_db, linesQuery(), {{QStringLiteral(":djno"), orderNo}});
 }
 
+Result<QVariantMap> OrderPicker::writeLine(const QVariantMap &fields, bool isNew) const
+{
+    return TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID"))
+        .update(fields, isNew, {QStringLiteral("选择"), QStringLiteral("进价")});
+}
+
 Status OrderPicker::setTicked(int lineId, bool ticked)
 {
     return sql::run(m_db, QStringLiteral("UPDATE ddd SET 选择 = :v WHERE ID = :id"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -25,6 +26,8 @@ public:
     Result<QList<QSqlRecord>> orders(const QString &customerName, const QString &search = {}) const;
     Result<QList<QSqlRecord>> lines(const QString &orderNo) const;
     Status setTicked(int lineId, bool ticked);
+    // A line as the picker's grid hands it over: only the tick and the 版费 (进价) change there.
+    Result<QVariantMap> writeLine(const QVariantMap &fields, bool isNew) const;
 
     // "&T确定": the ticked lines of the order with a quantity become working lines of the customer,
     // proposing the ordered quantity and the customer's 参数1/参数2; then every tick of ddd is cleared.

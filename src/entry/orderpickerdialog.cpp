@@ -18,6 +18,8 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
       m_orders(new SqlListModel(ctx.db(), this)),
       m_lines(new SqlRowModel(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"), this))
 {
+    m_lines->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_picker.writeLine(fields, isNew); });
     setObjectName(QStringLiteral("xzspForm"));
     setObjectName(QStringLiteral("Txzspform"));
     setWindowTitle(QStringLiteral("选择客户订单产品"));

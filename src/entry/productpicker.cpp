@@ -107,6 +107,12 @@ Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
     return out;
 }
 
+Result<QVariantMap> ProductPicker::writeTick(const QVariantMap &fields, bool isNew) const
+{
+    return TableRowWriter(m_db, QStringLiteral("xzcp"), QStringLiteral("id"))
+        .update(fields, isNew, {QStringLiteral("选择")});
+}
+
 Status ProductPicker::setTicked(int id, bool ticked)
 {
     return sql::run(m_db, QStringLiteral("UPDATE xzcp SET 选择 = :v WHERE id = :id"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -28,6 +29,8 @@ public:
     // Rows whose code or name contains the trimmed search text (all rows for an empty one), by code.
     Result<QList<QSqlRecord>> list(const QString &search) const;
     Status setTicked(int id, bool ticked);
+    // A tick as the picker's grid hands it over: only 选择 changes there.
+    Result<QVariantMap> writeTick(const QVariantMap &fields, bool isNew) const;
     // "全选" / "反选": ticks or unticks the rows the search text finds (all rows for an empty one).
     Status tickAll(const QString &search, bool ticked);
     // "确定&T": appends every ticked product, whatever the search shows, to the customer's working

@@ -22,6 +22,8 @@ ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
       m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
       m_model(new SqlRowModel(ctx.db(), QStringLiteral("xzcp"), QStringLiteral("id"), this))
 {
+    m_model->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_picker.writeTick(fields, isNew); });
     setObjectName(QStringLiteral("xzcpForm"));
     setObjectName(QStringLiteral("TxzcpForm"));
     setWindowTitle(QStringLiteral("选择送货产品"));

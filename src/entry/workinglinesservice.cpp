@@ -171,6 +171,16 @@ Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerN
     return dialect.insertedId(q).toInt();
 }
 
+WorkingLinesService::WorkingLinesService(QSqlDatabase db)
+    : m_db(db), m_lineWriter(std::move(db), QStringLiteral("cust_sp"), QStringLiteral("id"))
+{
+}
+
+Result<QVariantMap> WorkingLinesService::writeLine(const QVariantMap &fields, bool isNew)
+{
+    return m_lineWriter.write(fields, isNew);
+}
+
 Status WorkingLinesService::deleteLine(int lineId)
 {
     const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE id = :id"),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -13,7 +14,7 @@
 class WorkingLinesService
 {
 public:
-    explicit WorkingLinesService(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit WorkingLinesService(QSqlDatabase db);
 
     // Columns of the customer row the entry tab may write.
     static const QStringList &headerColumns();
@@ -33,6 +34,10 @@ public:
     // The code field: a product found by code, name, 拼音码 or 五笔码 (with the customer's price)
     // becomes a new line with 数量 1. Several matches are for the products window to settle.
     Result<Picked> pickByCode(int psid, const QString &customerName, const QString &code);
+
+    // Stores a working line as the grid hands it over (its changed fields, or every filled field
+    // of a new line), the values checked against the line's columns; returns the line as stored.
+    Result<QVariantMap> writeLine(const QVariantMap &fields, bool isNew);
 
     // "增加": an empty line for the customer.
     Result<int> addEmptyLine(int psid, const QString &customerName);
@@ -59,4 +64,5 @@ private:
     Status writeAmounts(int psid, const QVariant &received, double owed);
 
     QSqlDatabase m_db;
+    TableRowWriter m_lineWriter;
 };

@@ -1,4 +1,5 @@
 #include "masterdata/customerpricelistwindow.h"
+#include "masterdata/customerpriceservice.h"
 
 #include "masterdata/customertreewidget.h"
 #include "platform/grid/datagrid.h"
@@ -17,9 +18,6 @@
 namespace
 {
 
-const QString ListByName = QStringLiteral("SELECT * FROM khsp WHERE 客户名称 = :kh ORDER BY 客户名称, id");
-const QString ListLike = QStringLiteral("SELECT * FROM khsp WHERE 客户名称 LIKE :kh ORDER BY 客户名称, id");
-
 QPushButton *button(QWidget *parent, const char *name, const char *caption)
 {
     auto *b = new QPushButton(QString::fromUtf8(caption), parent);
@@ -36,11 +34,14 @@ GridColumn col(const char16_t *field, const char16_t *title, int width)
 } // namespace
 
 CustomerPriceListWindow::CustomerPriceListWindow(AppContext &ctx, QWidget *parent)
-    : SettlingDialog(parent), m_ctx(ctx), m_treeService(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_treeService(ctx.db()), m_service(ctx.db())
 {
     setObjectName(QStringLiteral("TaddcustForm"));
     setWindowTitle(QStringLiteral("客户商品价格"));
     m_model = new SqlRowModel(ctx.db(), QStringLiteral("khsp"), QStringLiteral("id"), this);
+    m_model->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_service.write(fields, isNew); });
+    m_model->setRemover([this](const QVariant &id) { return m_service.remove(id); });
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     auto *left = new QWidget(split);
@@ -129,7 +130,7 @@ Status CustomerPriceListWindow::prepare()
     m_tree->setFocus();
     m_tree->selectFirstLeaf();
     const QTreeWidgetItem *current = m_tree->currentItem();
-    return list(ListByName, current ? current->text(0) : QString());
+    return list(CustomerPriceService::byNameQuery(), current ? current->text(0) : QString());
 }
 
 void CustomerPriceListWindow::clickCustomer(QTreeWidgetItem *item)
@@ -137,7 +138,7 @@ void CustomerPriceListWindow::clickCustomer(QTreeWidgetItem *item)
     if (!item)
         return;
     m_customerName = item->text(0);
-    if (Status s = list(ListByName, m_customerName); !s)
+    if (Status s = list(CustomerPriceService::byNameQuery(), m_customerName); !s)
         m_ctx.messenger().warn(s.error());
 }
 
@@ -151,7 +152,9 @@ void CustomerPriceListWindow::searchCustomer(const QString &text)
             continue;
         m_tree->setCurrentItem(*it);
         m_tree->setFocus();
-        if (Status s = list(ListLike, QLatin1Char('%') + wanted + QLatin1Char('%')); !s)
+        if (Status s =
+                list(CustomerPriceService::likeNameQuery(), QLatin1Char('%') + wanted + QLatin1Char('%'));
+            !s)
             m_ctx.messenger().warn(s.error());
         return;
     }
@@ -169,7 +172,7 @@ void CustomerPriceListWindow::addProducts()
     }
     if (m_openProducts)
         m_openProducts(m_customerName);
-    if (Status s = list(ListByName, m_customerName); !s)
+    if (Status s = list(CustomerPriceService::byNameQuery(), m_customerName); !s)
         m_ctx.messenger().warn(s.error());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masterdata/customerpriceservice.h"
 #include "masterdata/customertreeservice.h"
 #include "platform/core/status.h"
 #include "platform/ui/settlingdialog.h"
@@ -53,6 +54,7 @@ private:
 
     AppContext &m_ctx;
     CustomerTreeService m_treeService;
+    CustomerPriceService m_service;
     ProductsOpener m_openProducts;
     QString m_customerName;
     QLineEdit *m_searchEdit;

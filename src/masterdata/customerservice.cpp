@@ -2,6 +2,7 @@
 
 #include "masterdata/customertreeservice.h"
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 namespace
@@ -31,19 +32,17 @@ QString CustomerService::listQuery()
 
 QString CustomerService::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
 {
-    static const QList<std::pair<const char *, QString>> searched = {
-        {":bh", QStringLiteral("客户编号")}, {":mc", QStringLiteral("客户名称")},
-        {":dz", QStringLiteral("送货地址")}, {":dh", QStringLiteral("联系电话")},
-        {":sj", QStringLiteral("手机")},     {":qqq", QStringLiteral("QQ")},
-        {":ms", QStringLiteral("MSN")},      {":em", QStringLiteral("EMAIL")}};
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    QStringList tests;
-    for (const auto &[mark, column] : searched) {
-        tests << QStringLiteral("(%1 %2 %3)").arg(column, dialect.like(), QLatin1String(mark));
-        binds->insert(QLatin1String(mark), pattern);
-    }
+    static const QList<std::pair<QString, QString>> searched = {
+        {QStringLiteral(":bh"), QStringLiteral("客户编号")},
+        {QStringLiteral(":mc"), QStringLiteral("客户名称")},
+        {QStringLiteral(":dz"), QStringLiteral("送货地址")},
+        {QStringLiteral(":dh"), QStringLiteral("联系电话")},
+        {QStringLiteral(":sj"), QStringLiteral("手机")},
+        {QStringLiteral(":qqq"), QStringLiteral("QQ")},
+        {QStringLiteral(":ms"), QStringLiteral("MSN")},
+        {QStringLiteral(":em"), QStringLiteral("EMAIL")}};
     return QStringLiteral("SELECT psid, %1 FROM cust WHERE %2 ORDER BY 客户编号, psid")
-        .arg(listColumns().join(QStringLiteral(", ")), tests.join(QStringLiteral(" OR ")));
+        .arg(listColumns().join(QStringLiteral(", ")), sql::anyColumnLike(searched, text, binds, dialect));
 }
 
 Result<QVariantMap> CustomerService::update(int psid, const QVariantMap &fields) const
@@ -70,27 +69,26 @@ Result<QVariantMap> CustomerService::update(int psid, const QVariantMap &fields)
         stored.insert(Name, name);
     }
 
-    QStringList sets;
-    sql::Binds binds{{QStringLiteral(":id"), psid}};
-    int i = 0;
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it, ++i) {
-        if (it.key() == Name)
-            continue;
-        const QString mark = QStringLiteral(":v%1").arg(i);
-        sets << QStringLiteral("%1 = %2").arg(it.key(), mark);
-        binds.insert(mark, it.value());
-    }
+    // Every value is checked against its column before anything is written; the name goes its own
+    // way, through the tree's rename of the customer's notes and lines.
+    const TableRowWriter writer(m_db, QStringLiteral("cust"), QStringLiteral("psid"));
+    QVariantMap others = stored;
+    others.remove(Name);
+    const Result<QVariantMap> values = writer.checked(others);
+    if (!values)
+        return values.status();
+    for (auto it = values.value().cbegin(); it != values.value().cend(); ++it)
+        stored.insert(it.key(), it.value());
 
     Transaction tx(m_db);
     if (!tx.active())
         return rolledBack(What, Status::failure(tx.error()));
-    if (!sets.isEmpty())
-        if (Status s = sql::run(
-                m_db,
-                QStringLiteral("UPDATE cust SET %1 WHERE psid = :id").arg(sets.join(QStringLiteral(", "))),
-                binds);
-            !s)
-            return rolledBack(What, s);
+    if (!others.isEmpty()) {
+        QVariantMap row = values.value();
+        row.insert(QStringLiteral("psid"), psid);
+        if (auto written = writer.write(row, false); !written)
+            return rolledBack(What, written.status());
+    }
     if (renaming)
         if (Status s = CustomerTreeService::applyRename(m_db, psid, stored.value(Name).toString()); !s)
             return rolledBack(What, s);

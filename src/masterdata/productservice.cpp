@@ -83,34 +83,17 @@ Status ProductService::save(const QList<Change> &changes)
     if (!tx.active())
         return rolledBack(what, Status::failure(tx.error()));
     for (const Change &change : changes) {
-        QStringList columns;
-        sql::Binds binds;
-        int i = 0;
-        for (auto it = change.fields.cbegin(); it != change.fields.cend(); ++it, ++i) {
+        for (auto it = change.fields.cbegin(); it != change.fields.cend(); ++it)
             if (!isWritable(it.key()))
                 return rolledBack(what,
                                   Status::failure(QStringLiteral("商品资料没有“%1”这一栏。").arg(it.key())));
-            columns << it.key();
-            binds.insert(QStringLiteral(":v%1").arg(i), it.value());
-        }
-        if (columns.isEmpty())
+        if (change.fields.isEmpty())
             continue;
-        QString text;
-        if (change.id == 0) {
-            QStringList marks;
-            for (int k = 0; k < columns.size(); ++k)
-                marks << QStringLiteral(":v%1").arg(k);
-            text = QStringLiteral("INSERT INTO sp (%1) VALUES (%2)")
-                       .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        } else {
-            QStringList sets;
-            for (int k = 0; k < columns.size(); ++k)
-                sets << QStringLiteral("%1 = :v%2").arg(columns.at(k)).arg(k);
-            text = QStringLiteral("UPDATE sp SET %1 WHERE 编号 = :id").arg(sets.join(QStringLiteral(", ")));
-            binds.insert(QStringLiteral(":id"), change.id);
-        }
-        if (Status s = sql::run(m_db, text, binds); !s)
-            return rolledBack(what, s);
+        QVariantMap fields = change.fields;
+        if (change.id != 0)
+            fields.insert(QStringLiteral("编号"), change.id);
+        if (auto stored = m_products.write(fields, change.id == 0); !stored)
+            return rolledBack(what, stored.status());
     }
     if (!tx.commit())
         return rolledBack(what, Status::failure(tx.error()));
@@ -164,6 +147,33 @@ Result<int> ProductService::addTickedToCustomer(const QString &customerName)
     if (!tx.commit())
         return rolledBack(what, Status::failure(tx.error()));
     return added;
+}
+
+ProductService::ProductService(QSqlDatabase db)
+    : m_db(db), m_products(db, QStringLiteral("sp"), QStringLiteral("编号")),
+      m_customerPrices(db, QStringLiteral("khdj"), QStringLiteral("id")),
+      m_supplierPrices(db, QStringLiteral("gysdj"), QStringLiteral("id"))
+{
+}
+
+Result<QVariantMap> ProductService::writeCustomerPrice(const QVariantMap &fields, bool isNew) const
+{
+    return m_customerPrices.write(fields, isNew);
+}
+
+Result<QVariantMap> ProductService::writeSupplierPrice(const QVariantMap &fields, bool isNew) const
+{
+    return m_supplierPrices.write(fields, isNew);
+}
+
+Status ProductService::removeCustomerPrice(const QVariant &id) const
+{
+    return m_customerPrices.remove(id);
+}
+
+Status ProductService::removeSupplierPrice(const QVariant &id) const
+{
+    return m_supplierPrices.remove(id);
 }
 
 Status ProductService::removeAllCustomerPrices(const QString &code)

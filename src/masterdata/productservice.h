@@ -3,6 +3,7 @@
 #include "platform/core/status.h"
 #include "platform/sql/sqldialect.h"
 #include "store/account.h"
+#include "store/tablerowwriter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,7 +24,7 @@ public:
         QVariantMap fields;
     };
 
-    explicit ProductService(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit ProductService(QSqlDatabase db);
 
     // Columns the list reads: all of sp but the picture, which is read per product.
     static QStringList listColumns();
@@ -58,7 +59,15 @@ public:
         return QStringLiteral("SELECT * FROM gysdj WHERE 商品编号 = :code ORDER BY 供应商编号, id");
     }
     Status removeAllCustomerPrices(const QString &code);
+    // A price row as its grid hands it over, checked against its table; returns it as stored.
+    Result<QVariantMap> writeCustomerPrice(const QVariantMap &fields, bool isNew) const;
+    Result<QVariantMap> writeSupplierPrice(const QVariantMap &fields, bool isNew) const;
+    Status removeCustomerPrice(const QVariant &id) const;
+    Status removeSupplierPrice(const QVariant &id) const;
 
 private:
     QSqlDatabase m_db;
+    TableRowWriter m_products;
+    TableRowWriter m_customerPrices;
+    TableRowWriter m_supplierPrices;
 };

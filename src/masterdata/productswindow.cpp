@@ -83,6 +83,14 @@ ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
     m_model = new ProductGridModel(ctx.db(), this);
     m_customerPrices = new SqlRowModel(ctx.db(), QStringLiteral("khdj"), QStringLiteral("id"), this);
     m_supplierPrices = new SqlRowModel(ctx.db(), QStringLiteral("gysdj"), QStringLiteral("id"), this);
+    m_customerPrices->setWriter([this](const QVariantMap &fields, bool isNew) {
+        return m_service.writeCustomerPrice(fields, isNew);
+    });
+    m_customerPrices->setRemover([this](const QVariant &id) { return m_service.removeCustomerPrice(id); });
+    m_supplierPrices->setWriter([this](const QVariantMap &fields, bool isNew) {
+        return m_service.writeSupplierPrice(fields, isNew);
+    });
+    m_supplierPrices->setRemover([this](const QVariant &id) { return m_service.removeSupplierPrice(id); });
     buildLayout();
     resize(1100, 700);
 }

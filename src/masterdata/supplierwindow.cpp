@@ -3,6 +3,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -27,42 +28,15 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
 
 } // namespace
 
-const QStringList &SupplierWindow::listColumns()
-{
-    static const QStringList columns = {
-        QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("电话"),
-        QStringLiteral("手机"), QStringLiteral("传真"), QStringLiteral("EMAIL"),
-        QStringLiteral("QQ"),   QStringLiteral("MSN"),  QStringLiteral("地址")};
-    return columns;
-}
-
-QString SupplierWindow::listQuery()
-{
-    return QStringLiteral("SELECT id, %1 FROM gys ORDER BY 编号, id")
-        .arg(listColumns().join(QStringLiteral(", ")));
-}
-
-QString SupplierWindow::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
-{
-    static const QList<std::pair<const char *, QString>> searched = {
-        {":bh", QStringLiteral("编号")}, {":mc", QStringLiteral("名称")}, {":dz", QStringLiteral("地址")},
-        {":dh", QStringLiteral("电话")}, {":sj", QStringLiteral("手机")}, {":qqq", QStringLiteral("QQ")},
-        {":ms", QStringLiteral("MSN")},  {":em", QStringLiteral("EMAIL")}};
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    QStringList tests;
-    for (const auto &[mark, column] : searched) {
-        tests << QStringLiteral("(%1 %2 %3)").arg(column, dialect.like(), QLatin1String(mark));
-        binds->insert(QLatin1String(mark), pattern);
-    }
-    return QStringLiteral("SELECT id, %1 FROM gys WHERE %2 ORDER BY 编号, id")
-        .arg(listColumns().join(QStringLiteral(", ")), tests.join(QStringLiteral(" OR ")));
-}
-
-SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent) : SettlingDialog(parent), m_ctx(ctx)
+SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
+    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db())
 {
     setObjectName(QStringLiteral("TgysForm"));
     setWindowTitle(Title);
     m_model = new SqlRowModel(ctx.db(), QStringLiteral("gys"), QStringLiteral("id"), this);
+    m_model->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_service.write(fields, isNew); });
+    m_model->setRemover([this](const QVariant &id) { return m_service.remove(id); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -86,7 +60,7 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent) : SettlingDialo
     m_grid->setMessenger(ctx.messenger());
     m_grid->setModel(m_model);
     QList<GridColumn> columns;
-    for (const QString &field : listColumns()) {
+    for (const QString &field : SupplierService::listColumns()) {
         const bool wide = field == QStringLiteral("名称") || field == QStringLiteral("地址");
         columns << GridColumn(field, {}, wide ? 180 : 90);
     }
@@ -118,8 +92,10 @@ Status SupplierWindow::reload()
         return s;
     const QString text = m_searchEdit->text();
     QVariantMap binds;
-    return m_model->select(
-        text.isEmpty() ? listQuery() : searchQuery(text, &binds, SqlDialect::of(m_ctx.db())), binds);
+    return m_model->select(text.isEmpty()
+                               ? SupplierService::listQuery()
+                               : SupplierService::searchQuery(text, &binds, SqlDialect::of(m_ctx.db())),
+                           binds);
 }
 
 void SupplierWindow::addSupplier()

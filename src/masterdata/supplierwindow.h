@@ -1,7 +1,7 @@
 #pragma once
 
+#include "masterdata/supplierservice.h"
 #include "platform/core/status.h"
-#include "platform/sql/sqldialect.h"
 #include "platform/ui/settlingdialog.h"
 
 #include <QDialog>
@@ -20,11 +20,6 @@ class SupplierWindow : public SettlingDialog
     Q_OBJECT
 public:
     explicit SupplierWindow(AppContext &ctx, QWidget *parent = nullptr);
-
-    static const QStringList &listColumns();
-    static QString listQuery();
-    // The text anywhere in code, name, address, telephone, mobile, QQ, MSN or e-mail.
-    static QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect);
 
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *model() const { return m_model; }
@@ -45,6 +40,7 @@ private:
     bool settlePending() override;
 
     AppContext &m_ctx;
+    SupplierService m_service;
     QLineEdit *m_searchEdit;
     DataGrid *m_grid;
     SqlRowModel *m_model;

@@ -50,6 +50,11 @@ Status TickChooser::setTicks(bool on, const QString &search) const
     return sql::run(m_db, QStringLiteral("UPDATE %1 SET 选择 = :on WHERE %2").arg(table(), where), binds);
 }
 
+Result<QVariantMap> TickChooser::writeTick(const QVariantMap &fields, bool isNew) const
+{
+    return TableRowWriter(m_db, table(), keyField()).update(fields, isNew, {QStringLiteral("选择")});
+}
+
 Status TickChooser::clearAllTicks() const
 {
     return sql::run(m_db, QStringLiteral("UPDATE %1 SET 选择 = 0 WHERE 选择 <> 0").arg(table()));

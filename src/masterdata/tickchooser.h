@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -27,6 +28,8 @@ public:
     Status setTicks(bool on, const QString &search) const;
     // Every tick cleared, whatever the search.
     Status clearAllTicks() const;
+    // A tick as the chooser's grid hands it over: only 选择 changes there.
+    Result<QVariantMap> writeTick(const QVariantMap &fields, bool isNew) const;
     // "确定&T": one price row per ticked customer (supplier) for the product, then no ticks left;
     // one transaction. Returns the number of rows added.
     Result<int> createPrices(const QString &productCode) const;

@@ -33,6 +33,8 @@ TickChooserDialog::TickChooserDialog(AppContext &ctx, TickChooser::Kind kind, QW
     setObjectName(customers ? QStringLiteral("TxzkhForm") : QStringLiteral("TxzgysForm"));
     setWindowTitle(customers ? QStringLiteral("选择客户") : QStringLiteral("选择供应商"));
     m_model = new SqlRowModel(ctx.db(), m_chooser.table(), m_chooser.keyField(), this);
+    m_model->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_chooser.writeTick(fields, isNew); });
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "store/rights.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QSqlQuery>
@@ -401,6 +402,11 @@ Result<QVariantMap> CustomerOrderService::line(int lineId) const
 
 Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap values) const
 {
+    const Result<QVariantMap> checked =
+        TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID")).checked(values);
+    if (!checked)
+        return checked.status();
+    values = checked.value();
     auto h = header(number);
     if (!h)
         return h.status();
@@ -414,8 +420,13 @@ Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap val
     return id;
 }
 
-Status CustomerOrderService::updateLine(const QString &number, int lineId, const QVariantMap &changes) const
+Status CustomerOrderService::updateLine(const QString &number, int lineId, const QVariantMap &given) const
 {
+    const Result<QVariantMap> checked =
+        TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID")).checked(given);
+    if (!checked)
+        return checked.status();
+    const QVariantMap &changes = checked.value();
     auto h = header(number);
     if (!h)
         return h.status();

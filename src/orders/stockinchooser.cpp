@@ -26,6 +26,8 @@ StockInChooser::StockInChooser(AppContext &ctx, StockInService &service, QWidget
     resize(760, 480);
 
     m_model = new SqlRowModel(ctx.db(), QStringLiteral("xzjhcp"), QStringLiteral("id"), this);
+    m_model->setWriter(
+        [this](const QVariantMap &fields, bool isNew) { return m_service.writeChooserRow(fields, isNew); });
 
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("查找"), this));

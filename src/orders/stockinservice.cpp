@@ -5,6 +5,7 @@
 #include "store/rights.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QSqlQuery>
@@ -43,6 +44,39 @@ double StockInService::lineAmount(const QVariant &quantity, const QVariant &pric
     if (isEmptyNumber(discount))
         return base;
     return base * sql::num(discount) / 100.0;
+}
+
+QString StockInService::searchSql(const QString &text, QVariantMap *binds) const
+{
+    const QString key = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    for (const char *mark : {":rq", ":djbh", ":gys", ":ckmc", ":gh", ":zt"})
+        binds->insert(QLatin1String(mark), key);
+    return QStringLiteral("SELECT 单据编号, 日期, 供应商, 仓库名称, 工号, 状态 FROM %1"
+                          " WHERE 日期 LIKE :rq OR 单据编号 LIKE :djbh OR 供应商 LIKE :gys "
+                          "OR 仓库名称 LIKE :ckmc OR 工号 LIKE :gh OR COALESCE(状态, '') LIKE :zt "
+                          "ORDER BY 单据编号")
+        .arg(m_book.headerTable);
+}
+
+Result<QString> StockInService::latestNumber() const
+{
+    auto latest = sql::scalar(db(), QStringLiteral("SELECT MAX(单据编号) FROM %1").arg(m_book.headerTable));
+    if (!latest)
+        return latest.status();
+    return latest.value().toString();
+}
+
+Result<QStringList> StockInService::knownSuppliers() const
+{
+    auto rows = sql::rows(db(), QStringLiteral("SELECT DISTINCT 供应商 FROM %1 WHERE 供应商 IS NOT NULL "
+                                               "ORDER BY 供应商")
+                                    .arg(m_book.headerTable));
+    if (!rows)
+        return rows.status();
+    QStringList names;
+    for (const QVariantMap &r : rows.value())
+        names << r.value(QStringLiteral("供应商")).toString();
+    return names;
 }
 
 QString StockInService::linesSql() const
@@ -441,6 +475,46 @@ Status StockInService::deleteLine(const QString &number, int lineId)
     return sql::run(db(),
                     QStringLiteral("DELETE FROM %1 WHERE ID = :id AND 单据编号 = :no").arg(m_book.lineTable),
                     {{QStringLiteral(":id"), lineId}, {QStringLiteral(":no"), number}});
+}
+
+Result<QVariantMap> StockInService::writeLine(const QString &number, const QVariantMap &fields, bool isNew)
+{
+    if (Status s = refuseWhenPosted(number, postedChangeRefusal()); !s)
+        return s;
+    static const QStringList amountFields{QStringLiteral("数量"), QStringLiteral("进价"),
+                                          QStringLiteral("折扣")};
+    const TableRowWriter writer(db(), m_book.lineTable, QStringLiteral("ID"));
+    const Result<QVariantMap> checked = writer.checked(fields);
+    if (!checked)
+        return checked.status();
+    QVariantMap row = checked.value();
+    if (isNew && row.value(QStringLiteral("单据编号")).toString().isEmpty())
+        row.insert(QStringLiteral("单据编号"), number);
+    QVariantMap amountFrom;
+    if (!isNew) {
+        auto stored = sql::rows(
+            db(), QStringLiteral("SELECT 数量, 进价, 折扣 FROM %1 WHERE ID = :id").arg(m_book.lineTable),
+            {{QStringLiteral(":id"), sql::field(fields, QStringLiteral("ID"))}});
+        if (!stored)
+            return stored.status();
+        if (stored.value().isEmpty())
+            return Status::failure(QStringLiteral("这条进货货品已被删除，请刷新后再改。"));
+        for (const QString &f : amountFields)
+            amountFrom.insert(f, sql::field(stored.value().first(), f));
+    }
+    for (const QString &f : amountFields)
+        if (row.contains(f))
+            amountFrom.insert(f, row.value(f));
+    row.insert(QStringLiteral("金额"),
+               lineAmount(amountFrom.value(QStringLiteral("数量")), amountFrom.value(QStringLiteral("进价")),
+                          amountFrom.value(QStringLiteral("折扣"))));
+    return writer.write(row, isNew);
+}
+
+Result<QVariantMap> StockInService::writeChooserRow(const QVariantMap &fields, bool isNew)
+{
+    return TableRowWriter(db(), QStringLiteral("xzjhcp"), QStringLiteral("id"))
+        .update(fields, isNew, {QStringLiteral("选择")});
 }
 
 Status StockInService::fillChooser(const QString &supplier)

@@ -69,6 +69,12 @@ public:
     Status deleteNote(const QString &number, bool takeOutOfStock);
     // A single line; refused on a posted note.
     Status deleteLine(const QString &number, int lineId);
+    // Stores a line of the note as its grid hands it over: refused on a posted note; a new line
+    // joins the note; the amount follows quantity, price and discount (the stored ones where the
+    // grid changed only some of them). Returns the line as stored.
+    Result<QVariantMap> writeLine(const QString &number, const QVariantMap &fields, bool isNew);
+    // A tick of the product chooser (xzjhcp) as its grid hands it over.
+    Result<QVariantMap> writeChooserRow(const QVariantMap &fields, bool isNew);
 
     // The product chooser: fills xzjhcp with the products without supplier prices at their own
     // purchase price and those priced for `supplier` at that price.
@@ -78,6 +84,13 @@ public:
     Result<int> addChosen(const QString &number);
 
     QString linesSql() const;
+    // The note list of the browse tab: the text anywhere in date, number, supplier, warehouse,
+    // clerk or status, by number.
+    QString searchSql(const QString &text, QVariantMap *binds) const;
+    // The highest note number, the note the window opens on (empty when there is none).
+    Result<QString> latestNumber() const;
+    // The suppliers the notes name, for the header's pick list.
+    Result<QStringList> knownSuppliers() const;
 
 private:
     QSqlDatabase db() const;

@@ -56,11 +56,6 @@ QList<GridColumn> lineColumns(bool editable, bool hidePrices)
             col(u"ID", u"ID", 40).hidden()};
 }
 
-QString headerColumnsSql(const StockInBook &book)
-{
-    return QStringLiteral("SELECT 单据编号, 日期, 供应商, 仓库名称, 工号, 状态 FROM %1")
-        .arg(book.headerTable);
-}
 } // namespace
 
 StockInWindow::StockInWindow(AppContext &ctx, QWidget *parent)
@@ -244,20 +239,8 @@ void StockInWindow::build()
 
     // Every line write goes through the note's rules: nothing changes on a posted note, and the
     // amount follows quantity, price and discount.
-    m_lines->setBeforeWrite([this](SqlRowModel &model, int row) -> Status {
-        auto posted = m_service.isPosted(m_number);
-        if (!posted)
-            return posted.status();
-        if (posted.value())
-            return Status::failure(StockInService::postedChangeRefusal());
-        if (model.value(row, QStringLiteral("单据编号")).toString().isEmpty())
-            model.setValue(row, QStringLiteral("单据编号"), m_number);
-        return model.recomputeRow(row, [](QVariantMap &v) {
-            v.insert(QStringLiteral("金额"), StockInService::lineAmount(v.value(QStringLiteral("数量")),
-                                                                        v.value(QStringLiteral("进价")),
-                                                                        v.value(QStringLiteral("折扣"))));
-            return Status::success();
-        });
+    m_lines->setWriter([this](const QVariantMap &fields, bool isNew) {
+        return m_service.writeLine(m_number, fields, isNew);
     });
     connect(m_lines, &SqlRowModel::rowWritten, m_linesGrid, &DataGrid::refreshFooter);
     connect(m_linesGrid, &DataGrid::columnLeft, this, [this](int row, const QString &field) {
@@ -325,9 +308,10 @@ void StockInWindow::prepare()
     m_datePicker->blockSignals(true);
     m_datePicker->setDate(m_ctx.today());
     m_datePicker->blockSignals(false);
-    auto latest = sql::scalar(
-        m_ctx.db(), QStringLiteral("SELECT MAX(单据编号) FROM %1").arg(m_service.book().headerTable));
-    loadNote(latest ? latest.value().toString() : QString());
+    const Result<QString> latest = m_service.latestNumber();
+    if (!latest)
+        m_ctx.messenger().warn(latest.error());
+    loadNote(latest ? latest.value() : QString());
     searchNotes({});
     m_tabs->setCurrentIndex(0);
 }
@@ -337,13 +321,8 @@ void StockInWindow::reloadDropDowns()
     m_warehouseList->clear();
     m_warehouseList->addItems(optionlists::values(m_ctx.db(), QStringLiteral("仓库"), true));
     m_supplierList->clear();
-    auto suppliers =
-        sql::rows(m_ctx.db(), QStringLiteral("SELECT DISTINCT 供应商 FROM %1 WHERE 供应商 IS NOT NULL "
-                                             "ORDER BY 供应商")
-                                  .arg(m_service.book().headerTable));
-    if (suppliers)
-        for (const QVariantMap &r : suppliers.value())
-            m_supplierList->addItem(r.value(QStringLiteral("供应商")).toString());
+    if (const Result<QStringList> suppliers = m_service.knownSuppliers(); suppliers)
+        m_supplierList->addItems(suppliers.value());
     m_supplierList->setCurrentIndex(-1);
     m_warehouseList->setCurrentIndex(-1);
 }
@@ -650,18 +629,9 @@ void StockInWindow::deleteLine()
 
 void StockInWindow::searchNotes(const QString &text)
 {
-    const QString key = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
-    Status s = m_notes->select(
-        headerColumnsSql(m_service.book()) +
-            QStringLiteral(" WHERE 日期 LIKE :rq OR 单据编号 LIKE :djbh OR 供应商 LIKE :gys "
-                           "OR 仓库名称 LIKE :ckmc OR 工号 LIKE :gh OR COALESCE(状态, '') LIKE :zt "
-                           "ORDER BY 单据编号"),
-        {{QStringLiteral(":rq"), key},
-         {QStringLiteral(":djbh"), key},
-         {QStringLiteral(":gys"), key},
-         {QStringLiteral(":ckmc"), key},
-         {QStringLiteral(":gh"), key},
-         {QStringLiteral(":zt"), key}});
+    QVariantMap binds;
+    const QString sql = m_service.searchSql(text, &binds);
+    Status s = m_notes->select(sql, binds);
     if (!s)
         m_ctx.messenger().warn(s.error());
 }

@@ -11,6 +11,7 @@
 #include "records/notestamp.h"
 #include "store/appcontext.h"
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QLocale>
@@ -209,6 +210,11 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
 {
     const QSqlDatabase db = m_ctx.db();
     const QString what = QStringLiteral("保存送货单明细");
+    const Result<QVariantMap> checked =
+        TableRowWriter(db, QStringLiteral("shdsp"), QStringLiteral("id")).checked(line);
+    if (!checked)
+        return checked.status();
+    line = checked.value();
     // The stamp moves first: on the server it locks the note's header, so the stored line read
     // below and the new line id are this clerk's alone until the write ends.
     Transaction t(db);

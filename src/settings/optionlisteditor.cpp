@@ -25,6 +25,13 @@ OptionListEditor::OptionListEditor(AppContext &ctx, const QString &categoryTitle
     const QSqlDatabase db = ctx.db();
     m_categories = new SqlRowModel(db, QStringLiteral("zllb"), QStringLiteral("zid"), this);
     m_values = new SqlRowModel(db, QStringLiteral("ZLMC"), QStringLiteral("id"), this);
+    m_categories->setWriter([this](const QVariantMap &fields, bool isNew) {
+        return optionlists::writeCategory(m_ctx.db(), fields, isNew);
+    });
+    m_values->setWriter([this](const QVariantMap &fields, bool isNew) {
+        return optionlists::writeValue(m_ctx.db(), fields, isNew);
+    });
+    m_values->setRemover([this](const QVariant &id) { return optionlists::deleteValue(m_ctx.db(), id); });
 
     m_categoryGrid = new DataGrid(this);
     m_categoryGrid->setObjectName(QStringLiteral("categoryGrid"));

@@ -1,6 +1,7 @@
 #include "statistics/accountsquery.h"
 
 #include "platform/core/datetext.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QSqlError>
@@ -133,10 +134,18 @@ Status saveProduct(const QSqlDatabase &db, const QVariant &key, const QVariantMa
         QStringLiteral("售价"), QStringLiteral("进价"),     QStringLiteral("折扣"),
         QStringLiteral("名称"), QStringLiteral("单位"),     QStringLiteral("规格型号"),
         QStringLiteral("类别"), QStringLiteral("产地")};
+    QVariantMap given;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        if (editable.contains(it.key()))
+            given.insert(it.key(), it.value());
+    const Result<QVariantMap> checked =
+        TableRowWriter(db, QStringLiteral("sp"), QStringLiteral("编号")).checked(given);
+    if (!checked)
+        return checked.status();
     QStringList sets;
     QVariantMap binds;
     int i = 0;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+    for (auto it = checked.value().cbegin(); it != checked.value().cend(); ++it) {
         if (!editable.contains(it.key()))
             continue;
         const QString param = QStringLiteral(":v%1").arg(i++);

@@ -3,6 +3,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include "store/sqlutil.h"
+#include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
 #include <QSqlQuery>
@@ -46,6 +47,21 @@ QStringList cartonCategories(const QSqlDatabase &db)
             if (const QString name = q.value(0).toString(); !name.trimmed().isEmpty())
                 out << name;
     return out;
+}
+
+Result<QVariantMap> writeCategory(const QSqlDatabase &db, const QVariantMap &fields, bool isNew)
+{
+    return TableRowWriter(db, QStringLiteral("zllb"), QStringLiteral("zid")).write(fields, isNew);
+}
+
+Result<QVariantMap> writeValue(const QSqlDatabase &db, const QVariantMap &fields, bool isNew)
+{
+    return TableRowWriter(db, QStringLiteral("ZLMC"), QStringLiteral("id")).write(fields, isNew);
+}
+
+Status deleteValue(const QSqlDatabase &db, const QVariant &id)
+{
+    return TableRowWriter(db, QStringLiteral("ZLMC"), QStringLiteral("id")).remove(id);
 }
 
 Status deleteCategory(const QSqlDatabase &db, const QVariant &zid)

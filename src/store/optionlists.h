@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariantMap>
 
 // The option lists (zllb/ZLMC) that fill drop-down boxes and pick lists.
 namespace optionlists
@@ -19,5 +20,11 @@ QStringList cartonCategories(const QSqlDatabase &db);
 // Deletes a category together with its values, in one transaction: values left behind would be
 // kept where no window shows them. Notes that used the values keep their texts.
 Status deleteCategory(const QSqlDatabase &db, const QVariant &zid);
+
+// A category (zllb) or a value (ZLMC) as the option-list editor's grids hand them over; returns the
+// row as stored.
+Result<QVariantMap> writeCategory(const QSqlDatabase &db, const QVariantMap &fields, bool isNew);
+Result<QVariantMap> writeValue(const QSqlDatabase &db, const QVariantMap &fields, bool isNew);
+Status deleteValue(const QSqlDatabase &db, const QVariant &id);
 
 } // namespace optionlists

@@ -11,6 +11,18 @@
 namespace sql
 {
 
+QString anyColumnLike(const QList<std::pair<QString, QString>> &columns, const QString &text, Binds *binds,
+                      const SqlDialect &dialect)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    QStringList tests;
+    for (const auto &[mark, column] : columns) {
+        tests << QStringLiteral("(%1 %2 %3)").arg(column, dialect.like(), mark);
+        binds->insert(mark, pattern);
+    }
+    return tests.join(QStringLiteral(" OR "));
+}
+
 namespace
 {
 thread_local bool t_retryable = false;

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 class QSqlError;
+class SqlDialect;
 
 // Small helpers around QSqlQuery: every statement is prepared and its values bound by name.
 namespace sql
@@ -22,6 +23,10 @@ Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, con
 // A column of a row that rows() read, found whatever letter case its name came back in: the server
 // hands an unquoted ID back as "id", SQLite as the schema spells it.
 QVariant field(const QVariantMap &row, const QString &name);
+// The smart search of the lists: "(column LIKE :mark) OR …" over the given columns (mark → column),
+// each mark bound to the text anywhere in the value, letter case ignored on both backends.
+QString anyColumnLike(const QList<std::pair<QString, QString>> &columns, const QString &text, Binds *binds,
+                      const SqlDialect &dialect);
 // Runs a statement that returns no rows.
 Status run(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
 // First column of the first row; an invalid QVariant when there is no row.

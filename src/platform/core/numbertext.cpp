@@ -1,6 +1,7 @@
 #include "platform/core/numbertext.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace numbertext
 {
@@ -36,8 +37,9 @@ std::optional<double> parse(const QString &text)
         locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
         bool ok = false;
         const double d = locale.toDouble(t, &ok);
+        // QLocale reads "nan" and "inf" as numbers; stored, they would empty every sum they join.
         if (ok)
-            return d;
+            return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
     return std::nullopt;
 }

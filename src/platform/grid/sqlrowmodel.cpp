@@ -123,9 +123,14 @@ bool SqlRowModel::isNew(int row) const
     return row >= 0 && row < m_rows.size() && m_rows[row].isNew;
 }
 
-bool SqlRowModel::isWritable(int column) const
+bool SqlRowModel::isTableColumn(int column) const
 {
     return column >= 0 && m_tableRecord.contains(fieldName(column));
+}
+
+bool SqlRowModel::isWritable(int column) const
+{
+    return m_writer && isTableColumn(column);
 }
 
 bool SqlRowModel::isNumeric(int column) const
@@ -262,14 +267,11 @@ Status SqlRowModel::writeRow(int row)
     }
 
     Row &r = m_rows[row];
-    const SqlDialect dialect = SqlDialect::of(m_db);
-    const auto quoted = [dialect](const QString &name) { return dialect.quoted(name); };
-
     QStringList fields;
     QVariantList values;
     if (r.isNew) {
         for (int c = 0; c < r.values.size(); ++c) {
-            if (isWritable(c) && !r.values[c].isNull()) {
+            if (isTableColumn(c) && !r.values[c].isNull()) {
                 fields << fieldName(c);
                 values << r.values[c];
             }
@@ -278,7 +280,7 @@ Status SqlRowModel::writeRow(int row)
         QList<int> cols = r.changed.values();
         std::sort(cols.begin(), cols.end());
         for (int c : cols) {
-            if (isWritable(c)) {
+            if (isTableColumn(c)) {
                 fields << fieldName(c);
                 values << r.values[c];
             }
@@ -299,91 +301,28 @@ Status SqlRowModel::writeRow(int row)
         return Status::success();
     }
 
-    if (m_writer) {
-        QVariantMap given;
-        for (int i = 0; i < fields.size(); ++i)
-            given.insert(fields[i], values[i]);
-        if (!r.isNew)
-            given.insert(m_keyField, key(row));
-        const Result<QVariantMap> stored = m_writer(given, r.isNew);
-        if (!stored) {
-            Q_EMIT writeRefused(row, stored.error());
-            return stored.status();
-        }
-        for (auto it = stored.value().cbegin(); it != stored.value().cend(); ++it) {
-            const int c = fieldIndex(it.key());
-            if (c >= 0)
-                r.values[c] = it.value();
-        }
-        return finishWrite(row);
-    }
-
-    QString sql;
-    const QString table = dialect.quoted(m_table);
-    QStringList marks;
-    for (int i = 0; i < fields.size(); ++i)
-        marks << QStringLiteral(":v%1").arg(i);
-    if (r.isNew) {
-        if (fields.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
-        } else {
-            QStringList names;
-            for (const QString &f : fields)
-                names << quoted(f);
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        }
-        if (m_keyColumn >= 0)
-            sql = dialect.returning(sql, quoted(m_keyField));
-    } else {
-        QStringList sets;
-        for (int i = 0; i < fields.size(); ++i)
-            sets << quoted(fields[i]) + QStringLiteral(" = ") + marks[i];
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :k")
-                  .arg(table, sets.join(QLatin1String(", ")), quoted(m_keyField));
-    }
-
-    QSqlQuery q(m_db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(marks[i], values[i]);
-        if (!r.isNew)
-            q.bindValue(QStringLiteral(":k"), key(row));
-        ok = q.exec();
-    }
-    if (!ok) {
-        const QString message = QStringLiteral("保存数据失败：") + q.lastError().text();
+    if (!m_writer) {
+        const QString message = QStringLiteral("这些资料不能在这里修改。");
         Q_EMIT writeRefused(row, message);
         return Status::failure(message);
     }
-
-    if (r.isNew && m_keyColumn >= 0 && r.values[m_keyColumn].isNull()) {
-        QVariant id = dialect.insertedId(q);
-        if (!id.isValid()) {
-            QSqlQuery max(m_db);
-            if (max.exec(QStringLiteral("SELECT MAX(%1) FROM %2").arg(quoted(m_keyField), table)) &&
-                max.next())
-                id = max.value(0);
-        }
-        r.values[m_keyColumn] = id;
+    QVariantMap given;
+    for (int i = 0; i < fields.size(); ++i)
+        given.insert(fields[i], values[i]);
+    if (!r.isNew)
+        given.insert(m_keyField, key(row));
+    const Result<QVariantMap> stored = m_writer(given, r.isNew);
+    if (!stored) {
+        Q_EMIT writeRefused(row, stored.error());
+        return stored.status();
     }
-
-    // Read the row back so that defaults and stored types show as the table holds them.
-    if (m_keyColumn >= 0) {
-        QSqlQuery back(m_db);
-        back.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 = :k").arg(table, quoted(m_keyField)));
-        back.bindValue(QStringLiteral(":k"), r.values[m_keyColumn]);
-        if (back.exec() && back.next()) {
-            const QSqlRecord rec = back.record();
-            for (int c = 0; c < r.values.size(); ++c) {
-                const int i = rec.indexOf(fieldName(c));
-                if (i >= 0)
-                    r.values[c] = back.value(i);
-            }
-        }
+    // The stored row shows as the table holds it (defaults, the new key, numbers as stored); the
+    // server hands Latin names back folded, so they are matched whatever their letter case.
+    for (auto it = stored.value().cbegin(); it != stored.value().cend(); ++it) {
+        const int c = fieldIndex(it.key());
+        if (c >= 0)
+            r.values[c] = it.value();
     }
-
     return finishWrite(row);
 }
 
@@ -453,12 +392,10 @@ Status SqlRowModel::removeRow(int row)
     if (row < 0 || row >= m_rows.size())
         return Status::success();
     if (!m_rows[row].isNew) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = :k")
-                      .arg(SqlDialect::of(m_db).quoted(m_table), SqlDialect::of(m_db).quoted(m_keyField)));
-        q.bindValue(QStringLiteral(":k"), key(row));
-        if (!q.exec())
-            return Status::failure(QStringLiteral("删除数据失败：") + q.lastError().text());
+        if (!m_remover)
+            return Status::failure(QStringLiteral("这些资料不能在这里删除。"));
+        if (Status s = m_remover(key(row)); !s)
+            return s;
     }
     beginRemoveRows({}, row, row);
     m_rows.removeAt(row);

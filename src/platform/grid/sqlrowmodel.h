@@ -17,6 +17,10 @@
 // values of the row (a carton line is recomputed there) or refuse the write; a refused row
 // keeps its edits so that the user can correct them.
 //
+// The model writes nothing itself: rows are stored by the writer and deleted by the remover its
+// owner sets, which hand them to the service that checks and stores them. Without a writer the
+// rows are read-only.
+//
 // All rows are read at once: editable grids are short (a customer's lines, a formula table).
 // Long read-only lists belong in SqlListModel. Sorting is done here, on the loaded rows.
 class SqlRowModel : public QAbstractTableModel
@@ -24,10 +28,11 @@ class SqlRowModel : public QAbstractTableModel
     Q_OBJECT
 public:
     using BeforeWrite = std::function<Status(SqlRowModel &model, int row)>;
-    // Stores a row in place of the model's own UPDATE or INSERT, for rows that a single key does
-    // not identify or that a service must check: it gets the changed fields (every filled field of
-    // a new row) with the key of an existing row, and returns the row as stored.
+    // Stores a row: it gets the changed fields (every filled field of a new row) with the key of an
+    // existing row, and returns the row as stored.
     using Writer = std::function<Result<QVariantMap>(const QVariantMap &fields, bool isNew)>;
+    // Deletes the stored row with this key.
+    using Remover = std::function<Status(const QVariant &key)>;
     // Recomputes a row given as values by field name, in place.
     using Recompute = std::function<Status(QVariantMap &values)>;
 
@@ -40,6 +45,7 @@ public:
 
     void setBeforeWrite(BeforeWrite hook) { m_beforeWrite = std::move(hook); }
     void setWriter(Writer writer) { m_writer = std::move(writer); }
+    void setRemover(Remover remover) { m_remover = std::move(remover); }
 
     QSqlDatabase database() const { return m_db; }
     const QString &tableName() const { return m_table; }
@@ -70,7 +76,7 @@ public:
     int dirtyRow() const { return m_dirtyRow; }
     bool isDirty(int row) const { return row >= 0 && row == m_dirtyRow; }
     bool isNew(int row) const;
-    // Writes the pending row (if any): hook first, then one UPDATE (or INSERT for a new row).
+    // Writes the pending row (if any): hook first, then the writer.
     Status submitRow();
     // Drops the pending edits; a new row that was never written disappears.
     void revertRow();
@@ -78,7 +84,7 @@ public:
     // Appends a row holding the given values, pending until submitRow() or the grid leaves it.
     // Returns the row number, or -1 when a pending row could not be written first.
     int appendRow(const QVariantMap &values = {});
-    // Deletes the row from the table at once (a pending new row is simply dropped).
+    // Deletes the row through the remover at once (a pending new row is simply dropped).
     Status removeRow(int row);
 
     // QAbstractItemModel
@@ -107,6 +113,8 @@ private:
         bool isNew = false;
     };
 
+    bool isTableColumn(int column) const;
+    // A column the user may edit: a column of the table, and the model has a writer.
     bool isWritable(int column) const;
     bool isNumeric(int column) const;
     // Puts a value of a known field into the row's buffer, the row being free to take edits; false
@@ -130,5 +138,6 @@ private:
     int m_dirtyRow = -1;
     BeforeWrite m_beforeWrite;
     Writer m_writer;
+    Remover m_remover;
     bool m_inHook = false;
 };

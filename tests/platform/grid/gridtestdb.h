@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/grid/sqlrowmodel.h"
+#include "store/tablerowwriter.h"
 #include "support/testdb.h"
 
 #include <QSqlDatabase>
@@ -15,6 +17,15 @@ struct GridTestDb {
     QString name = QUuid::createUuid().toString();
     QString serverDatabase;
     QSqlDatabase db;
+
+    // Rows of `model` are stored and deleted as a service stores them, through the table's writer.
+    void writeThrough(SqlRowModel &model) const
+    {
+        const TableRowWriter writer(db, QStringLiteral("lines"), QStringLiteral("id"));
+        model.setWriter(
+            [writer](const QVariantMap &fields, bool isNew) { return writer.write(fields, isNew); });
+        model.setRemover([writer](const QVariant &id) { return writer.remove(id); });
+    }
 
     GridTestDb()
     {

@@ -38,6 +38,7 @@ struct GridFixture {
 
     GridFixture()
     {
+        t.writeThrough(model);
         if (Status s = model.select("SELECT * FROM lines ORDER BY id"); !s)
             QTest::qFail(qPrintable(s.error()), __FILE__, __LINE__);
         grid.setObjectName("hgrid");

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void recomputeFromTheHookAndBesideAPendingRow();
     void refusedWriteKeepsEditsAndWritesNothing();
     void writerStoresRowsInsteadOfTheModel();
+    void withoutWriterRowsAreReadOnly();
     void numberInput_data();
     void numberInput();
     void appendedRowIsInsertedOnSubmit();
@@ -34,6 +35,7 @@ void TestSqlRowModel::editsWaitForSubmit()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QCOMPARE(m.rowCount(), 3);
 
@@ -54,6 +56,7 @@ void TestSqlRowModel::editingAnotherRowWritesThePendingOneFirst()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QVERIFY(m.setValue(0, "名称", "甲甲"));
     QVERIFY(m.setValue(1, "名称", "乙乙"));
@@ -66,6 +69,7 @@ void TestSqlRowModel::hookChangesValuesBeforeTheWrite()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     m.setBeforeWrite([](SqlRowModel &model, int row) {
         const double amount = model.value(row, "数量").toDouble() * model.value(row, "单价").toDouble();
@@ -82,6 +86,7 @@ void TestSqlRowModel::recomputePutsBackOnlyWhatChanged()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
 
@@ -128,6 +133,7 @@ void TestSqlRowModel::recomputeReachesUnshownFields()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select("SELECT id, 名称, 数量, 单价 FROM lines ORDER BY id").ok());
     QVERIFY(m.setValue(0, "类别", "普通箱")); // not shown
     QVariantMap seen;
@@ -148,6 +154,7 @@ void TestSqlRowModel::recomputeFromTheHookAndBesideAPendingRow()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     int hookRuns = 0;
     m.setBeforeWrite([&hookRuns](SqlRowModel &model, int row) {
@@ -177,6 +184,7 @@ void TestSqlRowModel::refusedWriteKeepsEditsAndWritesNothing()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     m.setBeforeWrite([](SqlRowModel &model, int row) {
         model.setValue(row, "金额", 99); // a change made before refusing must not reach the table
@@ -205,10 +213,26 @@ void TestSqlRowModel::refusedWriteKeepsEditsAndWritesNothing()
     QCOMPARE(t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 2.0);
 }
 
+// The model writes nothing of its own: without a writer no cell is editable, a pending row is
+// refused and nothing reaches the table.
+void TestSqlRowModel::withoutWriterRowsAreReadOnly()
+{
+    GridTestDb t;
+    SqlRowModel m(t.db, "lines", "id");
+    QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
+    QVERIFY(!(m.flags(m.index(0, m.fieldIndex("数量"))) & Qt::ItemIsEditable));
+    QVERIFY(m.setValue(0, "数量", 9));
+    QVERIFY(!m.submitRow().ok());
+    QVERIFY(!m.removeRow(0).ok());
+    QCOMPARE(t.value("SELECT 数量 FROM lines WHERE id = 1").toDouble(), 1.0);
+    QCOMPARE(t.value("SELECT COUNT(*) FROM lines").toInt(), 3);
+}
+
 void TestSqlRowModel::writerStoresRowsInsteadOfTheModel()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QList<QVariantMap> given;
     m.setWriter([&](const QVariantMap &fields, bool isNew) -> Result<QVariantMap> {
@@ -264,6 +288,7 @@ void TestSqlRowModel::numberInput()
     QFETCH(QVariant, stored);
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QSignalSpy rejected(&m, &SqlRowModel::inputRejected);
     QCOMPARE(m.setData(m.index(0, m.fieldIndex("数量")), typed), accepted);
@@ -281,6 +306,7 @@ void TestSqlRowModel::appendedRowIsInsertedOnSubmit()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select("SELECT id, 名称, 数量 FROM lines ORDER BY id").ok());
     const int row = m.appendRow({{"名称", "丁"}, {"类别", "普通箱"}}); // 类别 is not in the SELECT
     QCOMPARE(row, 3);
@@ -302,6 +328,7 @@ void TestSqlRowModel::revertDropsEditsAndUnwrittenRows()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QVERIFY(m.setValue(0, "名称", "改"));
     m.revertRow();
@@ -319,6 +346,7 @@ void TestSqlRowModel::removeRowDeletesAtOnce()
 {
     GridTestDb t;
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QVERIFY(m.setValue(2, "名称", "丙丙"));
     QVERIFY(m.removeRow(0).ok());
@@ -335,6 +363,7 @@ void TestSqlRowModel::sortsNumbersByValueWithNullsFirst()
     t.exec("UPDATE lines SET 数量 = 10 WHERE id = 2");
     t.exec("UPDATE lines SET 数量 = 9 WHERE id = 1");
     SqlRowModel m(t.db, "lines", "id");
+    t.writeThrough(m);
     QVERIFY(m.select(kSelect, {{"min", 1}}).ok());
     QPersistentModelIndex second(m.index(1, 0)); // row with 10
     m.sort(m.fieldIndex("数量"), Qt::AscendingOrder);
