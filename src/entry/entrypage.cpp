@@ -27,6 +27,7 @@
 #include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace
 {
@@ -196,7 +197,13 @@ void EntryPage::buildLayout()
         return sumByQuery(m_ctx.db(), LinesSelect, {{QStringLiteral(":kh"), m_name}},
                           {QStringLiteral("数量"), QStringLiteral("金额")});
     });
-    m_lines->setBeforeWrite([this](SqlRowModel &, int row) { return recomputeRow(row); });
+    // A row the clerk just left has been computed already; any other write computes it first.
+    m_lines->setBeforeWrite([this](SqlRowModel &, int row) {
+        if (std::exchange(m_computedRow, -1) == row)
+            return Status::success();
+        return recomputeRow(row);
+    });
+    connect(m_lines, &QAbstractItemModel::dataChanged, this, [this] { m_computedRow = -1; });
     m_lines->setWriter(
         [this](const QVariantMap &fields, bool isNew) { return m_service.writeLine(fields, isNew); });
     m_lines->setRemover([this](const QVariant &id) { return m_service.deleteLine(id.toInt()); });
@@ -259,6 +266,7 @@ void EntryPage::buildLayout()
             m_ctx.messenger().warn(s.error());
             return;
         }
+        m_computedRow = row;
         // The line is written as each cell is left, so the total, its capitals and the owed
         // amount follow what the clerk has just typed. A refused write is shown by the grid,
         // which keeps the row for correction.
@@ -342,19 +350,9 @@ void EntryPage::setNoteDate(const QDate &date)
     m_datePicker->setDate(date);
 }
 
-QString EntryPage::capitalsText() const
-{
-    return m_capitalsEdit->text();
-}
-
 QString EntryPage::receivedText() const
 {
     return m_receivedEdit->text();
-}
-
-QString EntryPage::owedText() const
-{
-    return m_owedEdit->text();
 }
 
 Status EntryPage::commitPendingEdit()
@@ -407,6 +405,9 @@ void EntryPage::fillCustomer(const QSqlRecord &row)
     m_mobileEdit->setText(text(QStringLiteral("手机")));
     m_contactEdit->setText(text(QStringLiteral("联系人")));
     m_remarkEdit->setText(text(QStringLiteral("备注")));
+    // The allowances price every carton line of the customer; the hidden boxes only show them.
+    m_allowances = {sql::num(row.value(QStringLiteral("参数1"))),
+                    sql::num(row.value(QStringLiteral("参数2")))};
     m_allowance1Edit->setText(text(QStringLiteral("参数1")));
     m_allowance2Edit->setText(text(QStringLiteral("参数2")));
     m_vehicleBox->setCurrentText(text(QStringLiteral("送货车牌")));
@@ -537,11 +538,8 @@ Status EntryPage::applyTaxRule(int row, const QString &field)
 
 Status EntryPage::recomputeRow(int row)
 {
-    const CustomerAllowances allowances{sql::num(m_allowance1Edit->text()),
-                                        sql::num(m_allowance2Edit->text())};
-    return m_lines->recomputeRow(row, [this, &allowances](QVariantMap &line) {
-        return m_calculator.recompute(line, m_name, allowances);
-    });
+    return m_lines->recomputeRow(
+        row, [this](QVariantMap &line) { return m_calculator.recompute(line, m_name, m_allowances); });
 }
 
 void EntryPage::pickByCode()

@@ -38,9 +38,7 @@ public:
     void focusNoteNumber();
     QDate noteDate() const;
     void setNoteDate(const QDate &date);
-    QString capitalsText() const;
     QString receivedText() const;
-    QString owedText() const;
     // Writes a pending line edit; the refusal comes back when the line cannot be written.
     Status commitPendingEdit();
     // Writes header fields whose text differs from the customer row (one still being typed in);
@@ -94,9 +92,11 @@ private:
     int m_psid = 0;
     QString m_name;
     bool m_filling = false;
-    bool m_picking = false;         // a code is being looked up (its message box takes the focus)
-    bool m_receivedPending = false; // 本单已收款 typed but not stored yet
-    double m_total = 0;             // the working total, as the footer shows it
+    bool m_picking = false;          // a code is being looked up (its message box takes the focus)
+    bool m_receivedPending = false;  // 本单已收款 typed but not stored yet
+    double m_total = 0;              // the working total, as the footer shows it
+    CustomerAllowances m_allowances; // the selected customer's 参数1 and 参数2
+    int m_computedRow = -1;          // the row computed as its cell was left, not edited since
 
     QLineEdit *m_customerCodeEdit, *m_customerNameEdit, *m_addressEdit, *m_phoneEdit, *m_mobileEdit,
         *m_contactEdit, *m_remarkEdit, *m_allowance1Edit, *m_allowance2Edit;

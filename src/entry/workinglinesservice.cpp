@@ -209,18 +209,26 @@ QString WorkingLinesService::capitalsText(double total)
     return QStringLiteral("人民币") + AmountToCapitals(total);
 }
 
-Result<double> WorkingLinesService::totalOf(int psid, QVariant *received) const
+Result<double> WorkingLinesService::totalOf(int psid, StoredAmounts *stored) const
 {
     auto row = customer(psid);
     if (!row)
         return row.status();
-    if (received)
-        *received = row.value().value(QStringLiteral("已收金额"));
+    if (stored)
+        *stored = {row.value().value(QStringLiteral("已收金额")),
+                   row.value().value(QStringLiteral("欠款金额"))};
     return workingTotal(row.value().value(QStringLiteral("客户名称")).toString());
 }
 
-Status WorkingLinesService::writeAmounts(int psid, const QVariant &received, double owed)
+Status WorkingLinesService::writeAmounts(int psid, const StoredAmounts &stored, const QVariant &received,
+                                         double owed)
 {
+    // Leaving a cell refreshes the owed amount; the customer row is written only when it moves.
+    const auto same = [](const QVariant &a, const QVariant &b) {
+        return a.isNull() == b.isNull() && (a.isNull() || sql::num(a) == sql::num(b));
+    };
+    if (same(stored.received, received) && same(stored.owed, owed))
+        return Status::success();
     const Status s = sql::run(
         m_db, QStringLiteral("UPDATE cust SET 已收金额 = :ys, 欠款金额 = :qk WHERE psid = :id"),
         {{QStringLiteral(":ys"), received}, {QStringLiteral(":qk"), owed}, {QStringLiteral(":id"), psid}});
@@ -260,25 +268,26 @@ Result<double> WorkingLinesService::setReceived(int psid, const QString &receive
     const std::optional<QVariant> received = receivedValue(receivedText);
     if (!received)
         return notAnAmount(receivedText);
-    auto total = totalOf(psid, nullptr);
+    StoredAmounts stored;
+    auto total = totalOf(psid, &stored);
     if (!total)
         return total.status();
     const auto owed = owedFor(total.value(), receivedText);
     if (!owed)
         return owed;
-    if (Status s = writeAmounts(psid, *received, owed.value()); !s)
+    if (Status s = writeAmounts(psid, stored, *received, owed.value()); !s)
         return s;
     return owed;
 }
 
 Result<double> WorkingLinesService::refreshOwed(int psid)
 {
-    QVariant received;
-    auto total = totalOf(psid, &received);
+    StoredAmounts stored;
+    auto total = totalOf(psid, &stored);
     if (!total)
         return total.status();
-    const double owed = generalFormat(total.value() - sql::num(received));
-    if (Status s = writeAmounts(psid, received, owed); !s)
+    const double owed = generalFormat(total.value() - sql::num(stored.received));
+    if (Status s = writeAmounts(psid, stored, stored.received, owed); !s)
         return s;
     return owed;
 }

@@ -60,8 +60,13 @@ public:
     Result<double> refreshOwed(int psid);
 
 private:
-    Result<double> totalOf(int psid, QVariant *received) const;
-    Status writeAmounts(int psid, const QVariant &received, double owed);
+    // The received and owed amounts as the customer row holds them.
+    struct StoredAmounts {
+        QVariant received;
+        QVariant owed;
+    };
+    Result<double> totalOf(int psid, StoredAmounts *stored) const;
+    Status writeAmounts(int psid, const StoredAmounts &stored, const QVariant &received, double owed);
 
     QSqlDatabase m_db;
     TableRowWriter m_lineWriter;

@@ -1,6 +1,7 @@
 #include "issue/issueservice.h"
 #include "platform/core/numbertext.h"
 
+#include "entry/workinglinesservice.h"
 #include "issue/customerpricememory.h"
 #include "issue/notenumbering.h"
 #include "issue/noteprintdata.h"
@@ -177,9 +178,6 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     auto received = amountOf(request.receivedText, QStringLiteral("本单已收款"));
     if (!received)
         return received.status();
-    auto owed = amountOf(request.owedText, QStringLiteral("本单欠款"));
-    if (!owed)
-        return owed.status();
     // The settings row, read once for the whole save.
     const SettingsRecord settings = SettingsRecord::load(db);
     QString format;
@@ -259,6 +257,11 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     if (!total)
         return abandoned(total.status());
     const double workingTotal = rounding::roundTo(sql::num(total.value()), 4);
+    // The amounts the note stores come from its own lines, whatever the entry tab showed.
+    const QString capitals = WorkingLinesService::capitalsText(workingTotal);
+    const Result<double> owed = WorkingLinesService::owedFor(workingTotal, request.receivedText);
+    if (!owed)
+        return abandoned(owed.status());
 
     IssueOutcome out;
     out.number = number;
@@ -273,7 +276,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         job.dateText = NoteNumbering::noteDateText(request.noteDate);
         job.customerId = request.customerId;
         job.customerName = request.customerName;
-        job.capitals = request.capitals;
+        job.capitals = capitals;
         job.total = workingTotal;
         // Read now: storing the note clears the working quantities and the customer's amounts.
         auto data = NotePrintData::newNote(m_ctx, job, &settings);
@@ -310,7 +313,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         {QStringLiteral(":rq"), NoteNumbering::noteDateText(request.noteDate)},
         {QStringLiteral(":zje"), workingTotal},
         {QStringLiteral(":zt"), out.status},
-        {QStringLiteral(":dxje"), request.capitals},
+        {QStringLiteral(":dxje"), capitals},
         {QStringLiteral(":ysje"), received.value()},
         {QStringLiteral(":qkje"), owed.value()},
     };

@@ -18,9 +18,7 @@ struct IssueRequest {
     QString customerName; // the name shown in custname; selects the working lines
     QString shownNumber;  // text of shdno
     QDate noteDate;       // the date picker kp
-    QString capitals;     // text of jedx ("人民币" + the total in capitals)
-    QString receivedText; // text of ysje
-    QString owedText;     // text of qkje
+    QString receivedText; // text of ysje; the total, its capitals and the owed amount follow from the lines
 };
 
 struct IssueOutcome {

@@ -400,6 +400,19 @@ Result<QVariantMap> CustomerOrderService::line(int lineId) const
     return rows.value().first();
 }
 
+Result<QStringList> CustomerOrderService::customerNames() const
+{
+    auto rows =
+        sql::rows(m_db, QStringLiteral("SELECT DISTINCT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL "
+                                       "ORDER BY 客户名称"));
+    if (!rows)
+        return rows.status();
+    QStringList names;
+    for (const QVariantMap &r : rows.value())
+        names << r.value(QStringLiteral("客户名称")).toString();
+    return names;
+}
+
 Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap values) const
 {
     const Result<QVariantMap> checked =

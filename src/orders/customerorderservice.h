@@ -38,6 +38,8 @@ public:
     // The line amount rule: round(数量 × 平方价, cents, halves to even) when both are set.
     static std::optional<double> lineAmount(const QVariant &quantity, const QVariant &piecePrice);
 
+    // The customers the header's box offers, by name.
+    Result<QStringList> customerNames() const;
     // The number the next new order would take, for showing only: nothing is written, so an
     // order abandoned before its first save uses no number.
     Result<QString> nextNumber() const;

@@ -273,14 +273,11 @@ Status CustomerOrderWindow::prepare()
 {
     m_warehouseBox->clear();
     m_warehouseBox->addItems(optionlists::values(m_ctx.db(), QStringLiteral("仓库"), true));
-    auto customers =
-        sql::rows(m_ctx.db(), QStringLiteral("SELECT DISTINCT 客户名称 FROM cust WHERE 客户名称 IS NOT NULL "
-                                             "ORDER BY 客户名称"));
+    const Result<QStringList> customers = m_service.customerNames();
     if (!customers)
         return customers.status();
     m_customerBox->clear();
-    for (const QVariantMap &r : customers.value())
-        m_customerBox->addItem(r.value(QStringLiteral("客户名称")).toString());
+    m_customerBox->addItems(customers.value());
     m_customerBox->setCurrentIndex(-1);
     m_dateEdit->setDate(m_ctx.today());
     if (Status s = reloadLines(); !s)

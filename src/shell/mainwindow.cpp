@@ -685,9 +685,7 @@ void MainWindow::issueNote(IssueMode mode)
     request.customerName = m_entry->customerName();
     request.shownNumber = m_entry->noteNumber();
     request.noteDate = m_entry->noteDate();
-    request.capitals = m_entry->capitalsText();
     request.receivedText = m_entry->receivedText();
-    request.owedText = m_entry->owedText();
 
     IssueService service(m_ctx, m_printer);
     Result<IssueOutcome> result = mode == IssueMode::Preview  ? service.previewPrint(request)

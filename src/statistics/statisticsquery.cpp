@@ -1,6 +1,7 @@
 #include "statistics/statisticsquery.h"
 
 #include "platform/core/datetext.h"
+#include "store/sqlutil.h"
 
 namespace
 {
@@ -107,6 +108,22 @@ bool groupsByMonth(Kind kind)
 {
     return kind == Kind::CustomerMonth || kind == Kind::PlateMonth || kind == Kind::SalespersonMonth ||
            kind == Kind::Month;
+}
+
+Result<QList<MonthTotal>> monthTotals(const QSqlDatabase &db, const QString &report,
+                                      const QVariantMap &bindings)
+{
+    auto rows = sql::rows(db,
+                          QStringLiteral("SELECT 月份, SUM(COALESCE(金额, 0)) AS 金额 FROM (") + report +
+                              QStringLiteral(") r GROUP BY 月份 ORDER BY 月份"),
+                          bindings);
+    if (!rows)
+        return Status::failure(QStringLiteral("统计图没有画出：") + rows.error());
+    QList<MonthTotal> totals;
+    for (const QVariantMap &r : rows.value())
+        totals.append({sql::field(r, QStringLiteral("月份")).toString(),
+                       sql::field(r, QStringLiteral("金额")).toDouble()});
+    return totals;
 }
 
 bool hasChart(Kind kind)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -77,5 +78,14 @@ QStringList statementFields();
 QStringList totalFields();
 // The fields a report shows, in order.
 QStringList visibleFields(Kind kind);
+
+// The chart's bars: the report's amount per month, a report by customer and month adding the
+// customers of a month together. `report` is the report's SELECT with its bindings.
+struct MonthTotal {
+    QString month;
+    double amount = 0;
+};
+Result<QList<MonthTotal>> monthTotals(const QSqlDatabase &db, const QString &report,
+                                      const QVariantMap &bindings);
 
 } // namespace statistics

@@ -29,7 +29,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -284,20 +283,17 @@ void StatisticsWindow::updateChart()
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis);
     // One bar per month: a report by customer and month adds the customers of a month together.
-    QSqlQuery q(m_ctx.db());
-    q.prepare(QStringLiteral("SELECT 月份, SUM(COALESCE(金额, 0)) FROM (") + m_model->selectText() +
-              QStringLiteral(") r GROUP BY 月份 ORDER BY 月份"));
-    for (auto it = m_model->bindings().cbegin(); it != m_model->bindings().cend(); ++it)
-        q.bindValue(it.key(), it.value());
+    const auto totals = statistics::monthTotals(m_ctx.db(), m_model->selectText(), m_model->bindings());
+    if (!totals)
+        m_ctx.messenger().warn(totals.error());
     auto *set = new QBarSet(QStringLiteral("金额"));
     QStringList months;
     double top = 0;
-    if (q.exec())
-        while (q.next()) {
-            months << q.value(0).toString();
-            *set << q.value(1).toDouble();
-            top = std::max(top, q.value(1).toDouble());
-        }
+    for (const statistics::MonthTotal &t : totals ? totals.value() : QList<statistics::MonthTotal>()) {
+        months << t.month;
+        *set << t.amount;
+        top = std::max(top, t.amount);
+    }
     auto *series = new QBarSeries;
     series->append(set);
     series->setLabelsVisible(true);

@@ -2,6 +2,7 @@
 #include "entry/productpicker.h"
 #include "entry/workinglinesservice.h"
 #include "support/builders.h"
+#include "support/faults.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
 
@@ -298,6 +299,14 @@ void TestWorkingLines::totalCapitalsAndOwedAmount()
     // Lines changed: the owed amount follows from the stored received amount.
     build::workingLine(t.db(), psid, Customer, {{col(u"金额"), 9.25}});
     QCOMPARE(s.refreshOwed(psid).value(), 209.9);
+
+    // Nothing moved, nothing written: leaving a cell does not touch the customer row (a clerk
+    // editing the customer elsewhere is not overwritten), while a real change still is written.
+    fault::refuse(t.db(), QStringLiteral("cust"), QStringLiteral("UPDATE"));
+    QVERIFY(s.refreshOwed(psid).ok());
+    QVERIFY(s.setReceived(psid, QStringLiteral("100.1")).ok());
+    QVERIFY(!s.setReceived(psid, QStringLiteral("100.2")).ok());
+    fault::allow(t.db());
 
     QCOMPARE(s.setReceived(psid, QString()).value(), 310.0);
     QCOMPARE(rowText(t.db(), amounts, QStringLiteral("/")), QStringLiteral("NULL/310.0"));

@@ -52,8 +52,7 @@ struct Clerk {
                     errors << q.lastError().text();
                     break;
                 }
-                const auto out = service.previewPrint(
-                    {psid, customer, next, now.date(), QStringLiteral("人民币贰元整"), QString(), QString()});
+                const auto out = service.previewPrint({psid, customer, next, now.date(), QString()});
                 if (!out) {
                     errors << out.error();
                     break;

@@ -86,17 +86,14 @@ struct Fixture {
                {{QStringLiteral(":bc"), QByteArray("<r>")}});
     }
 
-    IssueRequest request(const QString &received = QStringLiteral("5"),
-                         const QString &owed = QStringLiteral("1"))
+    IssueRequest request(const QString &received = QStringLiteral("5"))
     {
         IssueRequest r;
         r.customerId = psid;
         r.customerName = Customer;
         r.shownNumber = QStringLiteral("2024030001");
         r.noteDate = QDate(2024, 3, 5);
-        r.capitals = QStringLiteral("人民币陆元整");
         r.receivedText = received;
-        r.owedText = owed;
         return r;
     }
 
@@ -222,7 +219,7 @@ void TestIssueService::savePaths()
     f.printer.reply.outcome = printerSays;
     IssueService service(f.t.ctx(), &f.printer);
 
-    const auto result = save(service, path, f.request(QStringLiteral("5"), QStringLiteral(" 8 ")));
+    const auto result = save(service, path, f.request(QStringLiteral("5")));
     QVERIFY2(result.ok(), qPrintable(result.error()));
     const IssueOutcome &out = result.value();
     QCOMPARE(out.number, QStringLiteral("2024030001"));
@@ -246,7 +243,7 @@ void TestIssueService::savePaths()
         QCOMPARE(data.source, QStringLiteral("z"));
         QCOMPARE(data.objects.value(QStringLiteral("shdno")), out.number);
         QCOMPARE(data.objects.value(QStringLiteral("shrq")), QStringLiteral("2024年03月05日"));
-        QCOMPARE(data.objects.value(QStringLiteral("dxje")), QStringLiteral("人民币陆元整"));
+        QCOMPARE(data.objects.value(QStringLiteral("dxje")), QStringLiteral("人民币壹拾叁圆整"));
         QCOMPARE(data.note.total, 13.0);
         QCOMPARE(data.objects.value(QStringLiteral("m5")),
                  path == Path::Direct ? QString() : QStringLiteral("壹"));
@@ -286,7 +283,7 @@ void TestIssueService::savePaths()
     QCOMPARE(note.value(QStringLiteral("日期2")).toString(), QStringLiteral("2024-03-05"));
     QCOMPARE(note.value(QStringLiteral("日期")).toString(), QStringLiteral("2024年03月05日"));
     QCOMPARE(note.value(QStringLiteral("总金额")).toDouble(), 13.0);
-    QCOMPARE(note.value(QStringLiteral("大写金额")).toString(), QStringLiteral("人民币陆元整"));
+    QCOMPARE(note.value(QStringLiteral("大写金额")).toString(), QStringLiteral("人民币壹拾叁圆整"));
     QCOMPARE(note.value(QStringLiteral("已收金额")).toDouble(), 5.0);
     QCOMPARE(note.value(QStringLiteral("欠款金额")).toDouble(), 8.0);
     QCOMPARE(note.value(QStringLiteral("状态")).toString(), status);
@@ -397,37 +394,26 @@ void TestIssueService::refusedBeforeAnythingIsWritten_data()
     QTest::addColumn<Path>("path");
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("received");
-    QTest::addColumn<QString>("owed");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("says");
 
     QTest::newRow("received not a number") << Path::Preview << ""
                                            << "5元"
-                                           << "1"
                                            << "2024030001"
                                            << "本单已收款";
-    QTest::newRow("owed not a number") << Path::Direct << ""
-                                       << ""
-                                       << "1,2"
-                                       << "2024030001"
-                                       << "本单欠款";
     QTest::newRow("number not a number") << Path::Preview << ""
-                                         << ""
                                          << ""
                                          << "20240300X1"
                                          << "不是数字";
     QTest::newRow("no default format") << Path::Direct << "UPDATE 销货单位 SET 默认格式 = ''"
                                        << ""
-                                       << ""
                                        << "2024030001"
                                        << "没有默认";
     QTest::newRow("default format missing") << Path::Direct << "UPDATE 销货单位 SET 默认格式 = '旧格式'"
                                             << ""
-                                            << ""
                                             << "2024030001"
                                             << "不存在";
     QTest::newRow("default format empty") << Path::Direct << "UPDATE bbmc SET bc = NULL"
-                                          << ""
                                           << ""
                                           << "2024030001"
                                           << "空的报表";
@@ -438,7 +424,6 @@ void TestIssueService::refusedBeforeAnythingIsWritten()
     QFETCH(Path, path);
     QFETCH(QString, setup);
     QFETCH(QString, received);
-    QFETCH(QString, owed);
     QFETCH(QString, number);
     QFETCH(QString, says);
 
@@ -447,7 +432,7 @@ void TestIssueService::refusedBeforeAnythingIsWritten()
         QVERIFY(f.t.exec(setup));
     const QString before = f.snapshot();
     IssueService service(f.t.ctx(), &f.printer);
-    IssueRequest r = f.request(received, owed);
+    IssueRequest r = f.request(received);
     r.shownNumber = number;
     const auto result = save(service, path, r);
     QVERIFY(!result.ok());

@@ -71,7 +71,6 @@ struct Fixture {
         r.customerName = Customer;
         r.shownNumber = QStringLiteral("2024030001");
         r.noteDate = date;
-        r.capitals = QStringLiteral("人民币伍拾陆圆柒角");
         return r;
     }
 
@@ -169,7 +168,7 @@ void TestNoteFormatFiller::newAndStoredNoteShowTheirOwnValues()
     const QString number = saved.value().number;
     QCOMPARE(textOf(printer.page, QStringLiteral("shdno")), number);
     QCOMPARE(textOf(printer.page, QStringLiteral("shrq")), QStringLiteral("2024年03月06日"));
-    QCOMPARE(textOf(printer.page, QStringLiteral("dxje")), QStringLiteral("人民币伍拾陆圆柒角"));
+    QCOMPARE(textOf(printer.page, QStringLiteral("dxje")), QStringLiteral("人民币伍拾陆圆柒角整"));
     QCOMPARE(textOf(printer.page, QStringLiteral("m6")), QStringLiteral("陆"));
     QCOMPARE(printer.page.texts(QStringLiteral("memo22")).size(), 7); // delivered lines only
 
@@ -181,7 +180,7 @@ void TestNoteFormatFiller::newAndStoredNoteShowTheirOwnValues()
         QCOMPARE(textOf(page, QStringLiteral("shdno")), no);
         if (no == number) {
             QCOMPARE(textOf(page, QStringLiteral("shrq")), QStringLiteral("2024年03月06日"));
-            QCOMPARE(textOf(page, QStringLiteral("dxje")), QStringLiteral("人民币伍拾陆圆柒角"));
+            QCOMPARE(textOf(page, QStringLiteral("dxje")), QStringLiteral("人民币伍拾陆圆柒角整"));
             QCOMPARE(page.texts(QStringLiteral("memo22")).size(), 7);
         } else {
             QCOMPARE(textOf(page, QStringLiteral("shrq")), QStringLiteral("2024年02月01日"));

@@ -118,7 +118,6 @@ struct Fixture {
         r.customerName = Customer;
         r.shownNumber = QStringLiteral("2024030001");
         r.noteDate = QDate(2024, 3, 5);
-        r.capitals = QStringLiteral("人民币伍拾陆圆柒角");
         return r;
     }
 };
