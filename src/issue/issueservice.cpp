@@ -166,11 +166,83 @@ Status IssueService::checkDefaultFormat(const SettingsRecord &settings, QString 
     return Status::success();
 }
 
+// What one save has read and decided so far, handed from step to step.
+struct IssueService::Draft {
+    Mode mode;
+    const IssueRequest &request;
+    SettingsRecord settings;
+    QString format; // the default format, for a direct print
+    QSqlRecord customer;
+    QVariant received;
+    std::vector<DeliveredLine> lines;
+    QString number;
+    double total = 0;
+    QString capitals;
+    double owed = 0;
+};
+
 Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
 {
     const QSqlDatabase db = m_ctx.db();
+    Draft draft{mode, request, SettingsRecord::load(db), {}, {}, {}, {}, {}, 0, {}, 0};
+    if (Status s = checkRequest(draft); !s)
+        return s;
 
-    // Everything that can be refused is refused before the first write.
+    Transaction tx(db);
+    if (!tx.active())
+        return Status::failure(sql::failure(QStringLiteral("开始保存送货单"), tx.error()));
+
+    const NoteNumbering numbering(m_ctx, draft.settings);
+    auto checked = numbering.check(request.shownNumber);
+    if (!checked)
+        return checked.status();
+    if (Status s = readDeliveredLines(draft); !s)
+        return s;
+    if (Status s = takeFreeNumber(numbering, checked.value(), draft); !s)
+        return abandoned(s);
+    if (mode != Mode::Later)
+        if (Status s = moveStockAndOrders(draft); !s)
+            return abandoned(s);
+    if (Status s = computeAmounts(draft); !s)
+        return abandoned(s);
+
+    IssueOutcome out;
+    out.number = draft.number;
+    out.status = mode == Mode::Later ? NotPrinted : Printed;
+    NotePrintJob job;
+    NotePrintData printData;
+    if (mode != Mode::Later)
+        if (Status s = preparePrint(draft, &job, &printData); !s)
+            return abandoned(s);
+    if (Status s = storeNote(draft, out.status); !s)
+        return abandoned(s);
+
+    auto next = numbering.takeNumber();
+    if (!next)
+        return abandoned(next.status());
+    out.nextNumber = next.value();
+    if (Status s = clearWorkingSet(draft); !s)
+        return abandoned(s);
+
+    if (!tx.commit())
+        return abandoned(Status::failure(sql::failure(QStringLiteral("保存送货单"), tx.error())));
+    if (mode == Mode::Later) {
+        out.message = Saved;
+        return out;
+    }
+
+    const NotePrinter::Reply reply = m_printer->print(job, printData);
+    out.printed = reply.outcome;
+    if (reply.outcome == NotePrinter::Outcome::Failed ||
+        (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed))
+        out.message = printFailed(draft.number, reply.error);
+    return out;
+}
+
+// Everything that can be refused is refused before the first write.
+Status IssueService::checkRequest(Draft &draft) const
+{
+    const IssueRequest &request = draft.request;
     if (request.customerName.trimmed().isEmpty())
         return Status::failure(QStringLiteral("请先选择客户。"));
     if (!request.noteDate.isValid())
@@ -178,123 +250,128 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     auto received = amountOf(request.receivedText, QStringLiteral("本单已收款"));
     if (!received)
         return received.status();
-    // The settings row, read once for the whole save.
-    const SettingsRecord settings = SettingsRecord::load(db);
-    QString format;
-    if (mode == Mode::Direct)
-        if (Status s = checkDefaultFormat(settings, &format); !s)
+    draft.received = received.value();
+    if (draft.mode == Mode::Direct)
+        if (Status s = checkDefaultFormat(draft.settings, &draft.format); !s)
             return s;
-    if (mode != Mode::Later && !m_printer)
+    if (draft.mode != Mode::Later && !m_printer)
         return Status::failure(QStringLiteral("没有可用的打印功能，送货单没有保存。"));
 
-    QSqlQuery header(db);
+    QSqlQuery header(m_ctx.db());
     if (Status s = sql::exec(header, QStringLiteral("SELECT * FROM cust WHERE psid = :psid"),
                              {{QStringLiteral(":psid"), request.customerId}});
         !s)
         return s;
     if (!header.next())
         return Status::failure(QStringLiteral("找不到客户“%1”，送货单没有保存。").arg(request.customerName));
-    const QSqlRecord customer = header.record();
-    header.finish();
+    draft.customer = header.record();
+    return Status::success();
+}
 
-    Transaction tx(db);
-    if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("开始保存送货单"), tx.error()));
-
-    const NoteNumbering numbering(m_ctx, settings);
-    auto checked = numbering.check(request.shownNumber);
-    if (!checked)
-        return checked.status();
-
-    const sql::Binds byCustomer{{QStringLiteral(":kmc"), request.customerName}};
-    std::vector<DeliveredLine> lines;
-    {
-        QSqlQuery q(db);
-        if (Status s = sql::exec(q, DeliveredLines, byCustomer); !s)
-            return abandoned(s);
-        while (q.next())
-            lines.push_back({q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5)});
-    }
-    if (lines.empty())
+Status IssueService::readDeliveredLines(Draft &draft) const
+{
+    QSqlQuery q(m_ctx.db());
+    if (Status s = sql::exec(q, DeliveredLines, {{QStringLiteral(":kmc"), draft.request.customerName}}); !s)
+        return abandoned(s);
+    while (q.next())
+        draft.lines.push_back({q.value(1).toString(), q.value(2), q.value(3), q.value(4), q.value(5)});
+    if (draft.lines.empty())
         return Status::failure(NoQuantity);
+    return Status::success();
+}
 
-    // The number must be new in shd: a taken one moves the counter on to the next free number.
-    QString number = checked.value().number;
-    qint64 sequence = checked.value().counter;
+// The number must be new in shd: a taken one moves the counter on to the next free number.
+Status IssueService::takeFreeNumber(const NoteNumbering &numbering, const NoteNumbering::Checked &checked,
+                                    Draft &draft) const
+{
+    QString number = checked.number;
+    qint64 sequence = checked.counter;
     for (;;) {
-        auto taken = sql::scalar(db, NumberTaken, {{QStringLiteral(":no"), number}});
+        auto taken = sql::scalar(m_ctx.db(), NumberTaken, {{QStringLiteral(":no"), number}});
         if (!taken)
-            return abandoned(taken.status());
+            return taken.status();
         if (taken.value().toInt() == 0)
             break;
         ++sequence;
-        number = checked.value().base + NoteNumbering::sequenceText(sequence);
+        number = checked.base + NoteNumbering::sequenceText(sequence);
     }
-    if (sequence != checked.value().counter)
+    if (sequence != checked.counter)
         if (Status s = numbering.setCounter(sequence); !s)
-            return abandoned(s);
+            return s;
+    draft.number = number;
+    return Status::success();
+}
 
-    if (mode != Mode::Later) {
-        for (const DeliveredLine &line : lines) {
-            const double sl = mode == Mode::Preview ? stockQuantity(line.quantity, line.loose, line.perUnit)
-                                                    : sql::num(line.quantity);
-            if (Status s = sql::run(db, TakeStock,
-                                    {{QStringLiteral(":sl"), sl}, {QStringLiteral(":spbh"), line.code}});
-                !s)
-                return abandoned(s);
-            const sql::Binds orderLine{{QStringLiteral(":spbh"), line.code},
-                                       {QStringLiteral(":djno"), line.order}};
-            sql::Binds delivered = orderLine;
-            delivered.insert(QStringLiteral(":sl"), sql::num(line.quantity));
-            if (Status s = sql::run(db, AddDelivered, delivered); !s)
-                return abandoned(s);
-            if (Status s = sql::run(db, SetRemaining, orderLine); !s)
-                return abandoned(s);
-        }
-    }
-
-    auto total = sql::scalar(db, WorkingTotal, byCustomer);
-    if (!total)
-        return abandoned(total.status());
-    const double workingTotal = rounding::roundTo(sql::num(total.value()), 4);
-    // The amounts the note stores come from its own lines, whatever the entry tab showed.
-    const QString capitals = WorkingLinesService::capitalsText(workingTotal);
-    const Result<double> owed = WorkingLinesService::owedFor(workingTotal, request.receivedText);
-    if (!owed)
-        return abandoned(owed.status());
-
-    IssueOutcome out;
-    out.number = number;
-    out.status = mode == Mode::Later ? NotPrinted : Printed;
-    NotePrintJob job;
-    NotePrintData printData;
-    if (mode != Mode::Later) {
-        job.kind = mode == Mode::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview;
-        job.format = format;
-        job.number = number;
-        job.date = request.noteDate;
-        job.dateText = NoteNumbering::noteDateText(request.noteDate);
-        job.customerId = request.customerId;
-        job.customerName = request.customerName;
-        job.capitals = capitals;
-        job.total = workingTotal;
-        // Read now: storing the note clears the working quantities and the customer's amounts.
-        auto data = NotePrintData::newNote(m_ctx, job, &settings);
-        if (!data)
-            return abandoned(data.status());
-        printData = data.value();
-        // A note stored as printed brings its new products into the product list, whether or not
-        // the clerk sends the preview to the printer: its stock has been counted out already.
-        if (Status s = customerpricememory::AppendNewProducts(db, request.customerName,
-                                                              settings.flag(QStringLiteral("是否追加")));
+// A printed note takes its stock (a preview counts the loose pieces too) and moves the order lines
+// it was picked from.
+Status IssueService::moveStockAndOrders(const Draft &draft) const
+{
+    const QSqlDatabase db = m_ctx.db();
+    for (const DeliveredLine &line : draft.lines) {
+        const double sl = draft.mode == Mode::Preview ? stockQuantity(line.quantity, line.loose, line.perUnit)
+                                                      : sql::num(line.quantity);
+        if (Status s =
+                sql::run(db, TakeStock, {{QStringLiteral(":sl"), sl}, {QStringLiteral(":spbh"), line.code}});
             !s)
-            return abandoned(s);
+            return s;
+        const sql::Binds orderLine{{QStringLiteral(":spbh"), line.code},
+                                   {QStringLiteral(":djno"), line.order}};
+        sql::Binds delivered = orderLine;
+        delivered.insert(QStringLiteral(":sl"), sql::num(line.quantity));
+        if (Status s = sql::run(db, AddDelivered, delivered); !s)
+            return s;
+        if (Status s = sql::run(db, SetRemaining, orderLine); !s)
+            return s;
     }
+    return Status::success();
+}
 
-    auto text = [&](const char *column) { return customer.value(QString::fromUtf8(column)); };
+// The amounts the note stores come from its own lines, whatever the entry tab showed.
+Status IssueService::computeAmounts(Draft &draft) const
+{
+    auto total =
+        sql::scalar(m_ctx.db(), WorkingTotal, {{QStringLiteral(":kmc"), draft.request.customerName}});
+    if (!total)
+        return total.status();
+    draft.total = rounding::roundTo(sql::num(total.value()), 4);
+    draft.capitals = WorkingLinesService::capitalsText(draft.total);
+    const Result<double> owed = WorkingLinesService::owedFor(draft.total, draft.request.receivedText);
+    if (!owed)
+        return owed.status();
+    draft.owed = owed.value();
+    return Status::success();
+}
+
+// What the printer gets after the commit, read now: storing the note clears the working quantities
+// and the customer's amounts.
+Status IssueService::preparePrint(const Draft &draft, NotePrintJob *job, NotePrintData *printData) const
+{
+    job->kind = draft.mode == Mode::Direct ? NotePrintJob::Kind::Direct : NotePrintJob::Kind::Preview;
+    job->format = draft.format;
+    job->number = draft.number;
+    job->date = draft.request.noteDate;
+    job->dateText = NoteNumbering::noteDateText(draft.request.noteDate);
+    job->customerId = draft.request.customerId;
+    job->customerName = draft.request.customerName;
+    job->capitals = draft.capitals;
+    job->total = draft.total;
+    auto data = NotePrintData::newNote(m_ctx, *job, &draft.settings);
+    if (!data)
+        return data.status();
+    *printData = data.value();
+    // A note stored as printed brings its new products into the product list, whether or not
+    // the clerk sends the preview to the printer: its stock has been counted out already.
+    return customerpricememory::AppendNewProducts(m_ctx.db(), draft.request.customerName,
+                                                  draft.settings.flag(QStringLiteral("是否追加")));
+}
+
+Status IssueService::storeNote(const Draft &draft, const QString &status) const
+{
+    const QSqlDatabase db = m_ctx.db();
+    auto text = [&](const char *column) { return draft.customer.value(QString::fromUtf8(column)); };
     const sql::Binds note{
-        {QStringLiteral(":no"), number},
-        {QStringLiteral(":kmc"), request.customerName},
+        {QStringLiteral(":no"), draft.number},
+        {QStringLiteral(":kmc"), draft.request.customerName},
         {QStringLiteral(":shdz"), text("送货地址")},
         {QStringLiteral(":lxdh"), text("联系电话")},
         {QStringLiteral(":shcp"), text("送货车牌")},
@@ -309,52 +386,35 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         {QStringLiteral(":sj"), text("手机")},
         {QStringLiteral(":lrry"), m_ctx.account.name},
         {QStringLiteral(":lrsj"), m_ctx.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral(":rq2"), request.noteDate.toString(Qt::ISODate)},
-        {QStringLiteral(":rq"), NoteNumbering::noteDateText(request.noteDate)},
-        {QStringLiteral(":zje"), workingTotal},
-        {QStringLiteral(":zt"), out.status},
-        {QStringLiteral(":dxje"), capitals},
-        {QStringLiteral(":ysje"), received.value()},
-        {QStringLiteral(":qkje"), owed.value()},
+        {QStringLiteral(":rq2"), draft.request.noteDate.toString(Qt::ISODate)},
+        {QStringLiteral(":rq"), NoteNumbering::noteDateText(draft.request.noteDate)},
+        {QStringLiteral(":zje"), draft.total},
+        {QStringLiteral(":zt"), status},
+        {QStringLiteral(":dxje"), draft.capitals},
+        {QStringLiteral(":ysje"), draft.received},
+        {QStringLiteral(":qkje"), draft.owed},
     };
     if (Status s = sql::run(db, InsertNote, note); !s)
-        return abandoned(s);
-    if (Status s =
-            sql::run(db, InsertNoteLines,
-                     {{QStringLiteral(":no"), number}, {QStringLiteral(":kmc"), request.customerName}});
-        !s)
-        return abandoned(s);
+        return s;
+    return sql::run(
+        db, InsertNoteLines,
+        {{QStringLiteral(":no"), draft.number}, {QStringLiteral(":kmc"), draft.request.customerName}});
+}
 
-    auto next = numbering.takeNumber();
-    if (!next)
-        return abandoned(next.status());
-    out.nextNumber = next.value();
-
+// The customer's prices are remembered and the working set is cleared (or deleted) for the next note.
+Status IssueService::clearWorkingSet(const Draft &draft) const
+{
+    const QSqlDatabase db = m_ctx.db();
     if (Status s = customerpricememory::RememberCustomerPrices(
-            db, request.customerName, customer.value(QStringLiteral("客户编号")).toString());
+            db, draft.request.customerName, draft.customer.value(QStringLiteral("客户编号")).toString());
         !s)
-        return abandoned(s);
-
-    const sql::Binds clearBinds{{QStringLiteral(":kfmc"), request.customerName}};
+        return s;
+    const sql::Binds clearBinds{{QStringLiteral(":kfmc"), draft.request.customerName}};
     if (Status s = sql::run(db, ClearAmounts, clearBinds); !s)
-        return abandoned(s);
+        return s;
     if (Status s = sql::run(db, ClearQuantities, clearBinds); !s)
-        return abandoned(s);
-    if (settings.flag(QStringLiteral("是否删除")))
-        if (Status s = sql::run(db, DeleteWorkingSet, clearBinds); !s)
-            return abandoned(s);
-
-    if (!tx.commit())
-        return abandoned(Status::failure(sql::failure(QStringLiteral("保存送货单"), tx.error())));
-    if (mode == Mode::Later) {
-        out.message = Saved;
-        return out;
-    }
-
-    const NotePrinter::Reply reply = m_printer->print(job, printData);
-    out.printed = reply.outcome;
-    if (reply.outcome == NotePrinter::Outcome::Failed ||
-        (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed))
-        out.message = printFailed(number, reply.error);
-    return out;
+        return s;
+    if (draft.settings.flag(QStringLiteral("是否删除")))
+        return sql::run(db, DeleteWorkingSet, clearBinds);
+    return Status::success();
 }

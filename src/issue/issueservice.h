@@ -1,5 +1,6 @@
 #pragma once
 
+#include "issue/notenumbering.h"
 #include "issue/noteprinter.h"
 #include "platform/core/status.h"
 
@@ -65,8 +66,19 @@ public:
 
 private:
     enum class Mode { Preview, Direct, Later };
+    struct Draft;
+    // One save, one transaction; the steps below run in this order.
     Result<IssueOutcome> issue(Mode mode, const IssueRequest &request);
+    Status checkRequest(Draft &draft) const;
     Status checkDefaultFormat(const SettingsRecord &settings, QString *format) const;
+    Status readDeliveredLines(Draft &draft) const;
+    Status takeFreeNumber(const NoteNumbering &numbering, const NoteNumbering::Checked &checked,
+                          Draft &draft) const;
+    Status moveStockAndOrders(const Draft &draft) const;
+    Status computeAmounts(Draft &draft) const;
+    Status preparePrint(const Draft &draft, NotePrintJob *job, NotePrintData *printData) const;
+    Status storeNote(const Draft &draft, const QString &status) const;
+    Status clearWorkingSet(const Draft &draft) const;
 
     const AppContext &m_ctx;
     NotePrinter *m_printer;

@@ -68,7 +68,21 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("订单管理"));
     resize(1200, 680);
 
-    // Entry tab: header, code box, line grid.
+    QWidget *entry = buildEntryTab();
+    QWidget *browse = buildBrowseTab();
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_tabs->addTab(entry, QStringLiteral("  录入订单  "));
+    m_tabs->addTab(browse, QStringLiteral("订单记录、送货数量 浏览"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buildButtons());
+    connectSignals();
+}
+
+// The entry tab: the order's header, the code box and the line grid, whose rows the service writes.
+QWidget *CustomerOrderWindow::buildEntryTab()
+{
     m_numberEdit->setObjectName(QStringLiteral("orderNumberEdit"));
     m_numberEdit->setReadOnly(true);
     m_dateEdit->setObjectName(QStringLiteral("orderDateEdit"));
@@ -106,13 +120,18 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     importButton->setObjectName(QStringLiteral("importLinesButton"));
     importButton->setAutoDefault(false);
     codeRow->addWidget(importButton);
+    connect(importButton, &QPushButton::clicked, this, [this] {
+        const QString path = m_fileChooser ? m_fileChooser() : QString();
+        if (!path.isEmpty())
+            importLines(path);
+    });
 
     m_lineGrid->setObjectName(QStringLiteral("lineGrid"));
-    m_lineGrid->setMessenger(ctx.messenger());
+    m_lineGrid->setMessenger(m_ctx.messenger());
     m_lineGrid->setModel(m_lines);
     m_lineGrid->setColumns({GridColumn(f(u"选择"), f(u"选择"), 40).checkBox(), c(u"订单日期", nullptr, 90),
                             c(u"送货日期", nullptr, 90), c(u"合同货号", nullptr, 90),
-                            c(u"纸箱类别", nullptr, 80).pickList(optionlists::cartonCategories(ctx.db())),
+                            c(u"纸箱类别", nullptr, 80).pickList(optionlists::cartonCategories(m_ctx.db())),
                             c(u"商品编号", nullptr, 100).ellipsis(), c(u"名称", nullptr, 120),
                             c(u"纸质").footerText(f(u"合计")), c(u"单位", nullptr, 45),
                             c(u"售价", u"纸板单价"), c(u"数量", u"订单数量").footerSum().tint(),
@@ -146,7 +165,12 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     entryLayout->addLayout(codeRow);
     entryLayout->addWidget(m_lineGrid, 1);
 
-    // Browse tab.
+    return entry;
+}
+
+// The browse tab: the orders found by the search above the lines of the chosen one.
+QWidget *CustomerOrderWindow::buildBrowseTab()
+{
     auto *browse = new QWidget(this);
     m_searchEdit->setObjectName(QStringLiteral("jhloc"));
     m_remainingBox->setObjectName(QStringLiteral("remainingOnlyBox"));
@@ -156,14 +180,14 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     searchRow->addWidget(m_remainingBox);
     m_headerGrid->setObjectName(QStringLiteral("headerGrid"));
     m_headerGrid->setReadOnlyGrid(true);
-    m_headerGrid->setMessenger(ctx.messenger());
+    m_headerGrid->setMessenger(m_ctx.messenger());
     m_headerGrid->setModel(m_headers);
     m_headerGrid->setColumns({c(u"日期", nullptr, 90), c(u"单据编号", u"订单编号", 120),
                               c(u"客户名称", nullptr, 160), c(u"仓库名称", nullptr, 90),
                               c(u"工号", u"操作员"), c(u"审核"), c(u"状态")});
     m_browseLineGrid->setObjectName(QStringLiteral("browseLineGrid"));
     m_browseLineGrid->setReadOnlyGrid(true);
-    m_browseLineGrid->setMessenger(ctx.messenger());
+    m_browseLineGrid->setMessenger(m_ctx.messenger());
     m_browseLineGrid->setModel(m_browseLines);
     m_browseLineGrid->setColumns({GridColumn(f(u"选择"), f(u"选择"), 40).checkBox(),
                                   c(u"订单日期", nullptr, 90),
@@ -201,11 +225,11 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     browseLayout->addLayout(searchRow);
     browseLayout->addWidget(split, 1);
 
-    m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    m_tabs->addTab(entry, QStringLiteral("  录入订单  "));
-    m_tabs->addTab(browse, QStringLiteral("订单记录、送货数量 浏览"));
+    return browse;
+}
 
-    // Bottom buttons.
+QHBoxLayout *CustomerOrderWindow::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const char *name, const char16_t *caption,
                                   void (CustomerOrderWindow::*slot)()) {
@@ -229,15 +253,11 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     button("closeButton", u"关闭 &X", &CustomerOrderWindow::closeWindow);
     buttons->addStretch();
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
-    connect(importButton, &QPushButton::clicked, this, [this] {
-        const QString path = m_fileChooser ? m_fileChooser() : QString();
-        if (!path.isEmpty())
-            importLines(path);
-    });
+void CustomerOrderWindow::connectSignals()
+{
     // Enter leaves the code box; leaving it with text runs the quick entry.
     connect(m_codeEdit, &QLineEdit::returnPressed, this, [this] { m_lineGrid->setFocus(); });
     connect(m_codeEdit, &QLineEdit::editingFinished, this, [this] {

@@ -11,6 +11,7 @@ class DataGrid;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -79,6 +80,11 @@ public:
     SqlListModel *browseLines() const { return m_browseLines; }
 
 private:
+    QWidget *buildEntryTab();
+    QWidget *buildBrowseTab();
+    QHBoxLayout *buildButtons();
+    // The code box, the search and the browse grids.
+    void connectSignals();
     CustomerOrderHeader shownHeader() const;
     // Stores the header shown: a new order takes its number now. False when it could not.
     bool writeHeader();

@@ -88,50 +88,30 @@ void StockInWindow::build()
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_tabs->addTab(buildEntryTab(stockIn), stockIn ? QStringLiteral("录入进货") : QStringLiteral("录入订单"));
+    m_tabs->addTab(buildBrowseTab(stockIn),
+                   stockIn ? QStringLiteral("进货浏览") : QStringLiteral("订单浏览"));
 
-    // Entry tab.
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buildButtons(stockIn));
+
+    m_chooser = new StockInChooser(m_ctx, m_service, this);
+    connect(m_chooser, &StockInChooser::linesAdded, this, &StockInWindow::reloadLines);
+
+    connectLines();
+    connectHeader();
+    connectBrowse();
+}
+
+// The entry tab: the note's header, the code box and the lines.
+QWidget *StockInWindow::buildEntryTab(bool stockIn)
+{
     auto *entry = new QWidget(m_tabs);
     entry->setObjectName(QStringLiteral("TabSheet1"));
     m_headerPanel = new QWidget(entry);
     m_headerPanel->setObjectName(QStringLiteral("Panel1"));
-    auto *form = new QGridLayout(m_headerPanel);
-    auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit(m_headerPanel);
-        e->setObjectName(name);
-        return e;
-    };
-    m_numberEdit = edit(QStringLiteral("djbh"));
-    m_numberEdit->setReadOnly(true);
-    m_dateEdit = edit(QStringLiteral("rq"));
-    m_datePicker = new QDateEdit(m_headerPanel);
-    m_datePicker->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    m_supplierEdit = edit(QStringLiteral("gys"));
-    m_supplierList = new QComboBox(m_headerPanel);
-    m_supplierList->setObjectName(QStringLiteral("gyslist"));
-    m_warehouseEdit = edit(QStringLiteral("ck"));
-    m_warehouseList = new QComboBox(m_headerPanel);
-    m_warehouseList->setObjectName(QStringLiteral("cklist"));
-    m_operatorEdit = edit(QStringLiteral("gh"));
-    m_statusEdit = edit(QStringLiteral("zt"));
-    m_statusEdit->setReadOnly(true);
-    form->addWidget(
-        new QLabel(stockIn ? QStringLiteral("进货编号") : QStringLiteral("订单编号"), m_headerPanel), 0, 0);
-    form->addWidget(m_numberEdit, 0, 1);
-    form->addWidget(new QLabel(QStringLiteral("日期"), m_headerPanel), 0, 2);
-    form->addWidget(m_dateEdit, 0, 3);
-    form->addWidget(m_datePicker, 0, 4);
-    form->addWidget(new QLabel(QStringLiteral("操作员"), m_headerPanel), 0, 5);
-    form->addWidget(m_operatorEdit, 0, 6);
-    form->addWidget(new QLabel(QStringLiteral("供应商"), m_headerPanel), 1, 0);
-    form->addWidget(m_supplierEdit, 1, 1);
-    form->addWidget(m_supplierList, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("仓库"), m_headerPanel), 1, 3);
-    form->addWidget(m_warehouseEdit, 1, 4);
-    form->addWidget(m_warehouseList, 1, 5);
-    form->addWidget(new QLabel(QStringLiteral("状态"), m_headerPanel), 1, 6);
-    form->addWidget(m_statusEdit, 1, 7);
+    buildHeaderPanel(stockIn);
 
     auto *codeRow = new QHBoxLayout;
     codeRow->addWidget(new QLabel(QStringLiteral("编号/条码/名称/\r拼音码/五笔码  输入"), entry));
@@ -172,9 +152,55 @@ void StockInWindow::build()
     entryLayout->addLayout(codeRow);
     entryLayout->addWidget(m_linesGrid, 1);
     entryLayout->addWidget(status);
-    m_tabs->addTab(entry, stockIn ? QStringLiteral("录入进货") : QStringLiteral("录入订单"));
 
-    // Browse tab.
+    return entry;
+}
+
+void StockInWindow::buildHeaderPanel(bool stockIn)
+{
+    auto *form = new QGridLayout(m_headerPanel);
+    auto edit = [this](const QString &name) {
+        auto *e = new QLineEdit(m_headerPanel);
+        e->setObjectName(name);
+        return e;
+    };
+    m_numberEdit = edit(QStringLiteral("djbh"));
+    m_numberEdit->setReadOnly(true);
+    m_dateEdit = edit(QStringLiteral("rq"));
+    m_datePicker = new QDateEdit(m_headerPanel);
+    m_datePicker->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_datePicker->setCalendarPopup(true);
+    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    m_supplierEdit = edit(QStringLiteral("gys"));
+    m_supplierList = new QComboBox(m_headerPanel);
+    m_supplierList->setObjectName(QStringLiteral("gyslist"));
+    m_warehouseEdit = edit(QStringLiteral("ck"));
+    m_warehouseList = new QComboBox(m_headerPanel);
+    m_warehouseList->setObjectName(QStringLiteral("cklist"));
+    m_operatorEdit = edit(QStringLiteral("gh"));
+    m_statusEdit = edit(QStringLiteral("zt"));
+    m_statusEdit->setReadOnly(true);
+    form->addWidget(
+        new QLabel(stockIn ? QStringLiteral("进货编号") : QStringLiteral("订单编号"), m_headerPanel), 0, 0);
+    form->addWidget(m_numberEdit, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("日期"), m_headerPanel), 0, 2);
+    form->addWidget(m_dateEdit, 0, 3);
+    form->addWidget(m_datePicker, 0, 4);
+    form->addWidget(new QLabel(QStringLiteral("操作员"), m_headerPanel), 0, 5);
+    form->addWidget(m_operatorEdit, 0, 6);
+    form->addWidget(new QLabel(QStringLiteral("供应商"), m_headerPanel), 1, 0);
+    form->addWidget(m_supplierEdit, 1, 1);
+    form->addWidget(m_supplierList, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("仓库"), m_headerPanel), 1, 3);
+    form->addWidget(m_warehouseEdit, 1, 4);
+    form->addWidget(m_warehouseList, 1, 5);
+    form->addWidget(new QLabel(QStringLiteral("状态"), m_headerPanel), 1, 6);
+    form->addWidget(m_statusEdit, 1, 7);
+}
+
+// The browse tab: the notes found by the search above their lines.
+QWidget *StockInWindow::buildBrowseTab(bool stockIn)
+{
     auto *browse = new QWidget(m_tabs);
     browse->setObjectName(QStringLiteral("TabSheet2"));
     auto *searchRow = new QHBoxLayout;
@@ -201,9 +227,12 @@ void StockInWindow::build()
     auto *browseLayout = new QVBoxLayout(browse);
     browseLayout->addLayout(searchRow);
     browseLayout->addWidget(split, 1);
-    m_tabs->addTab(browse, stockIn ? QStringLiteral("进货浏览") : QStringLiteral("订单浏览"));
 
-    // Buttons.
+    return browse;
+}
+
+QHBoxLayout *StockInWindow::buildButtons(bool stockIn)
+{
     auto *buttons = new QHBoxLayout;
     auto button = [this, buttons](const QString &name, const QString &text, auto slot) {
         auto *b = new QPushButton(text, this);
@@ -230,13 +259,11 @@ void StockInWindow::build()
     buttons->addStretch();
     button(QStringLiteral("BitBtn8"), QStringLiteral("关闭 &X"), &QDialog::close);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs, 1);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
-    m_chooser = new StockInChooser(m_ctx, m_service, this);
-    connect(m_chooser, &StockInChooser::linesAdded, this, &StockInWindow::reloadLines);
-
+void StockInWindow::connectLines()
+{
     // Every line write goes through the note's rules: nothing changes on a posted note, and the
     // amount follows quantity, price and discount.
     m_lines->setWriter([this](const QVariantMap &fields, bool isNew) {
@@ -259,8 +286,10 @@ void StockInWindow::build()
     connect(m_linesGrid, &DataGrid::cellDoubleClicked, this, [this] { showChooser(); });
     // A double-click below the last line (or on an empty note) opens the chooser as well.
     m_linesGrid->viewport()->installEventFilter(this);
+}
 
-    // Header boxes.
+void StockInWindow::connectHeader()
+{
     connect(m_supplierList, &QComboBox::textActivated, this, [this](const QString &text) {
         m_supplierEdit->setText(text);
         writeHeader();
@@ -278,7 +307,10 @@ void StockInWindow::build()
     // Enter moves the focus on; leaving the box with text enters the product.
     connect(m_codeEdit, &QLineEdit::returnPressed, this, [this] { m_linesGrid->setFocus(); });
     connect(m_codeEdit, &QLineEdit::editingFinished, this, [this] { quickEntry(m_codeEdit->text()); });
+}
 
+void StockInWindow::connectBrowse()
+{
     connect(m_searchEdit, &QLineEdit::textChanged, this, &StockInWindow::searchNotes);
     connect(m_notesGrid, &DataGrid::currentRowChanged, this, [this](int row) {
         const QString number =

@@ -9,6 +9,7 @@ class AppContext;
 class DataGrid;
 class ProductsWindow;
 class QComboBox;
+class QHBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,16 @@ protected:
 
 private:
     void build();
+    QWidget *buildEntryTab(bool stockIn);
+    void buildHeaderPanel(bool stockIn);
+    QWidget *buildBrowseTab(bool stockIn);
+    QHBoxLayout *buildButtons(bool stockIn);
+    // Lines written through the service, amounts shown as cells are left, the chooser.
+    void connectLines();
+    // Header boxes write the header as they are left.
+    void connectHeader();
+    // The search, and the lines of the note chosen in the browse tab.
+    void connectBrowse();
     void reloadDropDowns();
     void writeHeader();
     void applyPostedState(bool posted);
