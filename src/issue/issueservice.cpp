@@ -4,6 +4,7 @@
 #include "issue/customerpricememory.h"
 #include "issue/notenumbering.h"
 #include "issue/noteprintdata.h"
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/core/rounding.h"
 #include "platform/sql/sqldialect.h"
@@ -270,7 +271,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         job.format = format;
         job.number = number;
         job.date = request.noteDate;
-        job.dateText = NoteNumbering::noteDateText(request.noteDate);
+        job.dateText = datetext::noteDate(request.noteDate);
         job.customerId = request.customerId;
         job.customerName = request.customerName;
         job.capitals = request.capitals;
@@ -306,8 +307,8 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         {QStringLiteral(":sj"), text("手机")},
         {QStringLiteral(":lrry"), m_ctx.account.name},
         {QStringLiteral(":lrsj"), m_ctx.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral(":rq2"), request.noteDate.toString(Qt::ISODate)},
-        {QStringLiteral(":rq"), NoteNumbering::noteDateText(request.noteDate)},
+        {QStringLiteral(":rq2"), datetext::iso(request.noteDate)},
+        {QStringLiteral(":rq"), datetext::noteDate(request.noteDate)},
         {QStringLiteral(":zje"), workingTotal},
         {QStringLiteral(":zt"), out.status},
         {QStringLiteral(":dxje"), request.capitals},
