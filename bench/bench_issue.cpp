@@ -4,6 +4,7 @@
 #include "benchdatabase.h"
 #include "issue/issueservice.h"
 #include "issue/notenumbering.h"
+#include "platform/core/datetext.h"
 #include "ratioreporter.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -42,7 +43,7 @@ struct Bench {
             const QString no = QStringLiteral("H%1").arg(i, 8, 10, QLatin1Char('0'));
             note.bindValue(QStringLiteral(":no"), no);
             note.bindValue(QStringLiteral(":d2"), d.toString(Qt::ISODate));
-            note.bindValue(QStringLiteral(":d"), NoteNumbering::noteDateText(d));
+            note.bindValue(QStringLiteral(":d"), datetext::noteDate(d));
             note.bindValue(QStringLiteral(":k"), Customer);
             note.exec();
             for (int j = 0; j < 3; ++j) {
@@ -121,7 +122,7 @@ void BM_PrintLater_Bare(benchmark::State &state)
         const QVariantMap note{{QStringLiteral(":no"), no},
                                {QStringLiteral(":kmc"), Customer},
                                {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
-                               {QStringLiteral(":d"), NoteNumbering::noteDateText(r.noteDate)}};
+                               {QStringLiteral(":d"), datetext::noteDate(r.noteDate)}};
         state.ResumeTiming();
         bare->exec(QStringLiteral("BEGIN"));
         bare->run(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称 LIMIT 1"));

@@ -6,6 +6,7 @@
 #include "entry/taxrule.h"
 #include "masterdata/customertreeservice.h"
 #include "masterdata/productpick.h"
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
@@ -131,10 +132,9 @@ void EntryPage::buildLayout()
     m_datePicker->setCalendarPopup(true);
     m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_dateTextEdit = edit("kpdate", titlepan);
-    m_dateTextEdit->setText(m_datePicker->date().toString(QStringLiteral("yyyy年MM月dd日")));
-    connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate &d) {
-        m_dateTextEdit->setText(d.toString(QStringLiteral("yyyy年MM月dd日")));
-    });
+    m_dateTextEdit->setText(datetext::noteDate(m_datePicker->date()));
+    connect(m_datePicker, &QDateEdit::dateChanged, this,
+            [this](const QDate &d) { m_dateTextEdit->setText(datetext::noteDate(d)); });
     m_vehicleBox = combo("shcp", optionlists::values(db, QStringLiteral("送货车牌"), false), titlepan);
     m_invoicingBox = combo("kpfs", optionlists::values(db, QStringLiteral("开票方式"), false), titlepan);
     m_shippingBox = combo("fhedit", optionlists::values(db, QStringLiteral("发货方式"), false), titlepan);

@@ -6,23 +6,6 @@
 
 #include <QSqlQuery>
 
-namespace
-{
-
-Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const sql::Binds &binds)
-{
-    QSqlQuery q(db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q, text, binds); !s)
-        return s;
-    QList<QSqlRecord> out;
-    while (q.next())
-        out.append(q.record());
-    return out;
-}
-
-} // namespace
-
 QString OrderPicker::ordersQuery(const QSqlDatabase &db, const QString &customerName, const QString &search,
                                  QVariantMap *binds)
 {
@@ -42,12 +25,12 @@ Result<QList<QSqlRecord>> OrderPicker::orders(const QString &customerName, const
 {
     sql::Binds binds;
     const QString text = ordersQuery(m_db, customerName, search, &binds);
-    return records(m_db, text, binds);
+    return sql::records(m_db, text, binds);
 }
 
 Result<QList<QSqlRecord>> OrderPicker::lines(const QString &orderNo) const
 {
-    return records(m_db, linesQuery(), {{QStringLiteral(":djno"), orderNo}});
+    return sql::records(m_db, linesQuery(), {{QStringLiteral(":djno"), orderNo}});
 }
 
 Result<QVariantMap> OrderPicker::writeLine(const QVariantMap &fields, bool isNew) const

@@ -97,14 +97,7 @@ Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
 {
     sql::Binds binds;
     const QString text = listQuery(m_db, search, &binds);
-    QSqlQuery q(m_db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q, text, binds); !s)
-        return s;
-    QList<QSqlRecord> out;
-    while (q.next())
-        out.append(q.record());
-    return out;
+    return sql::records(m_db, text, binds);
 }
 
 Result<QVariantMap> ProductPicker::writeTick(const QVariantMap &fields, bool isNew) const

@@ -67,16 +67,8 @@ Status WorkingLinesService::writeHeader(int psid, const QVariantMap &values)
 
 Result<QList<QSqlRecord>> WorkingLinesService::lines(const QString &customerName) const
 {
-    QSqlQuery q(m_db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q, QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id"),
-                             {{QStringLiteral(":kh"), customerName}});
-        !s)
-        return s;
-    QList<QSqlRecord> out;
-    while (q.next())
-        out.append(q.record());
-    return out;
+    return sql::records(m_db, QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id"),
+                        {{QStringLiteral(":kh"), customerName}});
 }
 
 Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, const QString &customerName,
@@ -95,22 +87,18 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
 
     const QString like = SqlDialect::of(m_db).like();
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    QSqlQuery q(m_db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q,
-                             QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
-                                            "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")
-                                 .arg(like, SqlDialect::of(m_db).limit(2)),
-                             {{QStringLiteral(":bh"), pattern},
-                              {QStringLiteral(":mc"), pattern},
-                              {QStringLiteral(":pym"), pattern},
-                              {QStringLiteral(":wbm"), pattern}});
-        !s)
-        return s;
-    QList<QSqlRecord> found;
-    while (q.next())
-        found.append(q.record());
-    q.finish();
+    const auto read =
+        sql::records(m_db,
+                     QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
+                                    "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")
+                         .arg(like, SqlDialect::of(m_db).limit(2)),
+                     {{QStringLiteral(":bh"), pattern},
+                      {QStringLiteral(":mc"), pattern},
+                      {QStringLiteral(":pym"), pattern},
+                      {QStringLiteral(":wbm"), pattern}});
+    if (!read)
+        return read.status();
+    const QList<QSqlRecord> &found = read.value();
 
     if (found.size() == 1) {
         const QSqlRecord &p = found.first();

@@ -5,6 +5,7 @@
 #include "issue/customerpricememory.h"
 #include "issue/notenumbering.h"
 #include "issue/noteprintdata.h"
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/core/rounding.h"
 #include "platform/sql/sqldialect.h"
@@ -350,7 +351,7 @@ Status IssueService::preparePrint(const Draft &draft, NotePrintJob *job, NotePri
     job->format = draft.format;
     job->number = draft.number;
     job->date = draft.request.noteDate;
-    job->dateText = NoteNumbering::noteDateText(draft.request.noteDate);
+    job->dateText = datetext::noteDate(draft.request.noteDate);
     job->customerId = draft.request.customerId;
     job->customerName = draft.request.customerName;
     job->capitals = draft.capitals;
@@ -386,8 +387,8 @@ Status IssueService::storeNote(const Draft &draft, const QString &status) const
         {QStringLiteral(":sj"), text("手机")},
         {QStringLiteral(":lrry"), m_ctx.account.name},
         {QStringLiteral(":lrsj"), m_ctx.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
-        {QStringLiteral(":rq2"), draft.request.noteDate.toString(Qt::ISODate)},
-        {QStringLiteral(":rq"), NoteNumbering::noteDateText(draft.request.noteDate)},
+        {QStringLiteral(":rq2"), datetext::iso(draft.request.noteDate)},
+        {QStringLiteral(":rq"), datetext::noteDate(draft.request.noteDate)},
         {QStringLiteral(":zje"), draft.total},
         {QStringLiteral(":zt"), status},
         {QStringLiteral(":dxje"), draft.capitals},

@@ -1,5 +1,6 @@
 #include "issue/notenumbering.h"
 
+#include "platform/core/datetext.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
 #include "store/settingsrecord.h"
@@ -72,14 +73,6 @@ QString NoteNumbering::sequenceText(qint64 n)
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }
 
-QString NoteNumbering::noteDateText(const QDate &date)
-{
-    return QStringLiteral("%1年%2月%3日")
-        .arg(date.year())
-        .arg(date.month(), 2, 10, QLatin1Char('0'))
-        .arg(date.day(), 2, 10, QLatin1Char('0'));
-}
-
 QString NoteNumbering::prefixFor(const QString &rule, const QString &customPrefix, const QDate &today)
 {
     if (rule == MonthlyRestart || rule == MonthlyRunning)
@@ -140,7 +133,7 @@ Result<QString> NoteNumbering::todaysHighestSequence(const QString &prefix) cons
     QSqlQuery q(m_db);
     SqlDialect::streamRows(q);
     if (Status s = sql::exec(q, QStringLiteral("SELECT 送货单号 FROM shd WHERE 日期2 = :today"),
-                             {{QStringLiteral(":today"), m_today.toString(Qt::ISODate)}});
+                             {{QStringLiteral(":today"), datetext::iso(m_today)}});
         !s)
         return s;
     QString highest;

@@ -33,8 +33,6 @@ public:
 
     // "0007", "0128", "9999", and past 9999 simply more digits ("10000").
     static QString sequenceText(qint64 n);
-    // 2024年03月05日
-    static QString noteDateText(const QDate &date);
     // The prefix a rule gives on `today`; a null string for a rule this program does not know.
     static QString prefixFor(const QString &rule, const QString &customPrefix, const QDate &today);
 

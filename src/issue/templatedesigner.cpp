@@ -7,6 +7,7 @@
 #include "issue/noteformatfiller.h"
 #include "issue/noteprintdata.h"
 #include "platform/core/capitals.h"
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/report/report.h"
 #include "platform/report/reportdesignerwindow.h"
@@ -55,7 +56,7 @@ NotePrintData madeUpNote(const QDate &today)
     fixedlayouts::Note &note = data.note;
     note.stored = true;
     note.number = today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
-    note.dateText = today.toString(QStringLiteral("yyyy年MM月dd日"));
+    note.dateText = datetext::noteDate(today);
     note.customer = col("示例客户有限公司");
     note.address = col("示例市工业路 1 号");
     note.phone = col("0000-00000000");

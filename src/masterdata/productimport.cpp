@@ -1,7 +1,6 @@
 #include "masterdata/productimport.h"
 
 #include "masterdata/newrowsimport.h"
-#include "platform/core/numbertext.h"
 #include "platform/sheet/sheetreader.h"
 
 namespace
@@ -38,10 +37,6 @@ const QList<Target> &targets()
 
 const QString What = QStringLiteral("导入商品");
 const QString Exists = QStringLiteral("SELECT 1 FROM sp WHERE 商品编号 = :key LIMIT 1");
-const QString Insert =
-    QStringLiteral("INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 纸板单价, 长, 宽, 高, 库存, "
-                   "库存下限, 库存上限, 拼音码, 五笔码) "
-                   "VALUES (:f0, :f1, :f2, :f3, :f4, :f5, :f6, :f7, :f8, :f9, :f10, :f11, :f12, :f13)");
 
 } // namespace
 
@@ -66,44 +61,18 @@ Result<ProductImport::Outcome> ProductImport::run(const QString &path, const Pro
 
 Result<ProductImport::Outcome> ProductImport::importSheet(const Sheet &sheet, const Progress &progress) const
 {
-    QStringList missing;
-    for (const QString &column : sheetColumns())
-        if (!sheet.hasColumn(column))
-            missing << column;
-    if (!missing.isEmpty())
-        return Status::failure(
-            QStringLiteral("工作表“%1”缺少这些列：%2").arg(sheet.name, missing.join(QStringLiteral("、"))));
-
-    // Every row is checked before anything is written, so a bad row costs no half-done work.
-    QList<QVariantList> values;
-    values.reserve(sheet.rows.size());
-    for (int r = 0; r < sheet.rows.size(); ++r) {
-        const int sheetRow = r + 2; // row 1 holds the column names
-        QVariantList row;
-        for (const Target &t : targets()) {
-            const QString text = sheet.value(r, t.column).trimmed();
-            if (t.field == QStringLiteral("商品编号") && text.isEmpty())
-                return Status::failure(
-                    QStringLiteral("第%1行没有商品编号，整个文件没有导入。").arg(sheetRow));
-            if (!t.number) {
-                row << (text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text));
-                continue;
-            }
-            if (text.isEmpty()) {
-                row << QVariant(QMetaType(QMetaType::Double));
-                continue;
-            }
-            const std::optional<double> v = numbertext::parse(text);
-            if (!v)
-                return Status::failure(QStringLiteral("第%1行“%2”列的“%3”不是数字，整个文件没有导入。")
-                                           .arg(sheetRow)
-                                           .arg(t.column, text));
-            row << *v;
-        }
-        values << row;
+    newrowsimport::SheetImport import;
+    QStringList fields;
+    for (const Target &t : targets()) {
+        import.columns << newrowsimport::Column{t.column, t.number};
+        fields << t.field;
     }
-
-    return newrowsimport::insert(m_db, {What, Exists, Insert, 0, 2}, values, progress);
+    const QString insert =
+        QStringLiteral("INSERT INTO sp (%1) VALUES (%2)")
+            .arg(fields.join(QStringLiteral(", ")), newrowsimport::marks(int(fields.size())));
+    import.statements = {What, Exists, insert, 0, 2};
+    import.noKey = QStringLiteral("第%1行没有商品编号，整个文件没有导入。");
+    return newrowsimport::importSheet(m_db, sheet, import, progress);
 }
 
 QString ProductImport::successText(const Outcome &outcome)

@@ -1,6 +1,7 @@
 #include "orders/customerorderservice.h"
 
 #include "entry/cartonformularepository.h"
+#include "platform/core/datetext.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/rounding.h"
 #include "platform/sheet/sheet.h"
@@ -161,7 +162,7 @@ Status CustomerOrderService::insertHeader(const CustomerOrderHeader &h) const
                     QStringLiteral("INSERT INTO ddM (单据编号, 日期, 客户名称, 仓库名称, 工号, 状态) "
                                    "VALUES (:no, :rq, :kh, :ck, :gh, :zt)"),
                     {{QStringLiteral(":no"), h.number},
-                     {QStringLiteral(":rq"), h.date.toString(Qt::ISODate)},
+                     {QStringLiteral(":rq"), datetext::iso(h.date)},
                      {QStringLiteral(":kh"), h.customer},
                      {QStringLiteral(":ck"), h.warehouse},
                      {QStringLiteral(":gh"), h.operatorName},
@@ -192,7 +193,7 @@ Status CustomerOrderService::updateHeader(const CustomerOrderHeader &h) const
                     QStringLiteral("UPDATE ddM SET 日期 = :rq, 客户名称 = :kh, 仓库名称 = :ck, 工号 = :gh "
                                    "WHERE 单据编号 = :no"),
                     {{QStringLiteral(":no"), h.number},
-                     {QStringLiteral(":rq"), h.date.toString(Qt::ISODate)},
+                     {QStringLiteral(":rq"), datetext::iso(h.date)},
                      {QStringLiteral(":kh"), h.customer},
                      {QStringLiteral(":ck"), h.warehouse},
                      {QStringLiteral(":gh"), h.operatorName}});
@@ -209,7 +210,7 @@ Result<CustomerOrderHeader> CustomerOrderService::header(const QString &number) 
     const QVariantMap &r = rows.value().first();
     CustomerOrderHeader h;
     h.number = r.value(QStringLiteral("单据编号")).toString();
-    h.date = QDate::fromString(r.value(QStringLiteral("日期")).toString().left(10), Qt::ISODate);
+    h.date = datetext::fromIso(r.value(QStringLiteral("日期")).toString());
     h.customer = r.value(QStringLiteral("客户名称")).toString();
     h.warehouse = r.value(QStringLiteral("仓库名称")).toString();
     h.operatorName = r.value(QStringLiteral("工号")).toString();

@@ -1,5 +1,6 @@
 #include "orders/stockinservice.h"
 
+#include "platform/core/datetext.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
@@ -160,7 +161,7 @@ Result<QString> StockInService::createNote(const QString &warehouse, const QStri
             "INSERT INTO %1 (单据编号, 日期, 供应商, 仓库名称, 工号) VALUES (:no, :d, :gys, :ck, :gh)")
             .arg(m_book.headerTable),
         {{QStringLiteral(":no"), number.value()},
-         {QStringLiteral(":d"), m_ctx.today().toString(Qt::ISODate)},
+         {QStringLiteral(":d"), datetext::iso(m_ctx.today())},
          {QStringLiteral(":gys"), supplier.isEmpty() ? QVariant() : QVariant(supplier)},
          {QStringLiteral(":ck"), warehouse.isEmpty() ? QVariant() : QVariant(warehouse)},
          {QStringLiteral(":gh"), m_ctx.account.name}});
@@ -401,7 +402,7 @@ Result<QString> StockInService::copyNote(const QString &number)
             "INSERT INTO %1 (单据编号, 日期, 供应商, 仓库名称, 工号) VALUES (:no, :d, :gys, :ck, :gh)")
             .arg(m_book.headerTable),
         {{QStringLiteral(":no"), fresh.value()},
-         {QStringLiteral(":d"), m_ctx.today().toString(Qt::ISODate)},
+         {QStringLiteral(":d"), datetext::iso(m_ctx.today())},
          {QStringLiteral(":gys"), old.value().value(QStringLiteral("供应商"))},
          {QStringLiteral(":ck"), old.value().value(QStringLiteral("仓库名称"))},
          {QStringLiteral(":gh"), m_ctx.account.name}});

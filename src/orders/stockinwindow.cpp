@@ -4,6 +4,7 @@
 #include "masterdata/productswindow.h"
 #include "orders/stockinchooser.h"
 #include "orders/stockinprint.h"
+#include "platform/core/datetext.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/sqlrowmodel.h"
@@ -299,7 +300,7 @@ void StockInWindow::connectHeader()
         writeHeader();
     });
     connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        m_dateEdit->setText(date.toString(Qt::ISODate));
+        m_dateEdit->setText(datetext::iso(date));
         writeHeader();
     });
     for (QLineEdit *e : {m_dateEdit, m_supplierEdit, m_warehouseEdit, m_operatorEdit})

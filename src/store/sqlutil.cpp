@@ -93,6 +93,18 @@ Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, con
     return out;
 }
 
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const Binds &binds)
+{
+    QSqlQuery q(db);
+    SqlDialect::streamRows(q);
+    if (Status s = exec(q, text, binds); !s)
+        return s;
+    QList<QSqlRecord> out;
+    while (q.next())
+        out.append(q.record());
+    return out;
+}
+
 QVariant field(const QVariantMap &row, const QString &name)
 {
     return fieldValue(row, name);

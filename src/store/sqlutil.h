@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -20,6 +21,8 @@ using Binds = QVariantMap;
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds = {});
 // Every row of a query, column name → value.
 Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
+// Every row of a query as the driver's records, which keep the columns in the statement's order.
+Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const Binds &binds = {});
 // A column of a row that rows() read, found whatever letter case its name came back in: the server
 // hands an unquoted ID back as "id", SQLite as the schema spells it.
 QVariant field(const QVariantMap &row, const QString &name);

@@ -55,8 +55,6 @@ void TestNoteNumbering::texts()
     QCOMPARE(NoteNumbering::sequenceText(100), QStringLiteral("0100"));
     QCOMPARE(NoteNumbering::sequenceText(9999), QStringLiteral("9999"));
     QCOMPARE(NoteNumbering::sequenceText(10000), QStringLiteral("10000"));
-    QCOMPARE(NoteNumbering::noteDateText(QDate(2024, 3, 5)), QStringLiteral("2024年03月05日"));
-    QCOMPARE(NoteNumbering::noteDateText(QDate(2024, 12, 31)), QStringLiteral("2024年12月31日"));
 }
 
 void TestNoteNumbering::numberingStep_data()

@@ -49,4 +49,9 @@ QString iso(const QDate &date)
     return date.toString(Qt::ISODate);
 }
 
+QDate fromIso(const QString &text)
+{
+    return QDate::fromString(text.left(10), Qt::ISODate);
+}
+
 } // namespace datetext

@@ -16,7 +16,11 @@ std::optional<QDate> parse(const QString &text);
 // The note-date text kept in shd.日期: 2024年03月05日.
 QString noteDate(const QDate &date);
 
-// The ISO text kept in 日期2 and used for comparisons: 2024-03-05.
+// The ISO text kept in 日期2 and in the other stored dates (orders, stock-in): 2024-03-05. The
+// statements compare these texts, so every stored date is written here to keep text order date order.
 QString iso(const QDate &date);
+// The date a stored date text starts with (a date-and-time text gives its day); an invalid date
+// when the text holds none.
+QDate fromIso(const QString &text);
 
 } // namespace datetext

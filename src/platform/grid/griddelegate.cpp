@@ -1,5 +1,6 @@
 #include "platform/grid/griddelegate.h"
 
+#include "platform/core/numbervalue.h"
 #include "platform/grid/datagrid.h"
 
 #include <QAction>
@@ -45,10 +46,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelInd
     QStyledItemDelegate::initStyleOption(option, index);
     const QVariant v = index.data(Qt::EditRole);
     option->text = m_grid->displayText(index);
-    const int t = v.typeId();
-    const bool isNumber =
-        t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Float;
-    if (isNumber)
+    if (numbervalue::isNumber(v))
         option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
     const QColor bg = m_grid->cellBackground(index);
     if (bg.isValid())

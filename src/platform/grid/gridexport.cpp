@@ -1,6 +1,7 @@
 #include "platform/grid/gridexport.h"
 
 #include "platform/core/messenger.h"
+#include "platform/core/numbervalue.h"
 #include "platform/grid/datagrid.h"
 #include "platform/sheet/sheetwriter.h"
 
@@ -18,20 +19,6 @@ namespace gridexport
 
 namespace
 {
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Model columns the grid shows, in the order shown.
 QList<int> visibleColumns(const DataGrid &grid)
@@ -96,7 +83,7 @@ QList<QVariantList> table(DataGrid &grid)
             const GridColumn *col = grid.columnAt(c);
             if (v.isNull())
                 row << QVariant();
-            else if (isNumber(v) && !(col && col->isCheckBox()))
+            else if (numbervalue::isNumber(v) && !(col && col->isCheckBox()))
                 row << v.toDouble();
             else
                 row << grid.displayText(index);

@@ -1,5 +1,6 @@
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/numbervalue.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QLocale>
@@ -30,13 +31,11 @@ int compareValues(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-    bool okA = false;
-    bool okB = false;
-    const double da = a.toDouble(&okA);
-    const double db = b.toDouble(&okB);
-    const auto isNumber = [](const QVariant &v) { return v.typeId() != QMetaType::QString; };
-    if (okA && okB && isNumber(a) && isNumber(b))
+    if (numbervalue::isNumber(a) && numbervalue::isNumber(b)) {
+        const double da = a.toDouble();
+        const double db = b.toDouble();
         return da < db ? -1 : (da > db ? 1 : 0);
+    }
     return QString::localeAwareCompare(a.toString(), b.toString());
 }
 
@@ -135,9 +134,7 @@ bool SqlRowModel::isWritable(int column) const
 
 bool SqlRowModel::isNumeric(int column) const
 {
-    const int t = m_tableRecord.field(fieldName(column)).metaType().id();
-    return t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
-           t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Float;
+    return numbervalue::isNumberType(m_tableRecord.field(fieldName(column)).metaType().id());
 }
 
 bool SqlRowModel::setValue(int row, const QString &field, const QVariant &value)

@@ -1,5 +1,6 @@
 #include "platform/report/displayformat.h"
 
+#include "platform/core/numbervalue.h"
 #include "platform/core/rounding.h"
 
 #include <QDate>
@@ -11,28 +12,9 @@
 namespace
 {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<double> toNumber(const QVariant &v)
 {
-    if (isNumber(v))
+    if (numbervalue::isNumber(v))
         return v.toDouble();
     if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray) {
         bool ok = false;

@@ -66,7 +66,26 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    // Main toolbar: file, edit, new objects, zoom.
+    QToolBar *main = buildMainToolBar();
+    QToolBar *arrange = buildArrangeToolBar();
+    QWidget *properties = buildPropertyPanel();
+    layOut(main, arrange, buildSidePanel(), properties);
+    connectDocument();
+
+    m_zoom->setCurrentIndex(m_zoom->findData(1.0));
+    refreshBands();
+    refreshBackground();
+    refreshTitle();
+    if (!m_host.autosaveKey.isEmpty()) {
+        m_autosave.emplace(m_host.autosaveFolder, m_host.autosaveKey);
+        offerAutosave();
+    }
+    m_canvas->setFocus();
+}
+
+// File, edit, new objects, zoom.
+QToolBar *ReportDesignerWindow::buildMainToolBar()
+{
     auto *main = new QToolBar(this);
     main->setObjectName(QStringLiteral("mainToolBar"));
     main->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -99,6 +118,23 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     main->addAction(
         action(QStringLiteral("deleteAction"), QStringLiteral("删除"), [this] { m_doc.deleteSelection(); }));
     main->addSeparator();
+    addObjectTools(main);
+    main->addSeparator();
+    main->addWidget(new QLabel(QStringLiteral(" 缩放 "), this));
+    m_zoom = new QComboBox(this);
+    m_zoom->setObjectName(QStringLiteral("zoomBox"));
+    for (int percent : {50, 75, 90, 100, 125, 150, 200})
+        m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    connect(m_zoom, &QComboBox::currentIndexChanged, this,
+            [this] { m_canvas->setZoom(m_zoom->currentData().toDouble()); });
+    main->addWidget(m_zoom);
+    return main;
+}
+
+// One checkable tool per kind of object: the armed tool places its object at the next click on the
+// page, and at most one is armed.
+void ReportDesignerWindow::addObjectTools(QToolBar *bar)
+{
     const std::pair<ReportObject::Kind, const char *> kinds[] = {
         {ReportObject::Kind::Text, "addTextAction"},
         {ReportObject::Kind::Picture, "addPictureAction"},
@@ -124,23 +160,17 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
             }
         });
         m_tools << tool;
-        main->addAction(tool);
+        bar->addAction(tool);
     }
     connect(m_canvas, &DesignCanvas::toolUsed, this, [this] {
         for (QAction *tool : m_tools)
             tool->setChecked(false);
     });
-    main->addSeparator();
-    main->addWidget(new QLabel(QStringLiteral(" 缩放 "), this));
-    m_zoom = new QComboBox(this);
-    m_zoom->setObjectName(QStringLiteral("zoomBox"));
-    for (int percent : {50, 75, 90, 100, 125, 150, 200})
-        m_zoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
-    connect(m_zoom, &QComboBox::currentIndexChanged, this,
-            [this] { m_canvas->setZoom(m_zoom->currentData().toDouble()); });
-    main->addWidget(m_zoom);
+}
 
-    // Arrange toolbar: alignment, sizes, grid.
+// Alignment, sizes, grid.
+QToolBar *ReportDesignerWindow::buildArrangeToolBar()
+{
     auto *arrange = new QToolBar(this);
     arrange->setObjectName(QStringLiteral("arrangeToolBar"));
     arrange->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -176,7 +206,11 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     arrange->addWidget(new QLabel(
         QStringLiteral(" 方向键移动 0.1 毫米，Shift+方向键 1 毫米，Ctrl+方向键改变大小，Tab 换下一个对象 "),
         this));
+    return arrange;
+}
 
+QWidget *ReportDesignerWindow::buildPropertyPanel()
+{
     m_properties = new DesignPropertyPanel(m_doc, m_messenger, m_host.fields, m_host.functions, this);
     auto *propertyScroll = new QScrollArea(this);
     propertyScroll->setWidget(m_properties);
@@ -188,7 +222,12 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     propertyLayout->addWidget(propertyScroll);
     propertyBox->setMinimumWidth(290);
     connect(m_canvas, &DesignCanvas::editTextRequested, m_properties, &DesignPropertyPanel::focusText);
+    return propertyBox;
+}
 
+// The bands above the background form.
+QWidget *ReportDesignerWindow::buildSidePanel()
+{
     auto *left = new QWidget(this);
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
@@ -196,11 +235,15 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     leftLayout->addWidget(buildBackgroundPanel());
     left->setMinimumWidth(200);
     left->setMaximumWidth(260);
+    return left;
+}
 
+void ReportDesignerWindow::layOut(QToolBar *main, QToolBar *arrange, QWidget *left, QWidget *properties)
+{
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
     splitter->addWidget(m_scroll);
-    splitter->addWidget(propertyBox);
+    splitter->addWidget(properties);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({210, 800, 300});
 
@@ -219,7 +262,12 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
     layout->addWidget(arrange);
     layout->addWidget(splitter, 1);
     layout->addLayout(statusRow);
+}
 
+// The panels, title and status line follow the document; a change also reaches the safety copy a
+// moment later, once a drag has ended.
+void ReportDesignerWindow::connectDocument()
+{
     m_autosaveTimer.setSingleShot(true);
     m_autosaveTimer.setInterval(1500);
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
@@ -242,16 +290,6 @@ ReportDesignerWindow::ReportDesignerWindow(const ReportTemplate &tpl, DesignerHo
         refreshStatus(QPointF(-1, -1));
     });
     connect(m_canvas, &DesignCanvas::cursorMoved, this, &ReportDesignerWindow::refreshStatus);
-
-    m_zoom->setCurrentIndex(m_zoom->findData(1.0));
-    refreshBands();
-    refreshBackground();
-    refreshTitle();
-    if (!m_host.autosaveKey.isEmpty()) {
-        m_autosave.emplace(m_host.autosaveFolder, m_host.autosaveKey);
-        offerAutosave();
-    }
-    m_canvas->setFocus();
 }
 
 QAction *ReportDesignerWindow::action(const QString &name, const QString &text,

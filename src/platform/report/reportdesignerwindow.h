@@ -18,6 +18,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QToolBar;
 
 // The report designer "报表设计": a template on its page with the scanned form behind it, a
 // toolbar, the bands on the left and the properties of the selection on the right. It knows
@@ -49,8 +50,15 @@ protected:
 private:
     QAction *action(const QString &name, const QString &text, const std::function<void()> &slot);
     QPushButton *button(const QString &name, const QString &text);
+    QToolBar *buildMainToolBar();
+    void addObjectTools(QToolBar *bar);
+    QToolBar *buildArrangeToolBar();
+    QWidget *buildPropertyPanel();
+    QWidget *buildSidePanel();
     QWidget *buildBandPanel();
     QWidget *buildBackgroundPanel();
+    void layOut(QToolBar *main, QToolBar *arrange, QWidget *left, QWidget *properties);
+    void connectDocument();
     void offerAutosave();
     void refreshBands();
     void refreshBackground();

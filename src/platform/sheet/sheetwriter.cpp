@@ -1,27 +1,9 @@
 #include "platform/sheet/sheetwriter.h"
 
+#include "platform/core/numbervalue.h"
+
 #include <QFile>
 #include <xlsxwriter.h>
-
-namespace
-{
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 Status SheetWriter::writeXlsx(const QString &path, const QString &sheetName, const QList<QVariantList> &rows)
 {
@@ -42,7 +24,7 @@ Status SheetWriter::writeXlsx(const QString &path, const QString &sheetName, con
             if (v.isNull())
                 continue;
             lxw_error e;
-            if (isNumber(v)) {
+            if (numbervalue::isNumber(v)) {
                 e = worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), v.toDouble(), nullptr);
             } else {
                 const QByteArray text = v.toString().toUtf8();

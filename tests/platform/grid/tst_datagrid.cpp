@@ -89,6 +89,7 @@ private Q_SLOTS:
     void contextMenuActsOnTheClickedRow();
     void findWalksCellsBothWaysAndRoundOnce();
     void ctrlFOpensTheFindDialog();
+    void exportWritesNumbersAsNumbersAndTicksAsShown();
 };
 
 void TestDataGrid::columnsFollowTheGivenOrder()
@@ -451,6 +452,31 @@ void TestDataGrid::ctrlFOpensTheFindDialog()
     dialog->findChild<QLineEdit *>("findText")->setText("1");
     dialog->findChild<QPushButton *>("findPrevious")->click();
     QCOMPARE(f.cell(), QStringLiteral("1/单价"));
+}
+
+// What each backend hands back (whole numbers, REAL or the server's NUMERIC) goes to the sheet as
+// a number; a tick box goes as the grid shows it, so its 0/1 never lands in the sheet.
+void TestDataGrid::exportWritesNumbersAsNumbersAndTicksAsShown()
+{
+    GridFixture f;
+    QVERIFY(
+        f.model
+            .select("SELECT id, 选择, 名称, 单价, 数量, 金额, 类别, id * 2 AS 类别码 FROM lines ORDER BY id")
+            .ok());
+    f.grid.setColumns(lineColumns() << GridColumn("类别码", "类别码", 50));
+    const QList<QVariantList> table = gridexport::table(f.grid);
+    QCOMPARE(table.size(), 4);
+    QCOMPARE(table.first(), QVariantList({"选择", "品名", "纸板单价", "纸板数量", "纸箱类别", "类别码"}));
+    const QVariantList &first = table.at(1);
+    QCOMPARE(first.at(0).typeId(), int(QMetaType::QString));
+    QVERIFY(first.at(0).toString().isEmpty());
+    QCOMPARE(first.at(1), QVariant("甲"));
+    for (int c : {2, 3, 5})
+        QCOMPARE(first.at(c).typeId(), int(QMetaType::Double));
+    QCOMPARE(first.at(2).toDouble(), 2.5);
+    QCOMPARE(first.at(3).toDouble(), 1.0);
+    QCOMPARE(first.at(5).toDouble(), 2.0);
+    QVERIFY(table.at(3).at(3).isNull()); // 丙 has no quantity
 }
 
 #include "tst_datagrid.moc"
