@@ -1,6 +1,7 @@
 #include "platform/core/numbertext.h"
 
 #include <QLocale>
+#include <cmath>
 
 namespace numbertext
 {
@@ -36,7 +37,8 @@ std::optional<double> parse(const QString &text)
         locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
         bool ok = false;
         const double d = locale.toDouble(t, &ok);
-        if (ok)
+        // QLocale reads "nan" and "inf" too: no amount, price or quantity is either.
+        if (ok && std::isfinite(d))
             return d;
     }
     return std::nullopt;
