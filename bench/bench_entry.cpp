@@ -48,7 +48,7 @@ TestDb &database()
                 }
             }
         }
-        tx.commit();
+        requireCommit(tx);
         return db;
     }();
     return *t;

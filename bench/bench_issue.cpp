@@ -60,7 +60,7 @@ struct Bench {
             build::workingLine(db, psid, Customer,
                                {{QStringLiteral("商品编号"), code}, {QStringLiteral("售价"), 1.0 + j}});
         }
-        tx.commit();
+        requireCommit(tx);
         t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
     }
 
@@ -70,7 +70,7 @@ struct Bench {
         Transaction tx(t.db());
         t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = 2, 金额 = 2 * 售价 WHERE 客户名称 = :k"),
                {{QStringLiteral(":k"), Customer}});
-        tx.commit();
+        requireCommit(tx);
     }
 
     IssueRequest request()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/transaction.h"
 
 #include <QtGlobal>
 
@@ -15,4 +16,11 @@ template <typename T> const T &require(const Result<T> &result)
 {
     require(result.status());
     return result.value();
+}
+
+// The set-up data is kept, or the benchmark stops.
+inline void requireCommit(Transaction &tx)
+{
+    if (!tx.commit())
+        require(tx.failure(QStringLiteral("保存测试数据")));
 }

@@ -225,6 +225,7 @@ void ChequeWindow::build()
     connect(m_datePicker, &QDateEdit::dateChanged, this, &ChequeWindow::changeDate);
     connect(m_currencyBox, &QComboBox::activated, this,
             [this](int index) { changeCurrency(m_currencyBox->itemText(index)); });
+    // Both show their refusal themselves, and nothing follows them here.
     connect(m_amountEdit, &QLineEdit::editingFinished, this, [this] { static_cast<void>(takeAmount()); });
     connect(add, &QPushButton::clicked, this, &ChequeWindow::addCheque);
     connect(edit, &QPushButton::clicked, this, &ChequeWindow::editCheque);
@@ -244,7 +245,8 @@ void ChequeWindow::showEvent(QShowEvent *event)
 
 void ChequeWindow::openRegister()
 {
-    if (m_register->hasPendingEdits() && !saveCheques())
+    // An amount still in its box is settled too: reading the register again would drop it.
+    if (!settlePending())
         return;
     const QVariant key = m_register->key(m_row);
     // The rows are read anew: nothing shown belongs to a row any more.
@@ -262,7 +264,9 @@ void ChequeWindow::openRegister()
 
 void ChequeWindow::showRow(int row)
 {
-    // An amount typed but not yet left belongs to the cheque it was typed for.
+    // An amount typed but not yet left belongs to the cheque it was typed for. The grid has moved
+    // on already; a refused amount is shown and its box set back to the stored one, so nothing
+    // typed is kept for the wrong cheque.
     if (row != m_row)
         static_cast<void>(takeAmount());
     m_row = row;
@@ -374,6 +378,9 @@ void ChequeWindow::recomputeWords()
 
 void ChequeWindow::addCheque()
 {
+    // A refused amount stops here: the clerk reads why while still on the cheque it was typed for.
+    if (!takeAmount())
+        return;
     const int row = m_register->add();
     m_grid->setCurrentCell(row, QStringLiteral("银行名称"));
     showRow(row);

@@ -42,7 +42,7 @@ public:
     // The buttons' actions.
     void addCheque();
     void editCheque();
-    bool saveCheques();
+    [[nodiscard]] bool saveCheques();
     void deleteCheque();
     void popupPrintMenu();
     void printCheque(const ChequeLayout &layout);
@@ -78,7 +78,7 @@ private:
     void refreshBoxes();
     void updateEnabled();
     void changeDate(const QDate &date);
-    bool takeAmount();
+    [[nodiscard]] bool takeAmount();
     void changeCurrency(const QString &currency);
     void recomputeWords();
     // Loads the layout's stored template, or the program's own design of it when none is stored.

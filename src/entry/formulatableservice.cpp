@@ -59,7 +59,7 @@ Status FormulaTableService::save(QList<CartonFormula> &rows)
 
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("保存计算公式"), tx.error()));
+        return tx.failure(QStringLiteral("保存计算公式"));
     QList<int> newIds;
     for (const CartonFormula &f : rows) {
         QSqlQuery q(m_db);
@@ -72,7 +72,7 @@ Status FormulaTableService::save(QList<CartonFormula> &rows)
         newIds.append(f.id == 0 ? dialect.insertedId(q).toInt() : f.id);
     }
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("保存计算公式"), tx.error()));
+        return tx.failure(QStringLiteral("保存计算公式"));
     for (int i = 0; i < rows.size(); ++i)
         rows[i].id = newIds[i];
     return Status::success();

@@ -60,7 +60,7 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
 
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("加入订单产品"), tx.error()));
+        return tx.failure(QStringLiteral("加入订单产品"));
     QSqlQuery q(m_db);
     if (Status s = sql::exec(
             q,
@@ -80,7 +80,7 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE ddd SET 选择 = 0")); !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("加入订单产品"), tx.error()));
+        return tx.failure(QStringLiteral("加入订单产品"));
     return added;
 }
 

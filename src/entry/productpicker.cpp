@@ -74,11 +74,11 @@ Status ProductPicker::refill(const QString &customerName)
 {
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("准备产品列表"), tx.error()));
+        return tx.failure(QStringLiteral("准备产品列表"));
     if (Status s = fillScratch(m_db, customerName); !s)
         return Status::failure(QStringLiteral("产品列表没有准备好：") + s.error());
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("准备产品列表"), tx.error()));
+        return tx.failure(QStringLiteral("准备产品列表"));
     return Status::success();
 }
 
@@ -128,7 +128,7 @@ Result<int> ProductPicker::confirm(int psid, const QString &customerName, const 
 {
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("加入所选产品"), tx.error()));
+        return tx.failure(QStringLiteral("加入所选产品"));
     if (pricedFor != customerName)
         if (Status s = repriceScratch(m_db, customerName); !s)
             return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
@@ -148,6 +148,6 @@ Result<int> ProductPicker::confirm(int psid, const QString &customerName, const 
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE xzcp SET 选择 = 0")); !s)
         return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("加入所选产品"), tx.error()));
+        return tx.failure(QStringLiteral("加入所选产品"));
     return added;
 }

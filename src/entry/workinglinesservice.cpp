@@ -81,7 +81,7 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
 
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("按编号加入产品"), tx.error()));
+        return tx.failure(QStringLiteral("按编号加入产品"));
     if (Status s = ProductPicker::fillScratch(m_db, customerName); !s)
         return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
 
@@ -141,7 +141,7 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
         picked.kind = Picked::Kind::SeveralMatches;
     }
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("按编号加入产品"), tx.error()));
+        return tx.failure(QStringLiteral("按编号加入产品"));
     return picked;
 }
 

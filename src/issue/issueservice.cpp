@@ -98,7 +98,7 @@ QString printFailed(const QString &number, const QString &error)
 // A failure in the middle of a save: the transaction is rolled back, the clerk is told so.
 Status abandoned(const Status &s)
 {
-    return Status::failure(s.error() + QStringLiteral("\n") + NothingChanged);
+    return s.reworded(s.error() + QStringLiteral("\n") + NothingChanged);
 }
 
 } // namespace
@@ -191,7 +191,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
 
     Transaction tx(db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("开始保存送货单"), tx.error()));
+        return tx.failure(QStringLiteral("开始保存送货单"));
 
     const NoteNumbering numbering(m_ctx, draft.settings);
     auto checked = numbering.check(request.shownNumber);
@@ -226,7 +226,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         return abandoned(s);
 
     if (!tx.commit())
-        return abandoned(Status::failure(sql::failure(QStringLiteral("保存送货单"), tx.error())));
+        return abandoned(tx.failure(QStringLiteral("保存送货单")));
     if (mode == Mode::Later) {
         out.message = Saved;
         return out;

@@ -108,14 +108,14 @@ Result<int> PrintFormatService::importPackage(const QString &path) const
     const QSqlDatabase db = m_ctx.db();
     Transaction tx(db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("加入报表格式"), tx.error()));
+        return tx.failure(QStringLiteral("加入报表格式"));
     for (const PackageRow &row : rows.value())
         if (Status s = sql::run(db, AddTemplate,
                                 {{QStringLiteral(":name"), row.name}, {QStringLiteral(":bc"), row.bc}});
             !s)
             return Status::failure(s.error() + QStringLiteral("\n没有加入任何报表。"));
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("加入报表格式"), tx.error()));
+        return tx.failure(QStringLiteral("加入报表格式"));
     return int(rows.value().size());
 }
 

@@ -288,7 +288,7 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
     Transaction reading(source);
     Transaction t(target);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
 
     // Refused while the server database has data of its own: a copy would mix two factories' notes.
     const QStringList seeded = seededTables();
@@ -332,7 +332,7 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
     if (Status s = advanceSequences(target); !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     // The planner's statistics of the filled tables, so that the first searches on the server
     // already take their indexes; the copy stands even if this fails.
     QSqlQuery analyze(target);

@@ -145,11 +145,11 @@ Result<QString> CustomerTreeService::rename(int psid, const QString &newName)
 
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(QStringLiteral("修改客户名称"), tx.error()));
+        return tx.failure(QStringLiteral("修改客户名称"));
     if (Status s = applyRename(m_db, psid, name); !s)
         return s;
     if (!tx.commit())
-        return Status::failure(sql::failure(QStringLiteral("修改客户名称"), tx.error()));
+        return tx.failure(QStringLiteral("修改客户名称"));
     return name;
 }
 

@@ -174,7 +174,7 @@ Result<QString> CustomerOrderService::createOrder(const CustomerOrderHeader &hea
     const QString what = QStringLiteral("保存订单");
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     auto number = takeNumber();
     if (!number)
         return rolledBack(what, number.status());
@@ -183,7 +183,7 @@ Result<QString> CustomerOrderService::createOrder(const CustomerOrderHeader &hea
     if (Status s = insertHeader(h); !s)
         return rolledBack(what, s);
     if (!tx.commit())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     return h.number;
 }
 
@@ -226,7 +226,7 @@ Result<QString> CustomerOrderService::copyOrder(const QString &number) const
     const QString what = QStringLiteral("复制订单");
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     auto taken = takeNumber();
     if (!taken)
         return rolledBack(what, taken.status());
@@ -267,7 +267,7 @@ Result<QString> CustomerOrderService::copyOrder(const QString &number) const
             return rolledBack(what, s);
     }
     if (!tx.commit())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     return h.number;
 }
 
@@ -291,14 +291,14 @@ Status CustomerOrderService::deleteOrder(const QString &number) const
     const QString what = QStringLiteral("删除订单");
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     const sql::Binds binds{{QStringLiteral(":no"), number}};
     if (Status s = sql::run(m_db, QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :no"), binds); !s)
         return rolledBack(what, s);
     if (Status s = sql::run(m_db, QStringLiteral("DELETE FROM ddM WHERE 单据编号 = :no"), binds); !s)
         return rolledBack(what, s);
     if (!tx.commit())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     return Status::success();
 }
 
@@ -557,7 +557,7 @@ Result<int> CustomerOrderService::importLines(const QString &number, const Sheet
     };
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     const int total = int(sheet.rows.size());
     for (int r = 0; r < total; ++r) {
         QVariantMap l;
@@ -596,7 +596,7 @@ Result<int> CustomerOrderService::importLines(const QString &number, const Sheet
             progress(r + 1, total);
     }
     if (!tx.commit())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     return total;
 }
 

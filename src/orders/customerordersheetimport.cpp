@@ -29,7 +29,7 @@ CustomerOrderSheetImport::intoWorkingLines(int psid, const QString &customerName
 
     Transaction tx(m_db);
     if (!tx.active())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     Outcome outcome;
     const int total = int(sheet.rows.size());
     for (int r = 0; r < total; ++r) {
@@ -88,6 +88,6 @@ CustomerOrderSheetImport::intoWorkingLines(int psid, const QString &customerName
         ++outcome.added;
     }
     if (!tx.commit())
-        return Status::failure(sql::failure(what, tx.error()));
+        return tx.failure(what);
     return outcome;
 }

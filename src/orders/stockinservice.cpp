@@ -151,7 +151,7 @@ Result<QString> StockInService::createNote(const QString &warehouse, const QStri
     const QString what = QStringLiteral("新建单据");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     auto number = takeNumber();
     if (!number)
         return rolledBack(what, number.status());
@@ -168,7 +168,7 @@ Result<QString> StockInService::createNote(const QString &warehouse, const QStri
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return number.value();
 }
 
@@ -303,7 +303,7 @@ Result<int> StockInService::addMissingProducts(const QString &number)
     const QString what = QStringLiteral("把进货产品加入产品资料");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     auto lines = sql::rows(db(), linesSql(), {{QStringLiteral(":djbh"), number}});
     if (!lines)
         return rolledBack(what, lines.status());
@@ -342,7 +342,7 @@ Result<int> StockInService::addMissingProducts(const QString &number)
         ++added;
     }
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return added;
 }
 
@@ -353,7 +353,7 @@ Status StockInService::post(const QString &number)
     const QString what = QStringLiteral("过账");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     // The status moves only from "not posted": a second click finds nothing to change.
     QSqlQuery mark(db());
     if (Status s = sql::exec(mark,
@@ -380,7 +380,7 @@ Status StockInService::post(const QString &number)
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return Status::success();
 }
 
@@ -392,7 +392,7 @@ Result<QString> StockInService::copyNote(const QString &number)
     const QString what = QStringLiteral("复制单据");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     auto fresh = takeNumber();
     if (!fresh)
         return rolledBack(what, fresh.status());
@@ -419,7 +419,7 @@ Result<QString> StockInService::copyNote(const QString &number)
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return fresh.value();
 }
 
@@ -443,7 +443,7 @@ Status StockInService::deleteNote(const QString &number, bool takeOutOfStock)
     const QString what = QStringLiteral("删除单据");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     const sql::Binds binds{{QStringLiteral(":no"), number}};
     if (posted.value() && takeOutOfStock) {
         const Status s = sql::run(
@@ -465,7 +465,7 @@ Status StockInService::deleteNote(const QString &number, bool takeOutOfStock)
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return Status::success();
 }
 
@@ -523,7 +523,7 @@ Status StockInService::fillChooser(const QString &supplier)
     const QString what = QStringLiteral("准备产品列表");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     Status s = sql::run(db(), QStringLiteral("DELETE FROM xzjhcp"));
     if (s)
         s = sql::run(
@@ -543,7 +543,7 @@ Status StockInService::fillChooser(const QString &supplier)
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return Status::success();
 }
 
@@ -566,7 +566,7 @@ Result<int> StockInService::addChosen(const QString &number)
     const QString what = QStringLiteral("加入产品");
     Transaction t(db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     QSqlQuery insert(db());
     if (Status s =
             sql::exec(insert,
@@ -582,6 +582,6 @@ Result<int> StockInService::addChosen(const QString &number)
     if (Status s = sql::run(db(), QStringLiteral("UPDATE xzjhcp SET 选择 = 0")); !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return added;
 }

@@ -329,6 +329,7 @@ void StockInWindow::connectBrowse()
     });
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 1) {
+            // The list tab leaves the lines on screen: a refused line (shown) stays to be settled.
             static_cast<void>(writePendingLine());
             searchNotes(m_searchEdit->text());
         }
@@ -362,7 +363,9 @@ void StockInWindow::reloadDropDowns()
 
 void StockInWindow::loadNote(const QString &number)
 {
-    static_cast<void>(writePendingLine());
+    // Loading another note drops the line edits: one that cannot be written keeps this note.
+    if (!writePendingLine())
+        return;
     m_number = number;
     QVariantMap h;
     if (!number.isEmpty()) {
@@ -683,8 +686,10 @@ bool StockInWindow::eventFilter(QObject *watched, QEvent *event)
 
 void StockInWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_posted)
-        static_cast<void>(writePendingLine());
+    if (!m_posted && !writePendingLine()) {
+        event->ignore();
+        return;
+    }
     writeHeader();
     m_chooser->close();
     QDialog::closeEvent(event);

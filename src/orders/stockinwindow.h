@@ -74,7 +74,7 @@ private:
     void writeHeader();
     void applyPostedState(bool posted);
     void reloadLines();
-    bool writePendingLine();
+    [[nodiscard]] bool writePendingLine();
     void pickProducts(const QString &search, bool newLine);
 
     AppContext &m_ctx;

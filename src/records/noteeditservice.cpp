@@ -163,7 +163,7 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId, std::optio
     const QString what = QStringLiteral("删除送货单明细");
     Transaction t(m_ctx.db());
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     if (Status s = stamp(noteNo, seen); !s)
         return s;
     if (Status s = requireUnprinted(noteNo, DeleteLineRefusal); !s)
@@ -174,7 +174,7 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId, std::optio
         !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return Status::success();
 }
 
@@ -219,7 +219,7 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
     // below and the new line id are this clerk's alone until the write ends.
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     if (Status s = stamp(noteNo, seen); !s)
         return s;
     line.remove(QStringLiteral("送货单号"));
@@ -279,7 +279,7 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     line.insert(QStringLiteral("送货单号"), noteNo);
     return line;
 }
@@ -298,7 +298,7 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     const QString what = QStringLiteral("保存送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
 
     // A save on the stamp the form read locks the header first, so that the lines summed below
     // cannot change underneath before the totals are written.
@@ -349,7 +349,7 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     if (q.numRowsAffected() != 1)
         return Status::failure(QStringLiteral("送货单“%1”已不存在，没有保存。").arg(noteNo));
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return totals;
 }
 
@@ -370,7 +370,7 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
     const QString what = QStringLiteral("复制送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
 
     auto taken = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :n"),
                              {{QStringLiteral(":n"), number}});
@@ -404,6 +404,6 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
     if (Status s = notecounter::advance(db); !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return QStringLiteral("送货单记录已复制");
 }

@@ -187,7 +187,7 @@ Status NoteStatusService::deleteNote(const QString &noteNo)
     const QString what = QStringLiteral("删除送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     // The status is read again inside the transaction: the note may have been printed since the
     // question was asked.
     auto status = storedStatus(noteNo);
@@ -203,7 +203,7 @@ Status NoteStatusService::deleteNote(const QString &noteNo)
     if (Status s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 送货单号 = :sno"), no); !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return Status::success();
 }
 
@@ -272,7 +272,7 @@ Result<QString> NoteStatusService::runBatch(int item)
     const QString what = QStringLiteral("批量处理送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     Status s = Status::success();
     switch (item) {
     case BatchSignedBack:
@@ -312,6 +312,6 @@ Result<QString> NoteStatusService::runBatch(int item)
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return rule.success;
 }

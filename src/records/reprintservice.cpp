@@ -17,7 +17,7 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
     const QString what = QStringLiteral("打印送货单");
     Transaction t(db);
     if (!t.active())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
 
     // The status moves first and only from "未打印": a second reprint finds nothing to change and
     // so cannot take the stock twice.
@@ -46,6 +46,6 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
         !s)
         return rolledBack(what, s);
     if (!t.commit())
-        return Status::failure(sql::failure(what, t.error()));
+        return t.failure(what);
     return true;
 }

@@ -730,7 +730,9 @@ bool MainWindow::savePendingEdits()
 
 void MainWindow::openBackup()
 {
-    (void)savePendingEdits();
+    // A backup without the line the clerk sees as typed would not be the data on screen.
+    if (!savePendingEdits())
+        return;
     if (!m_backupDialog)
         m_backupDialog = new BackupDialog(m_ctx, m_backupFolder, this);
     m_backupDialog->exec();
@@ -739,8 +741,10 @@ void MainWindow::openBackup()
 void MainWindow::openRestore()
 {
     // What the clerk typed goes into the current data first, so the safety copy holds it and
-    // nothing of it is written into the restored data afterwards.
-    (void)savePendingEdits();
+    // nothing of it is written into the restored data afterwards. What cannot be written would be
+    // lost by the restore: nothing is restored until the clerk has settled it.
+    if (!savePendingEdits())
+        return;
     if (!m_restoreDialog) {
         m_restoreDialog = new RestoreDialog(m_ctx, this);
         connect(m_restoreDialog, &RestoreDialog::databaseReopened, this, &MainWindow::reloadData);
@@ -764,7 +768,11 @@ void MainWindow::reloadData()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (m_started) {
-        (void)savePendingEdits();
+        // As every window with unsaved edits: one that cannot be written keeps the window open.
+        if (!savePendingEdits()) {
+            event->ignore();
+            return;
+        }
         // A large file takes a while to copy and check: the window says why it waits.
         statusBar()->showMessage(QStringLiteral("正在自动备份数据，请稍候……"));
         statusBar()->repaint();

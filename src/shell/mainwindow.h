@@ -118,8 +118,9 @@ private:
     void openUsers();
     void openBackup();
     void openRestore();
-    // Writes what is still being typed on the entry tab; false when it could not be written.
-    bool savePendingEdits();
+    // Writes what is still being typed on the entry tab; false when it could not be written (the
+    // refusal has been shown).
+    [[nodiscard]] bool savePendingEdits();
     // Every tab reads its data again, after the database was exchanged.
     void reloadData();
     // The products window as each opener shows it: maintenance ("xg"), or picking for the code field.

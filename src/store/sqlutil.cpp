@@ -23,39 +23,21 @@ QString anyColumnLike(const QList<std::pair<QString, QString>> &columns, const Q
     return tests.join(QStringLiteral(" OR "));
 }
 
-namespace
-{
-thread_local bool t_retryable = false;
-} // namespace
-
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds)
 {
-    if (!query.prepare(text)) {
-        noteFailure(query.lastError());
-        return Status::failure(failure(QStringLiteral("准备数据库语句"), query.lastError().text()));
-    }
+    if (!query.prepare(text))
+        return failed(QStringLiteral("准备数据库语句"), query.lastError());
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(it.key(), it.value());
-    if (!query.exec()) {
-        noteFailure(query.lastError());
-        return Status::failure(failure(QStringLiteral("执行数据库语句"), query.lastError().text()));
-    }
+    if (!query.exec())
+        return failed(QStringLiteral("执行数据库语句"), query.lastError());
     return Status::success();
 }
 
-bool lastFailureRetryable()
+Status failed(const QString &what, const QSqlError &error)
 {
-    return t_retryable;
-}
-
-void noteFailure(const QSqlError &error)
-{
-    t_retryable = t_retryable || SqlDialect::isRetryableError(error);
-}
-
-void clearFailure()
-{
-    t_retryable = false;
+    const QString message = failure(what, error.text());
+    return SqlDialect::isRetryableError(error) ? Status::conflict(message) : Status::failure(message);
 }
 
 void pauseBeforeRetry(int attempt)

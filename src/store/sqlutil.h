@@ -40,27 +40,26 @@ double num(const QVariant &value);
 // The text of a database failure, in a sentence for the user.
 QString failure(const QString &what, const QString &driverText);
 
-// Whether the last failure of a statement or transaction on this thread was one a second try of the
-// whole transaction may get past: another clerk took the same unique key a moment earlier, or
-// the server gave up a transaction in a serialization failure or deadlock.
-bool lastFailureRetryable();
-void noteFailure(const QSqlError &error);
-void clearFailure();
+// A failed statement or transaction as a Status whose message says what was being done: a
+// conflict when a second try of the whole transaction may get past it (another clerk took the same
+// unique key a moment earlier, the file stayed busy, or the server gave up a transaction in a
+// serialization failure or deadlock), a plain failure otherwise.
+Status failed(const QString &what, const QSqlError &error);
 // Waits a little before the next try, longer after each one, with some spread so that two
 // programs do not meet again.
 void pauseBeforeRetry(int attempt);
 QString gaveUp(int attempts, const QString &cause);
 
 // Runs `attempt` (one whole transaction, returning Status or Result) and runs it again, a few
-// times, while it fails in a way another clerk's simultaneous save explains; then reports that
-// clearly. `attempt` must leave nothing behind when it fails (its transaction rolls back).
+// times, while it fails with a conflict (Status::mayRetry()); then reports that clearly, as a
+// plain failure so that no caller tries again. `attempt` must leave nothing behind when it fails
+// (its transaction rolls back).
 template <typename F> auto retried(F &&attempt) -> decltype(attempt())
 {
     constexpr int Attempts = 5;
     for (int i = 1;; ++i) {
-        clearFailure();
         auto r = attempt();
-        if (r.ok() || !lastFailureRetryable())
+        if (r.ok() || !r.mayRetry())
             return r;
         if (i == Attempts)
             return Status::failure(gaveUp(Attempts, r.error()));

@@ -12,8 +12,8 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
     if (dialect.isServer()) {
         m_active = m_db.transaction();
         if (!m_active) {
-            m_error = m_db.lastError().text();
-            sql::noteFailure(m_db.lastError());
+            m_sqlError = m_db.lastError();
+            m_error = m_sqlError.text();
         }
         return;
     }
@@ -23,8 +23,8 @@ Transaction::Transaction(QSqlDatabase db) : m_db(std::move(db))
     QSqlQuery begin(m_db);
     m_active = begin.exec(dialect.beginWrite());
     if (!m_active) {
-        m_error = begin.lastError().text();
-        sql::noteFailure(begin.lastError());
+        m_sqlError = begin.lastError();
+        m_error = m_sqlError.text();
     }
 }
 
@@ -42,12 +42,19 @@ bool Transaction::commit()
         return false;
     }
     if (!m_db.commit()) {
-        m_error = m_db.lastError().text();
-        sql::noteFailure(m_db.lastError());
+        m_sqlError = m_db.lastError();
+        m_error = m_sqlError.text();
         m_db.rollback();
         m_active = false;
         return false;
     }
     m_active = false;
     return true;
+}
+
+Status Transaction::failure(const QString &what) const
+{
+    if (m_sqlError.isValid())
+        return sql::failed(what, m_sqlError);
+    return Status::failure(sql::failure(what, m_error));
 }

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void deleteAsksFirst();
     void closingSavesWhatWasTyped();
     void amountStaysWithItsCheque();
+    void refusedAmountStopsNewCheque();
     void printMenuPrintsUnsavedEditsAndOpensDesigns();
     void templateLackingAMemoIsReported();
 };
@@ -206,6 +207,22 @@ void TestChequeWindow::amountStaysWithItsCheque()
     QCOMPARE(amount->text(), QStringLiteral("10.00"));
     QCOMPARE(reg->value(1, QStringLiteral("金额小写")).toDouble(), 10.0);
     QVERIFY(!reg->isDirty(1));
+}
+
+// An amount that is no number, typed without leaving the box, stops 增加: no new cheque comes
+// while the clerk is told why.
+void TestChequeWindow::refusedAmountStopsNewCheque()
+{
+    TestDb t;
+    build::row(t.db(), QStringLiteral("zp"), {{QStringLiteral("收款人"), QStringLiteral("甲")}});
+    ChequeWindow w(t.ctx());
+    w.show();
+    w.findChild<QLineEdit *>(QStringLiteral("amountEdit"))->setText(QStringLiteral("12元"));
+    click(w, "addButton");
+    QVERIFY(t.messages().lastText().contains(QStringLiteral("不是数字")));
+    QCOMPARE(w.chequeRegister()->rowCount(), 1);
+    QCOMPARE(w.currentRow(), 0);
+    QVERIFY(!w.chequeRegister()->hasPendingEdits());
 }
 
 void TestChequeWindow::printMenuPrintsUnsavedEditsAndOpensDesigns()

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
-// An SQLite file layer over the normal one whose writes fail with SQLITE_FULL once a byte budget
-// is spent: a disk that fills up in the middle of a copy.
+// An SQLite file layer over the normal one whose writes fail once a byte budget is spent: with
+// SQLITE_FULL a disk that fills up in the middle of a copy, with SQLITE_PERM (and no budget) a
+// folder the account may not write into, for an account such as root that the file system lets
+// write anywhere.
 namespace fulldisk
 {
 
@@ -18,6 +20,7 @@ inline sqlite3_vfs *realVfs = nullptr;
 inline sqlite3_vfs vfs;
 inline sqlite3_io_methods methods;
 inline sqlite3_int64 budget = 0;
+inline int refusal = SQLITE_FULL;
 
 inline sqlite3_file *real(sqlite3_file *f)
 {
@@ -27,7 +30,7 @@ inline sqlite3_file *real(sqlite3_file *f)
 inline int write(sqlite3_file *f, const void *data, int n, sqlite3_int64 offset)
 {
     if (budget < n)
-        return SQLITE_FULL;
+        return refusal;
     budget -= n;
     return real(f)->pMethods->xWrite(real(f), data, n, offset);
 }
@@ -41,10 +44,11 @@ inline int open(sqlite3_vfs *, const char *name, sqlite3_file *file, int flags, 
     return rc;
 }
 
-// Registers the layer (once) and gives it `bytes` to write before the disk is full.
-inline void install(sqlite3_int64 bytes)
+// Registers the layer (once) and gives it `bytes` to write before writes fail with `code`.
+inline void install(sqlite3_int64 bytes, int code = SQLITE_FULL)
 {
     budget = bytes;
+    refusal = code;
     if (realVfs)
         return;
     realVfs = sqlite3_vfs_find(nullptr);

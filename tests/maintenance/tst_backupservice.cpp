@@ -241,7 +241,11 @@ void TestBackupService::failedBackupKeepsThePreviousOne()
         if (QFileInfo(folder).isWritable() ||
             QFile(QDir(folder).filePath("probe")).open(QIODevice::WriteOnly)) {
             QFile::remove(QDir(folder).filePath("probe"));
-            QSKIP("this account writes into read-only folders (root)");
+            // This account (root) writes into read-only folders: the file layer refuses the copy's
+            // writes as the file system refuses everybody else's.
+            fulldisk::install(0, SQLITE_PERM);
+            vfs = fulldisk::Name;
+            cause = QStringLiteral("没有写入权限");
         }
         break;
     case Failure::Vanished:

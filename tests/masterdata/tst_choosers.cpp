@@ -2,6 +2,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "support/builders.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -61,10 +62,11 @@ void TestChoosers::customerChooserCreatesOnePricePerTick()
     QCOMPARE(added.count(), 1);
     QCOMPARE(t.messages().lastText(), col(u"资料已加入!"));
     // In code order; a customer already priced gets a second row, as before.
-    QCOMPARE(t.value(QStringLiteral(
-                         "SELECT group_concat(客户名称 || ':' || 客户编号, ',') FROM "
-                         "(SELECT * FROM khdj WHERE 商品编号 = 'P1' AND 客户编号 IS NOT NULL ORDER BY id) k"))
-                 .toString(),
+    QCOMPARE(rowText(t.db(),
+                     QStringLiteral(
+                         "SELECT 客户名称, 客户编号 FROM khdj WHERE 商品编号 = 'P1' AND 客户编号 IS NOT NULL "
+                         "ORDER BY id"),
+                     QStringLiteral(":")),
              QStringLiteral("丁:丁,乙:乙,甲:甲"));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
     QCOMPARE(chooser.model()->value(0, col(u"选择")).toInt(), 0);
@@ -125,9 +127,8 @@ void TestChoosers::supplierChooserCloseKeepsTicks()
     chooser.show();
     buttonOf(chooser, "okButton")->click();
     QCOMPARE(
-        t.value(QStringLiteral(
-                    "SELECT group_concat(供应商编号 || 供应商名称, ',') FROM gysdj WHERE 商品编号 = 'P9'"))
-            .toString(),
+        rowText(t.db(), QStringLiteral(
+                            "SELECT 供应商编号 || 供应商名称 FROM gysdj WHERE 商品编号 = 'P9' ORDER BY id")),
         QStringLiteral("G1纸厂,G3胶水"));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
 }

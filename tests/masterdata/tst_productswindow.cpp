@@ -7,6 +7,7 @@
 #include "platform/sheet/sheetreader.h"
 #include "support/builders.h"
 #include "support/faults.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -417,12 +418,9 @@ void TestProductsWindow::tickedProductsToCustomer()
     QVERIFY(f.model()->setValue(f.rowOf(QStringLiteral("C300")), col(u"选择"), 1).ok());
     tick->click();
     QCOMPARE(f.t.messages().lastText(), QStringLiteral("选择的商品已加入。"));
-    QCOMPARE(
-        f.t.value(QStringLiteral(
-                      "SELECT group_concat(商品编号) FROM (SELECT 商品编号 FROM khsp WHERE 客户名称 = '甲' "
-                      "ORDER BY 商品编号) s"))
-            .toString(),
-        QStringLiteral("A100,C300"));
+    QCOMPARE(rowText(f.t.db(),
+                     QStringLiteral("SELECT 商品编号 FROM khsp WHERE 客户名称 = '甲' ORDER BY 商品编号")),
+             QStringLiteral("A100,C300"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);
     // The save before adding leaves the ticks settable for the next products.
     QVERIFY(!f.window.grid()->isReadOnlyGrid());

@@ -4,6 +4,7 @@
 #include "platform/sheet/sheetreader.h"
 #include "platform/sheet/sheetwriter.h"
 #include "support/builders.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -88,7 +89,7 @@ void TestSupplierWindow::addEditDelete()
     QCOMPARE(t.messages().shown().last().text, col(u"您是否真的要删除这笔供应商记录吗?"));
     t.messages().answer(true);
     window.findChild<QPushButton *>(QStringLiteral("deleteButton"))->click();
-    QCOMPARE(t.value(QStringLiteral("SELECT group_concat(编号) FROM gys")).toString(), QStringLiteral("G2"));
+    QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 编号 FROM gys ORDER BY 编号")), QStringLiteral("G2"));
 }
 
 void TestSupplierWindow::exportPutsTitleAboveCaptions()

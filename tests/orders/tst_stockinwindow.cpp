@@ -5,6 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "support/builders.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void receiveFromSupplierAndPost();
     void lineEditsFollowAmountAndStopWhenPosted();
     void severalMatchesPickIntoNewLine();
+    void refusedLineKeepsItsNote();
     void purchaseOrderWindow();
 };
 
@@ -129,6 +131,44 @@ void TestStockInWindow::lineEditsFollowAmountAndStopWhenPosted()
     QVERIFY(w.lines()->setValue(0, "数量", 30));
     QCOMPARE(w.lines()->submitRow().error(), StockInService::postedChangeRefusal());
     QCOMPARE(t.value("SELECT 数量 FROM purd").toDouble(), 3.0);
+}
+
+// Another note is not loaded, nor the window closed, over a line that cannot be written: the clerk
+// sees why and keeps the line.
+void TestStockInWindow::refusedLineKeepsItsNote()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"进价", 2.0}});
+    StockInWindow w(t.ctx());
+    w.show();
+    w.prepare();
+    w.addNote();
+    const QString first = w.currentNumber();
+    w.addNote();
+    const QString second = w.currentNumber();
+    QVERIFY(first != second);
+    auto *code = w.findChild<QLineEdit *>("bhedit");
+    code->setText("P1");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(w.lines()->rowCount(), 1);
+
+    // The list tab lists both notes.
+    w.findChild<QTabWidget *>()->setCurrentIndex(1);
+    auto *notes = qobject_cast<SqlRowModel *>(w.notesGrid()->model());
+    QVERIFY(notes);
+    const int firstRow = notes->rowOfKey(first);
+    QVERIFY(firstRow >= 0);
+
+    fault::refuse(t.db(), "purd", "UPDATE");
+    QVERIFY(w.lines()->setValue(0, "数量", 3));
+    Q_EMIT w.notesGrid()->cellDoubleClicked(firstRow, "单据编号");
+    QCOMPARE(w.currentNumber(), second);
+    QVERIFY(w.lines()->isDirty(0));
+    QVERIFY(t.messages().lastText().contains(fault::DiskFull));
+
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(w.lines()->isDirty(0));
 }
 
 void TestStockInWindow::severalMatchesPickIntoNewLine()

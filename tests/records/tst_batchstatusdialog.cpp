@@ -1,6 +1,7 @@
 #include "platform/grid/datagrid.h"
 #include "records/batchstatusdialog.h"
 #include "support/builders.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -116,8 +117,8 @@ void TestBatchForm::deleteTakesOnlyUnprintedNotes()
     f.choose(7);
     f.ok();
     QCOMPARE(f.t.messages().lastText(), QString("所选未打印送货单已删除！"));
-    QCOMPARE(f.t.value("SELECT GROUP_CONCAT(送货单号) FROM shd").toString(), QString("N3"));
-    QCOMPARE(f.t.value("SELECT GROUP_CONCAT(送货单号) FROM shdsp").toString(), QString("N3"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 送货单号 FROM shd ORDER BY 送货单号"), QString("N3"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 送货单号 FROM shdsp ORDER BY 送货单号"), QString("N3"));
     QCOMPARE(f.grid()->model()->rowCount(), 1);
     QCOMPARE(f.marked(), 0);
 }
@@ -151,7 +152,7 @@ void TestBatchForm::markAllSearchesFifteenColumns()
     auto *xzjl = f.child<QPushButton>("xzjl");
     QTest::mouseClick(xzjl, Qt::LeftButton);
     QCOMPARE(xzjl->text(), QString("反选"));
-    QCOMPARE(f.t.value("SELECT GROUP_CONCAT(送货单号) FROM shd WHERE 选择 = 1").toString(), QString("N1"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号"), QString("N1"));
 
     // The date range and filters count for the marks too.
     smart->clear();

@@ -1,5 +1,6 @@
 #include "records/notestatusservice.h"
 #include "support/builders.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -153,11 +154,8 @@ void TestNoteStatus::batchDeleteSkipsPrinted()
     auto r = NoteStatusService(t.ctx()).runBatch(NoteStatusService::BatchDelete);
     QVERIFY(r.ok());
     QCOMPARE(r.value(), QString("所选未打印送货单已删除！"));
-    QCOMPARE(t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd ORDER BY 1) s").toString(),
-             QString("N2,N4"));
-    QCOMPARE(
-        t.value("SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shdsp ORDER BY 1) s").toString(),
-        QString("N2,N4"));
+    QCOMPARE(rowText(t.db(), "SELECT 送货单号 FROM shd ORDER BY 1"), QString("N2,N4"));
+    QCOMPARE(rowText(t.db(), "SELECT 送货单号 FROM shdsp ORDER BY 1"), QString("N2,N4"));
     QCOMPARE(t.value("SELECT SUM(选择) FROM shd").toInt(), 0);
 }
 
@@ -231,12 +229,7 @@ void TestNoteStatus::markAllScopes()
     build::note(t.db(), "N2", {{"开票方式", "增值税发票"}, {"收款方式", "月结"}});
     build::note(t.db(), "N3", {{"备注", "增值税发票随货"}, {"日期2", "2024-01-10"}});
     NoteStatusService service(t.ctx());
-    auto marked = [&] {
-        return t
-            .value(
-                "SELECT group_concat(送货单号) FROM (SELECT 送货单号 FROM shd WHERE 选择 <> 0 ORDER BY 1) s")
-            .toString();
-    };
+    auto marked = [&] { return rowText(t.db(), "SELECT 送货单号 FROM shd WHERE 选择 <> 0 ORDER BY 1"); };
 
     // The tab's 全选 does not look into 开票方式; the batch form does.
     RecordsFilter filter;

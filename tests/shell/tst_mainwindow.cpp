@@ -10,6 +10,7 @@
 #include "masterdata/customertreewidget.h"
 #include "masterdata/productswindow.h"
 #include "platform/grid/datagrid.h"
+#include "platform/grid/sqlrowmodel.h"
 #include "platform/ui/qttranslations.h"
 #include "records/batchstatusdialog.h"
 #include "records/notemodifydialog.h"
@@ -26,6 +27,7 @@
 #include "shell/mainwindow.h"
 #include "store/userservice.h"
 #include "support/builders.h"
+#include "support/faults.h"
 #include "support/testdb.h"
 
 #include <QCalendarWidget>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void helpShowsTheShippedGuide();
     void closeMakesTheDayBackup();
     void restoreReopensTheWindowsOnTheBackup();
+    void refusedLineStopsRestoreBackupAndClose();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
     void standardDialogsSpeakChinese(); // last: the translation stays installed
@@ -568,6 +571,43 @@ void TestMainWindow::restoreReopensTheWindowsOnTheBackup()
     QCOMPARE(t.messages().lastText(), QStringLiteral("数据恢复完毕!"));
     QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
+}
+
+// A line being typed that cannot be written stops what would lose it: the restore, the backup,
+// closing the window. The clerk sees why and still has the line.
+void TestMainWindow::refusedLineStopsRestoreBackupAndClose()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), "甲公司");
+    build::workingLine(t.db(), psid, "甲公司", {{"数量", 10}});
+    MainWindow w(t.ctx());
+    w.show();
+    w.startSession();
+    fault::refuse(t.db(), QStringLiteral("cust_sp"), QStringLiteral("UPDATE"));
+    SqlRowModel *lines = w.entryPage()->lines();
+    QVERIFY(lines->setValue(0, QStringLiteral("数量"), 12));
+
+    for (const char *button : {"BitBtn30", "BitBtn25"}) {
+        t.messages().clear();
+        // A window opened all the same is closed again, so that the test can see it was.
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = true;
+                modal->close();
+            }
+        });
+        w.findChild<QToolButton *>(button)->click();
+        QCoreApplication::processEvents();
+        QVERIFY2(!opened, button);
+        QVERIFY2(t.messages().lastText().contains(fault::DiskFull), qPrintable(t.messages().lastText()));
+        QVERIFY(lines->isDirty(0));
+    }
+
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QVERIFY(lines->isDirty(0));
+    QCOMPARE(t.value("SELECT 数量 FROM cust_sp").toInt(), 10);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,6 +6,7 @@
 #include "support/testdb.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void connectionInUseIsKept();
     void scriptsRunWhole();
     void versionOneFileIsUpgraded();
+    void versionOneServerDatabaseIsUpgraded();
     void failedStepLeavesFileAsItWas_data();
     void failedStepLeavesFileAsItWas();
     void stepRunAgainDoesNoHarm();
@@ -449,6 +451,86 @@ void TestDatabase::versionOneFileIsUpgraded()
         QCOMPARE(q.value(1).toInt(), 7);
     }
     Database::close("v1");
+}
+
+// A server database as the first program left it: only the first step, the seed of that time and
+// version 1, with a note in it. Opening it runs every later step.
+void TestDatabase::versionOneServerDatabaseIsUpgraded()
+{
+    if (!TestDb::onServer())
+        QSKIP("the file's own upgrade is versionOneFileIsUpgraded");
+    const auto created = TestDb::createServerDatabase(false);
+    QVERIFY2(created.ok(), qPrintable(created.error()));
+    const ServerAddress address = created.value();
+    const auto dropped = qScopeGuard([&] { TestDb::dropServerDatabase(address.database); });
+    {
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bare"));
+        bare.setHostName(address.host);
+        bare.setPort(address.port);
+        bare.setUserName(address.user);
+        bare.setDatabaseName(address.database);
+        QVERIFY2(bare.open(), qPrintable(bare.lastError().text()));
+        const QString first = QStringLiteral(":/sql/postgresql/001_initial.sql");
+        QVERIFY(QFile::exists(first));
+        for (const QString &script : {first, QStringLiteral(":/sql/seed.sql")}) {
+            const Status s = schemascript::run(bare, QString::fromUtf8(fileBytes(script)));
+            QVERIFY2(s.ok(), qPrintable(script + QStringLiteral(": ") + s.error()));
+        }
+        const Status s = schemascript::run(
+            bare,
+            QStringLiteral(
+                "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+                "INSERT INTO schema_version (version) VALUES (1);"
+                "INSERT INTO cust (客户名称) VALUES ('宏达纸品');"
+                "INSERT INTO shd (送货单号, 客户名称, 总金额, 备注, 日期)"
+                " VALUES ('2024030001', '宏达纸品', 25, '加急样品', '2024年03月05日');"
+                "INSERT INTO shdsp (送货单号, id, 商品编号, 数量) VALUES ('2024030001', 1, 'P1', 10);"));
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        bare.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+
+    const Status opened = Database::open(address, "v1s");
+    QVERIFY2(opened.ok(), qPrintable(opened.error()));
+    const auto closed = qScopeGuard([] { Database::close("v1s"); });
+    QCOMPARE(Database::version("v1s"), Database::knownVersion());
+    QSqlDatabase db = QSqlDatabase::database("v1s");
+    QSqlQuery q(db);
+
+    // What the later steps made: the note's stamp columns, the list and search indexes.
+    const QSqlRecord note = SqlDialect::tableRecord(db, QStringLiteral("shd"));
+    for (const char *column : {"版本", "修改人员", "修改时间"})
+        QVERIFY2(note.contains(QString::fromUtf8(column)), column);
+    for (const char *index : {"shd_date_text", "shd_trgm_remark", "shd_plate", "shd_sort_date"}) {
+        QVERIFY(q.prepare("SELECT COUNT(*) FROM pg_indexes WHERE schemaname = current_schema() AND "
+                          "indexname = :n"));
+        q.bindValue(":n", QString::fromLatin1(index));
+        QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+        QVERIFY2(q.value(0).toInt() == 1, index);
+    }
+
+    // The data is all there, the stamp starts at 0, and the templates of later windows arrived.
+    QVERIFY(q.exec("SELECT (SELECT COUNT(*) FROM cust WHERE 客户名称 = '宏达纸品'), "
+                   "(SELECT 总金额 FROM shd WHERE 送货单号 = '2024030001'), "
+                   "(SELECT 数量 FROM shdsp WHERE 送货单号 = '2024030001'), "
+                   "(SELECT 版本 FROM shd WHERE 送货单号 = '2024030001'), "
+                   "(SELECT COUNT(*) FROM usertable), "
+                   "(SELECT COUNT(*) FROM bbmc WHERE 报表名称 IN ('条码标签', '入库单', '采购单', "
+                   "'无存根支票打印(纵打)'))") &&
+            q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QCOMPARE(q.value(1).toDouble(), 25.0);
+    QCOMPARE(q.value(2).toDouble(), 10.0);
+    QCOMPARE(q.value(3).toInt(), 0);
+    QCOMPARE(q.value(4).toInt(), 1); // the seed is not run again
+    QCOMPARE(q.value(5).toInt(), 4);
+    q.finish();
+
+    // Opened again, nothing is run twice.
+    Database::close("v1s");
+    const Status again = Database::open(address, "v1s");
+    QVERIFY2(again.ok(), qPrintable(again.error()));
+    QCOMPARE(Database::version("v1s"), Database::knownVersion());
 }
 
 void TestDatabase::failedStepLeavesFileAsItWas_data()

@@ -36,10 +36,12 @@ struct SkipWithoutServer {
 } skipWithoutServer;
 
 // The schema, seed and shipped templates the template database was made from: a change to any of
-// them makes a new template.
+// them makes a new template. The leading mark keeps templates that older test support made (with
+// test-only functions in them) out of use on a server that outlived them.
 QString templateName()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayLiteral("production functions only"));
     for (const QString &root : {QStringLiteral(":/sql"), QStringLiteral(":/templates")}) {
         QStringList files;
         QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
@@ -112,17 +114,6 @@ Status ensureTemplate(QSqlDatabase db, const QString &name)
         a.database = building;
         const QString connection = QStringLiteral("test-template");
         Status opened = Database::open(a, connection);
-        // SQLite's group_concat, which the tests' own checks read stored rows with.
-        if (opened)
-            opened = runAdmin(QSqlDatabase::database(connection, false), QStringLiteral(R"(
-                CREATE FUNCTION group_concat_step(acc text, v anyelement, sep text) RETURNS text
-                    LANGUAGE sql IMMUTABLE AS $$ SELECT CASE WHEN v IS NULL THEN acc WHEN acc IS NULL
-                    THEN v::text ELSE acc || sep || v::text END $$;
-                CREATE FUNCTION group_concat_step(acc text, v anyelement) RETURNS text
-                    LANGUAGE sql IMMUTABLE AS $$ SELECT group_concat_step(acc, v, ',') $$;
-                CREATE AGGREGATE group_concat(anyelement, text) (SFUNC = group_concat_step, STYPE = text);
-                CREATE AGGREGATE group_concat(anyelement) (SFUNC = group_concat_step, STYPE = text);
-            )"));
         Database::close(connection);
         if (!opened)
             return opened;

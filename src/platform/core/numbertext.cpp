@@ -37,9 +37,9 @@ std::optional<double> parse(const QString &text)
         locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
         bool ok = false;
         const double d = locale.toDouble(t, &ok);
-        // QLocale reads "nan" and "inf" as numbers; stored, they would empty every sum they join.
-        if (ok)
-            return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
+        // QLocale reads "nan" and "inf" too: no amount, price or quantity is either.
+        if (ok && std::isfinite(d))
+            return d;
     }
     return std::nullopt;
 }

@@ -13,7 +13,7 @@ QString halfWidth(const QString &text);
 
 // The number in `text`, full-width forms accepted: blanks around it are ignored, the decimal point is '.' (or
 // the system's decimal sign), and group separators are refused so that "1,5" never becomes 15. nullopt when
-// the text is empty or no finite number ("nan", "inf").
+// the text is empty or no finite number.
 std::optional<double> parse(const QString &text);
 
 } // namespace numbertext

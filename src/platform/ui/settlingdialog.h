@@ -15,5 +15,5 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Stores (or, when the user says so, drops) what is pending; false keeps the window open.
-    virtual bool settlePending() = 0;
+    [[nodiscard]] virtual bool settlePending() = 0;
 };
