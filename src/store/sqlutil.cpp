@@ -58,23 +58,6 @@ Status run(const QSqlDatabase &db, const QString &text, const Binds &binds)
     return exec(query, text, binds);
 }
 
-Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds)
-{
-    QSqlQuery q(db);
-    SqlDialect::streamRows(q);
-    if (Status s = exec(q, text, binds); !s)
-        return s;
-    QList<QVariantMap> out;
-    while (q.next()) {
-        const QSqlRecord r = q.record();
-        QVariantMap row;
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i), r.value(i));
-        out.append(row);
-    }
-    return out;
-}
-
 Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
     QSqlQuery q(db);
@@ -84,6 +67,22 @@ Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, c
     QList<QSqlRecord> out;
     while (q.next())
         out.append(q.record());
+    return out;
+}
+
+Result<QList<QVariantMap>> rows(const QSqlDatabase &db, const QString &text, const Binds &binds)
+{
+    const Result<QList<QSqlRecord>> read = records(db, text, binds);
+    if (!read)
+        return read.status();
+    QList<QVariantMap> out;
+    out.reserve(read.value().size());
+    for (const QSqlRecord &r : read.value()) {
+        QVariantMap row;
+        for (int i = 0; i < r.count(); ++i)
+            row.insert(r.fieldName(i), r.value(i));
+        out.append(row);
+    }
     return out;
 }
 
