@@ -13,7 +13,8 @@ const QString ChequeRegister::SelectText = QStringLiteral("SELECT * FROM zp ORDE
 const QString ChequeRegister::KeyField = QStringLiteral("编号");
 
 ChequeRegister::ChequeRegister(QSqlDatabase db, QObject *parent)
-    : QAbstractTableModel(parent), m_db(std::move(db))
+    : QAbstractTableModel(parent), m_db(db),
+      m_writer(std::move(db), QStringLiteral("zp"), QStringLiteral("编号"))
 {
 }
 
@@ -145,13 +146,9 @@ Status ChequeRegister::writeRow(Row &row)
         return Status::success();
     if (!row.isNew)
         fields.insert(QStringLiteral("编号"), row.values.at(m_keyColumn));
-    const Result<QVariantMap> stored =
-        TableRowWriter(m_db, QStringLiteral("zp"), QStringLiteral("编号")).write(fields, row.isNew);
+    const Result<QVariantMap> stored = m_writer.write(fields, row.isNew);
     if (!stored)
         return stored.status();
-    if (!row.isNew && stored.value().size() <= 1)
-        return Status::failure(
-            QStringLiteral("支票记录（编号 %1）已不在登记表中").arg(row.values.at(m_keyColumn).toString()));
     if (row.isNew && m_keyColumn >= 0)
         row.values[m_keyColumn] = sql::field(stored.value(), QStringLiteral("编号"));
     return Status::success();
@@ -191,9 +188,7 @@ Status ChequeRegister::remove(int row)
     if (row < 0 || row >= m_rows.size())
         return Status::success();
     if (!m_rows.at(row).isNew) {
-        if (Status s = TableRowWriter(m_db, QStringLiteral("zp"), QStringLiteral("编号"))
-                           .remove(m_rows.at(row).values.at(m_keyColumn));
-            !s)
+        if (Status s = m_writer.remove(m_rows.at(row).values.at(m_keyColumn)); !s)
             return Status::failure(QStringLiteral("删除支票记录没有完成，资料保持原样。\n") + s.error());
     }
     beginRemoveRows({}, row, row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
@@ -56,6 +57,7 @@ private:
     Status writeRow(Row &row);
 
     QSqlDatabase m_db;
+    TableRowWriter m_writer;
     QStringList m_fields;
     int m_keyColumn = -1;
     QVector<Row> m_rows;

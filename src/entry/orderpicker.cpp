@@ -35,8 +35,7 @@ Result<QList<QSqlRecord>> OrderPicker::lines(const QString &orderNo) const
 
 Result<QVariantMap> OrderPicker::writeLine(const QVariantMap &fields, bool isNew) const
 {
-    return TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID"))
-        .update(fields, isNew, {QStringLiteral("选择"), QStringLiteral("进价")});
+    return m_lines.update(fields, isNew, {QStringLiteral("选择"), QStringLiteral("进价")});
 }
 
 Status OrderPicker::setTicked(int lineId, bool ticked)

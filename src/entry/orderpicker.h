@@ -12,7 +12,10 @@
 class OrderPicker
 {
 public:
-    explicit OrderPicker(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit OrderPicker(QSqlDatabase db)
+        : m_db(db), m_lines(std::move(db), QStringLiteral("ddd"), QStringLiteral("ID"))
+    {
+    }
 
     // The customer's orders that still have a line with 数量 − 送货数量 above 0 (an empty 送货数量
     // counts as 0), by order number; a non-empty search keeps the numbers that contain it.
@@ -41,4 +44,5 @@ public:
 
 private:
     QSqlDatabase m_db;
+    TableRowWriter m_lines;
 };

@@ -102,8 +102,7 @@ Result<QList<QSqlRecord>> ProductPicker::list(const QString &search) const
 
 Result<QVariantMap> ProductPicker::writeTick(const QVariantMap &fields, bool isNew) const
 {
-    return TableRowWriter(m_db, QStringLiteral("xzcp"), QStringLiteral("id"))
-        .update(fields, isNew, {QStringLiteral("选择")});
+    return m_ticks.update(fields, isNew, {QStringLiteral("选择")});
 }
 
 Status ProductPicker::setTicked(int id, bool ticked)

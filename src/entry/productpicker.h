@@ -13,7 +13,10 @@
 class ProductPicker
 {
 public:
-    explicit ProductPicker(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit ProductPicker(QSqlDatabase db)
+        : m_db(db), m_ticks(std::move(db), QStringLiteral("xzcp"), QStringLiteral("id"))
+    {
+    }
 
     // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
     // show the customer's name. Runs inside the caller's transaction.
@@ -43,4 +46,5 @@ private:
     static Status applyCustomerPrices(const QSqlDatabase &db, const QString &customerName);
 
     QSqlDatabase m_db;
+    TableRowWriter m_ticks;
 };

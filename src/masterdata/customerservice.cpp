@@ -71,10 +71,9 @@ Result<QVariantMap> CustomerService::update(int psid, const QVariantMap &fields)
 
     // Every value is checked against its column before anything is written; the name goes its own
     // way, through the tree's rename of the customer's notes and lines.
-    const TableRowWriter writer(m_db, QStringLiteral("cust"), QStringLiteral("psid"));
     QVariantMap others = stored;
     others.remove(Name);
-    const Result<QVariantMap> values = writer.checked(others);
+    const Result<QVariantMap> values = m_writer.checked(others);
     if (!values)
         return values.status();
     for (auto it = values.value().cbegin(); it != values.value().cend(); ++it)
@@ -86,7 +85,7 @@ Result<QVariantMap> CustomerService::update(int psid, const QVariantMap &fields)
     if (!others.isEmpty()) {
         QVariantMap row = values.value();
         row.insert(QStringLiteral("psid"), psid);
-        if (auto written = writer.write(row, false); !written)
+        if (auto written = m_writer.write(row, false); !written)
             return rolledBack(What, written.status());
     }
     if (renaming)

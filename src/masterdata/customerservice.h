@@ -3,6 +3,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -15,7 +16,10 @@
 class CustomerService
 {
 public:
-    explicit CustomerService(QSqlDatabase db) : m_db(std::move(db)) {}
+    explicit CustomerService(QSqlDatabase db)
+        : m_db(db), m_writer(std::move(db), QStringLiteral("cust"), QStringLiteral("psid"))
+    {
+    }
 
     // The list's columns in grid order (客户编号 … 备注).
     static const QStringList &listColumns();
@@ -30,4 +34,5 @@ public:
 
 private:
     QSqlDatabase m_db;
+    TableRowWriter m_writer;
 };

@@ -50,9 +50,14 @@ Status TickChooser::setTicks(bool on, const QString &search) const
     return sql::run(m_db, QStringLiteral("UPDATE %1 SET 选择 = :on WHERE %2").arg(table(), where), binds);
 }
 
+TickChooser::TickChooser(QSqlDatabase db, Kind kind)
+    : m_db(db), m_kind(kind), m_ticks(db, table(), keyField())
+{
+}
+
 Result<QVariantMap> TickChooser::writeTick(const QVariantMap &fields, bool isNew) const
 {
-    return TableRowWriter(m_db, table(), keyField()).update(fields, isNew, {QStringLiteral("选择")});
+    return m_ticks.update(fields, isNew, {QStringLiteral("选择")});
 }
 
 Status TickChooser::clearAllTicks() const

@@ -14,7 +14,7 @@ class TickChooser
 public:
     enum class Kind { Customers, Suppliers };
 
-    TickChooser(QSqlDatabase db, Kind kind) : m_db(std::move(db)), m_kind(kind) {}
+    TickChooser(QSqlDatabase db, Kind kind);
 
     Kind kind() const { return m_kind; }
     QString table() const;
@@ -39,4 +39,5 @@ private:
 
     QSqlDatabase m_db;
     Kind m_kind;
+    TableRowWriter m_ticks;
 };

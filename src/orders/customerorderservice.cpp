@@ -80,7 +80,10 @@ Status insertLine(const QSqlDatabase &db, const QString &number, const QVariantM
 
 const QString CustomerOrderService::Approved = QStringLiteral("已审核");
 
-CustomerOrderService::CustomerOrderService(const AppContext &ctx) : m_db(ctx.db()), m_ctx(ctx) {}
+CustomerOrderService::CustomerOrderService(const AppContext &ctx)
+    : m_db(ctx.db()), m_ctx(ctx), m_lineWriter(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"))
+{
+}
 
 QString CustomerOrderService::numberText(const QDate &month, qint64 sequence)
 {
@@ -416,8 +419,7 @@ Result<QStringList> CustomerOrderService::customerNames() const
 
 Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap values) const
 {
-    const Result<QVariantMap> checked =
-        TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID")).checked(values);
+    const Result<QVariantMap> checked = m_lineWriter.checked(values);
     if (!checked)
         return checked.status();
     values = checked.value();
@@ -436,8 +438,7 @@ Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap val
 
 Status CustomerOrderService::updateLine(const QString &number, int lineId, const QVariantMap &given) const
 {
-    const Result<QVariantMap> checked =
-        TableRowWriter(m_db, QStringLiteral("ddd"), QStringLiteral("ID")).checked(given);
+    const Result<QVariantMap> checked = m_lineWriter.checked(given);
     if (!checked)
         return checked.status();
     const QVariantMap &changes = checked.value();

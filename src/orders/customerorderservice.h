@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QDate>
 #include <QList>
@@ -108,4 +109,5 @@ private:
 
     QSqlDatabase m_db;
     const AppContext &m_ctx;
+    TableRowWriter m_lineWriter;
 };

@@ -26,7 +26,11 @@ bool isEmptyNumber(const QVariant &v)
 }
 } // namespace
 
-StockInService::StockInService(AppContext &ctx, StockInBook book) : m_ctx(ctx), m_book(std::move(book)) {}
+StockInService::StockInService(AppContext &ctx, StockInBook book)
+    : m_ctx(ctx), m_book(std::move(book)), m_lineWriter(ctx.db(), m_book.lineTable, QStringLiteral("ID")),
+      m_chooserWriter(ctx.db(), QStringLiteral("xzjhcp"), QStringLiteral("id"))
+{
+}
 
 QSqlDatabase StockInService::db() const
 {
@@ -484,8 +488,7 @@ Result<QVariantMap> StockInService::writeLine(const QString &number, const QVari
         return s;
     static const QStringList amountFields{QStringLiteral("数量"), QStringLiteral("进价"),
                                           QStringLiteral("折扣")};
-    const TableRowWriter writer(db(), m_book.lineTable, QStringLiteral("ID"));
-    const Result<QVariantMap> checked = writer.checked(fields);
+    const Result<QVariantMap> checked = m_lineWriter.checked(fields);
     if (!checked)
         return checked.status();
     QVariantMap row = checked.value();
@@ -509,13 +512,12 @@ Result<QVariantMap> StockInService::writeLine(const QString &number, const QVari
     row.insert(QStringLiteral("金额"),
                lineAmount(amountFrom.value(QStringLiteral("数量")), amountFrom.value(QStringLiteral("进价")),
                           amountFrom.value(QStringLiteral("折扣"))));
-    return writer.write(row, isNew);
+    return m_lineWriter.write(row, isNew);
 }
 
 Result<QVariantMap> StockInService::writeChooserRow(const QVariantMap &fields, bool isNew)
 {
-    return TableRowWriter(db(), QStringLiteral("xzjhcp"), QStringLiteral("id"))
-        .update(fields, isNew, {QStringLiteral("选择")});
+    return m_chooserWriter.update(fields, isNew, {QStringLiteral("选择")});
 }
 
 Status StockInService::fillChooser(const QString &supplier)

@@ -2,6 +2,7 @@
 
 #include "orders/stockinbook.h"
 #include "platform/core/status.h"
+#include "store/tablerowwriter.h"
 
 #include <QDate>
 #include <QList>
@@ -99,4 +100,7 @@ private:
 
     AppContext &m_ctx;
     StockInBook m_book;
+    // Kept for the window's life: each reads its table's columns once, not at every line left.
+    TableRowWriter m_lineWriter;
+    TableRowWriter m_chooserWriter;
 };

@@ -1,23 +1,12 @@
 #include "store/tablerowwriter.h"
 
 #include "platform/core/numbertext.h"
+#include "platform/core/numbervalue.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <cmath>
-
-namespace
-{
-
-bool isNumberType(int typeId)
-{
-    return typeId == QMetaType::Double || typeId == QMetaType::Int || typeId == QMetaType::LongLong ||
-           typeId == QMetaType::UInt || typeId == QMetaType::ULongLong || typeId == QMetaType::Float;
-}
-
-} // namespace
 
 TableRowWriter::TableRowWriter(QSqlDatabase db, QString table, QString keyField)
     : m_db(std::move(db)), m_table(std::move(table)), m_keyField(std::move(keyField))
@@ -36,7 +25,7 @@ const QSqlRecord &TableRowWriter::columns() const
 bool TableRowWriter::isNumberColumn(const QString &field) const
 {
     const int i = columns().indexOf(field);
-    return i >= 0 && isNumberType(columns().field(i).metaType().id());
+    return i >= 0 && numbervalue::isNumberType(columns().field(i).metaType().id());
 }
 
 Result<QVariantMap> TableRowWriter::checked(const QVariantMap &fields) const
@@ -45,27 +34,11 @@ Result<QVariantMap> TableRowWriter::checked(const QVariantMap &fields) const
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
         const QString &field = it.key();
         QVariant value = it.value();
-        if (isNumberColumn(field) && !value.isNull()) {
-            const int t = value.typeId();
-            if (t == QMetaType::QString || t == QMetaType::QByteArray) {
-                const QString text = value.toString().trimmed();
-                if (text.isEmpty()) {
-                    value = QVariant();
-                } else {
-                    const std::optional<double> d = numbertext::parse(text);
-                    if (!d || !std::isfinite(*d))
-                        return Status::failure(
-                            QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, text));
-                    value = *d;
-                }
-            } else if (t == QMetaType::Double || t == QMetaType::Float) {
-                if (!std::isfinite(value.toDouble()))
-                    return Status::failure(
-                        QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, value.toString()));
-            } else if (!isNumberType(t) && t != QMetaType::Bool) {
-                return Status::failure(
-                    QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, value.toString()));
-            }
+        if (isNumberColumn(field)) {
+            const std::optional<QVariant> number = numbertext::storedNumber(value);
+            if (!number)
+                return Status::failure(numbertext::notANumber(field, value));
+            value = *number;
         }
         out.insert(field, value);
     }
@@ -129,6 +102,10 @@ Result<QVariantMap> TableRowWriter::write(const QVariantMap &fields, bool isNew)
     }
     if (!ok)
         return Status::failure(QStringLiteral("保存数据失败：") + q.lastError().text());
+    // Another clerk may have deleted the row meanwhile: saying it was saved would lose the edit.
+    if (!isNew && q.numRowsAffected() == 0)
+        return Status::failure(QStringLiteral("这条资料（%1 %2）已不在表中，可能已被别人删除，修改没有保存。")
+                                   .arg(m_keyField, key.toString()));
 
     QVariant storedKey = key;
     if (isNew && storedKey.isNull()) {

@@ -28,7 +28,8 @@ public:
     Result<QVariantMap> checked(const QVariantMap &fields) const;
     // Stores a row: a new row is inserted with its filled fields; an existing one (its key in
     // fields[keyField]) gets an UPDATE of the other fields. A field that is no column of the table
-    // refuses the row. Returns the row as the table holds it afterwards (defaults, the new key),
+    // refuses the row, and so does an existing row that is no longer there (another clerk deleted
+    // it). Returns the row as the table holds it afterwards (defaults, the new key),
     // column name → value.
     Result<QVariantMap> write(const QVariantMap &fields, bool isNew) const;
     // An existing row of which only the `allowed` fields may change (a picker's tick, say): a new

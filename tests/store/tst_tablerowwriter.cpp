@@ -80,6 +80,12 @@ void TestTableRowWriter::insertUpdateRemove()
 
     QVERIFY(writer.remove(id).ok());
     QCOMPARE(t.count("cust_sp"), 0);
+
+    // A row another clerk deleted meanwhile: the edit is refused, not reported as saved.
+    const Result<QVariantMap> gone = writer.write({{"id", id}, {"备注", "迟到的修改"}}, false);
+    QVERIFY(!gone.ok());
+    QVERIFY2(gone.error().contains("已不在表中"), qPrintable(gone.error()));
+    QCOMPARE(t.count("cust_sp"), 0);
 }
 
 // A picker's grid may change its tick and nothing else.

@@ -1,5 +1,7 @@
 #include "platform/core/numbertext.h"
 
+#include "platform/core/numbervalue.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -42,6 +44,29 @@ std::optional<double> parse(const QString &text)
             return d;
     }
     return std::nullopt;
+}
+
+std::optional<QVariant> storedNumber(const QVariant &value)
+{
+    if (value.isNull())
+        return value;
+    const int type = value.typeId();
+    if (type == QMetaType::QString || type == QMetaType::QByteArray) {
+        if (value.toString().trimmed().isEmpty())
+            return QVariant();
+        const std::optional<double> d = parse(value.toString());
+        return d ? std::optional<QVariant>(*d) : std::nullopt;
+    }
+    if (type == QMetaType::Bool)
+        return value;
+    if (!numbervalue::isNumberType(type) || !std::isfinite(value.toDouble()))
+        return std::nullopt;
+    return value;
+}
+
+QString notANumber(const QString &field, const QVariant &value)
+{
+    return QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(field, value.toString().trimmed());
 }
 
 } // namespace numbertext

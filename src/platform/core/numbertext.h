@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Numbers typed by a user into a box or a grid cell.
@@ -15,5 +16,12 @@ QString halfWidth(const QString &text);
 // the system's decimal sign), and group separators are refused so that "1,5" never becomes 15. nullopt when
 // the text is empty or no finite number.
 std::optional<double> parse(const QString &text);
+
+// A value for a number column as it is stored: a number text (full-width forms too) becomes its
+// number, an empty or blank text becomes NULL, a finite number or a tick stays. nullopt for text
+// that is no number, NaN or infinity, and values of other types.
+std::optional<QVariant> storedNumber(const QVariant &value);
+// The refusal of a value storedNumber() did not take, naming the field.
+QString notANumber(const QString &field, const QVariant &value);
 
 } // namespace numbertext

@@ -204,19 +204,13 @@ bool SqlRowModel::storeValue(int row, const QString &field, const QVariant &valu
 {
     const int c = fieldIndex(field);
     QVariant v = value;
-    const int typeId = value.typeId();
-    if (c >= 0 && isNumeric(c) && (typeId == QMetaType::QString || typeId == QMetaType::QByteArray)) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            v = QVariant();
-        } else {
-            const std::optional<double> d = numbertext::parse(text);
-            if (!d) {
-                *rejection = QStringLiteral("“%1”须为数字，“%2”不是数字。").arg(fieldTitle(field), text);
-                return false;
-            }
-            v = *d;
+    if (c >= 0 && isNumeric(c)) {
+        const std::optional<QVariant> number = numbertext::storedNumber(value);
+        if (!number) {
+            *rejection = numbertext::notANumber(fieldTitle(field), value);
+            return false;
         }
+        v = *number;
     }
 
     Row &r = m_rows[row];
