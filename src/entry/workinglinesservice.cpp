@@ -243,12 +243,17 @@ Status notAnAmount(const QString &receivedText)
 }
 } // namespace
 
+double WorkingLinesService::owedFor(double total, const QVariant &received)
+{
+    return generalFormat(total - sql::num(received));
+}
+
 Result<double> WorkingLinesService::owedFor(double total, const QString &receivedText)
 {
     const std::optional<QVariant> received = receivedValue(receivedText);
     if (!received)
         return notAnAmount(receivedText);
-    return generalFormat(total - sql::num(*received));
+    return owedFor(total, *received);
 }
 
 Result<double> WorkingLinesService::setReceived(int psid, const QString &receivedText)
@@ -274,7 +279,7 @@ Result<double> WorkingLinesService::refreshOwed(int psid)
     auto total = totalOf(psid, &stored);
     if (!total)
         return total.status();
-    const double owed = generalFormat(total.value() - sql::num(stored.received));
+    const double owed = owedFor(total.value(), stored.received);
     if (Status s = writeAmounts(psid, stored, stored.received, owed); !s)
         return s;
     return owed;

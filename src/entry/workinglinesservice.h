@@ -53,6 +53,8 @@ public:
     // The owed amount for a received amount as typed in 本单已收款: total − received, or the total
     // when the box is empty. Text that is not a number is refused. Writes nothing.
     static Result<double> owedFor(double total, const QString &receivedText);
+    // The same for a received amount already read (NULL counts as nothing received).
+    static double owedFor(double total, const QVariant &received);
     // The received amount as typed in 本单已收款: stored with the owed amount (see owedFor). Text
     // that is not a number changes nothing.
     Result<double> setReceived(int psid, const QString &receivedText);

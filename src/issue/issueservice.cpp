@@ -336,10 +336,7 @@ Status IssueService::computeAmounts(Draft &draft) const
         return total.status();
     draft.total = rounding::roundTo(sql::num(total.value()), 4);
     draft.capitals = WorkingLinesService::capitalsText(draft.total);
-    const Result<double> owed = WorkingLinesService::owedFor(draft.total, draft.request.receivedText);
-    if (!owed)
-        return owed.status();
-    draft.owed = owed.value();
+    draft.owed = WorkingLinesService::owedFor(draft.total, draft.received);
     return Status::success();
 }
 
