@@ -10,6 +10,7 @@
 #include "platform/core/rounding.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
+#include "store/notestock.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -30,15 +31,8 @@ const QString NothingChanged = QStringLiteral("送货单没有保存，库存、
 
 // The delivered lines: every working line with a quantity other than zero, in the grid's order.
 const QString DeliveredLines =
-    QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+    QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 订单行号 FROM cust_sp"
                    " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id");
-const QString TakeStock =
-    QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - :sl WHERE 商品编号 = :spbh");
-const QString AddDelivered = QStringLiteral("UPDATE ddd SET 送货数量 = COALESCE(送货数量, 0) + :sl"
-                                            " WHERE 商品编号 = :spbh AND 单据编号 = :djno");
-const QString SetRemaining =
-    QStringLiteral("UPDATE ddd SET 剩余数量 = COALESCE(数量, 0) - COALESCE(送货数量, 0)"
-                   " WHERE 商品编号 = :spbh AND 单据编号 = :djno");
 const QString WorkingTotal =
     QStringLiteral("SELECT COALESCE(SUM(金额), 0) FROM cust_sp WHERE 客户名称 = :kmc");
 const QString NumberTaken = QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no");
@@ -52,10 +46,10 @@ const QString InsertNote = QStringLiteral(
 const QString InsertNoteLines = QStringLiteral(
     "INSERT INTO shdsp (送货单号, id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额,"
     " 备注, 散数, 散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 长, 宽, 高, 参数1,"
-    " 参数2, 面积, 平方价, 客户名称, 类别)"
+    " 参数2, 面积, 平方价, 客户名称, 类别, 单据编号, 订单行号)"
     " SELECT :no, id, 商品编号, 名称, 规格型号, 产地, 单位, 数量, 售价, 折扣, 金额, 备注, 散数,"
     " 散数单价, 税率, 含税单价, 税额, 单位数量, 散数单位, 采购单号, 长, 宽, 高, 参数1, 参数2, 面积,"
-    " 平方价, 客户名称, 类别"
+    " 平方价, 客户名称, 类别, 单据编号, 订单行号"
     " FROM cust_sp WHERE 数量 > 0 AND 客户名称 = :kmc ORDER BY id");
 const QString ClearAmounts =
     QStringLiteral("UPDATE cust SET 已收金额 = NULL, 欠款金额 = NULL WHERE 客户名称 = :kfmc");
@@ -68,7 +62,7 @@ struct DeliveredLine {
     QVariant quantity;
     QVariant loose;
     QVariant perUnit;
-    QVariant order;
+    QVariant orderLine;
 };
 
 // An amount box: empty stores NULL, a number is stored as it is, anything else is refused.
@@ -304,27 +298,16 @@ Status IssueService::takeFreeNumber(const NoteNumbering &numbering, const NoteNu
 }
 
 // A printed note takes its stock (a preview counts the loose pieces too) and moves the order lines
-// it was picked from.
+// it was picked from, as the first print of a note stored for later does.
 Status IssueService::moveStockAndOrders(const Draft &draft) const
 {
-    const QSqlDatabase db = m_ctx.db();
+    QList<notestock::Line> moves;
     for (const DeliveredLine &line : draft.lines) {
         const double sl = draft.mode == Mode::Preview ? stockQuantity(line.quantity, line.loose, line.perUnit)
                                                       : sql::num(line.quantity);
-        if (Status s =
-                sql::run(db, TakeStock, {{QStringLiteral(":sl"), sl}, {QStringLiteral(":spbh"), line.code}});
-            !s)
-            return s;
-        const sql::Binds orderLine{{QStringLiteral(":spbh"), line.code},
-                                   {QStringLiteral(":djno"), line.order}};
-        sql::Binds delivered = orderLine;
-        delivered.insert(QStringLiteral(":sl"), sql::num(line.quantity));
-        if (Status s = sql::run(db, AddDelivered, delivered); !s)
-            return s;
-        if (Status s = sql::run(db, SetRemaining, orderLine); !s)
-            return s;
+        moves.append({line.code, sl, sql::num(line.quantity), line.orderLine});
     }
-    return Status::success();
+    return notestock::take(m_ctx.db(), moves);
 }
 
 // The amounts the note stores come from its own lines, whatever the entry tab showed.

@@ -52,7 +52,8 @@ const QStringList LineCopyColumns{
     QStringLiteral("税额"),     QStringLiteral("单位数量"), QStringLiteral("散数单位"),
     QStringLiteral("采购单号"), QStringLiteral("长"),       QStringLiteral("宽"),
     QStringLiteral("高"),       QStringLiteral("参数1"),    QStringLiteral("参数2"),
-    QStringLiteral("平方价"),   QStringLiteral("面积")};
+    QStringLiteral("平方价"),   QStringLiteral("面积"),     QStringLiteral("单据编号"),
+    QStringLiteral("订单行号")};
 
 } // namespace
 

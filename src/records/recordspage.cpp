@@ -52,6 +52,7 @@ QList<GridColumn> lineColumns()
 {
     return {
         col(u"采购单号", nullptr, 60),
+        col(u"单据编号", u"订单编号", 90),
         col(u"商品编号", u"货品编号"),
         col(u"产地", u"型号", 55),
         col(u"名称", u"品 名", 110),

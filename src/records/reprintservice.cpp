@@ -2,6 +2,7 @@
 
 #include "records/notestamp.h"
 #include "store/appcontext.h"
+#include "store/notestock.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 
@@ -36,14 +37,7 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
     if (mark.numRowsAffected() != 1)
         return false;
 
-    if (Status s =
-            sql::run(db,
-                     QStringLiteral("UPDATE sp SET 库存 = COALESCE(库存, 0) - "
-                                    "(SELECT COALESCE(SUM(shdsp.数量), 0) FROM shdsp "
-                                    "WHERE shdsp.送货单号 = :sno AND shdsp.商品编号 = sp.商品编号) "
-                                    "WHERE 商品编号 IN (SELECT 商品编号 FROM shdsp WHERE 送货单号 = :sno2)"),
-                     {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":sno2"), noteNo}});
-        !s)
+    if (Status s = notestock::takeStored(db, noteNo); !s)
         return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);

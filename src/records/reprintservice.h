@@ -7,15 +7,15 @@
 class AppContext;
 
 // What the records tab's reprint does before the print dialog opens: the first print of a note
-// stored as "未打印" takes its lines out of stock and marks it "已打印"; any other note prints
-// without stock or status change.
+// stored as "未打印" takes its lines out of stock, counts them as delivered on the order lines they
+// were picked from and marks it "已打印"; any other note prints without stock or status change.
 class ReprintService
 {
 public:
     explicit ReprintService(const AppContext &ctx);
 
     // True when this call moved the stock (the note was "未打印"). One transaction: the status
-    // change and every stock change, or nothing.
+    // change and every stock and order change, or nothing.
     Result<bool> prepare(const QString &noteNo);
 
 private:

@@ -234,6 +234,8 @@ void TestWorkingLines::orderPickingProposesOrderedQuantity()
     QCOMPARE(t.value(QStringLiteral("SELECT 规格型号") + p001).toString(), QStringLiteral("AB楞"));
     QCOMPARE(t.value(QStringLiteral("SELECT 单位数量") + p001).toDouble(), 50.0);
     QCOMPARE(t.value(QStringLiteral("SELECT 单据编号") + p001).toString(), QStringLiteral("D2"));
+    QCOMPARE(t.value(QStringLiteral("SELECT 订单行号") + p001).toInt(),
+             t.value(QStringLiteral("SELECT ID FROM ddd WHERE 商品编号 = 'P001'")).toInt());
     QCOMPARE(t.value(QStringLiteral("SELECT psid") + p001).toInt(), psid);
     QCOMPARE(t.value(QStringLiteral("SELECT 客户名称") + p001).toString(), Customer);
     QCOMPARE(t.value(QStringLiteral("SELECT 数量 FROM cust_sp WHERE 商品编号 = 'P002'")).toDouble(), 50.0);

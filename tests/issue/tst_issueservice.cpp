@@ -48,6 +48,7 @@ struct Fixture {
     FakePrinter printer{t};
     int psid = 0;
     int deliveredLine = 0;
+    int orderLine = 0;
 
     Fixture()
     {
@@ -65,10 +66,10 @@ struct Fixture {
         build::row(
             db, QStringLiteral("ddM"),
             {{QStringLiteral("单据编号"), QStringLiteral("DD001")}, {QStringLiteral("客户名称"), Customer}});
-        build::row(db, QStringLiteral("ddd"),
-                   {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
-                    {QStringLiteral("商品编号"), QStringLiteral("P001")},
-                    {QStringLiteral("数量"), 10.0}});
+        orderLine = build::row(db, QStringLiteral("ddd"),
+                               {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                                {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                                {QStringLiteral("数量"), 10.0}});
         deliveredLine = build::workingLine(db, psid, Customer,
                                            {{QStringLiteral("商品编号"), QStringLiteral("P001")},
                                             {QStringLiteral("数量"), 2.0},
@@ -76,7 +77,8 @@ struct Fixture {
                                             {QStringLiteral("单位数量"), 12.0},
                                             {QStringLiteral("售价"), 3.0},
                                             {QStringLiteral("金额"), 6.0},
-                                            {QStringLiteral("单据编号"), QStringLiteral("DD001")}});
+                                            {QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                                            {QStringLiteral("订单行号"), orderLine}});
         // In the customer's list but not delivered this time.
         build::workingLine(
             db, psid, Customer,
@@ -137,6 +139,8 @@ private Q_SLOTS:
     void savePaths();
     void onlyLoosePiecesIsAnEmptyNote_data();
     void onlyLoosePiecesIsAnEmptyNote();
+    void orderLinesOfOneProductStayApart_data();
+    void orderLinesOfOneProductStayApart();
     void negativeLineRaisesStockAndIsNotStored();
     void deleteWorkingSetAfterSave();
     void takenNumberMovesOnToTheNextFree();
@@ -339,6 +343,73 @@ void TestIssueService::onlyLoosePiecesIsAnEmptyNote()
     QCOMPARE(f.t.messages().shown().size(), 1);
     QCOMPARE(f.t.messages().shown().first().caption, QStringLiteral("信息"));
     QCOMPARE(f.t.messages().shown().first().icon, Messenger::Icon::Warning);
+}
+
+void TestIssueService::orderLinesOfOneProductStayApart_data()
+{
+    QTest::addColumn<Path>("path");
+    QTest::addColumn<QString>("ordersAfter");
+    QTest::newRow("preview") << Path::Preview
+                             << "DD001:P001=2/8 DD001:P001=-/- DD001:P001=3/4 DD002:P001=4/16";
+    QTest::newRow("direct") << Path::Direct << "DD001:P001=2/8 DD001:P001=-/- DD001:P001=3/4 DD002:P001=4/16";
+    QTest::newRow("later") << Path::Later << "DD001:P001=-/- DD001:P001=-/- DD001:P001=-/- DD002:P001=-/-";
+}
+
+// One product on three lines of one order and on a second order: each working line moves only the
+// order line it was picked from, and the stored line keeps which one that was.
+void TestIssueService::orderLinesOfOneProductStayApart()
+{
+    QFETCH(Path, path);
+    QFETCH(QString, ordersAfter);
+    Fixture f;
+    const QSqlDatabase db = f.t.db();
+    build::row(db, QStringLiteral("ddd"),
+               {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                {QStringLiteral("数量"), 5.0}});
+    const int third = build::row(db, QStringLiteral("ddd"),
+                                 {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                                  {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                                  {QStringLiteral("数量"), 7.0}});
+    build::row(
+        db, QStringLiteral("ddM"),
+        {{QStringLiteral("单据编号"), QStringLiteral("DD002")}, {QStringLiteral("客户名称"), Customer}});
+    const int other = build::row(db, QStringLiteral("ddd"),
+                                 {{QStringLiteral("单据编号"), QStringLiteral("DD002")},
+                                  {QStringLiteral("商品编号"), QStringLiteral("P001")},
+                                  {QStringLiteral("数量"), 20.0}});
+    for (const auto &[order, line, quantity] :
+         {std::tuple{QStringLiteral("DD001"), third, 3.0}, std::tuple{QStringLiteral("DD002"), other, 4.0}})
+        build::workingLine(db, f.psid, Customer,
+                           {{QStringLiteral("商品编号"), QStringLiteral("P001")},
+                            {QStringLiteral("数量"), quantity},
+                            {QStringLiteral("单据编号"), order},
+                            {QStringLiteral("订单行号"), line}});
+    IssueService service(f.t.ctx(), &f.printer);
+    const auto result = save(service, path, f.request());
+    QVERIFY2(result.ok(), qPrintable(result.error()));
+
+    QStringList orders;
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("SELECT 单据编号, 商品编号, 送货数量, 剩余数量 FROM ddd ORDER BY ID")));
+    const auto number = [](const QVariant &v) { return v.isNull() ? QStringLiteral("-") : v.toString(); };
+    while (q.next())
+        orders << QStringLiteral("%1:%2=%3/%4")
+                      .arg(q.value(0).toString(), q.value(1).toString(), number(q.value(2)),
+                           number(q.value(3)));
+    QCOMPARE(orders.join(QLatin1Char(' ')), ordersAfter);
+    QCOMPARE(f.stock(QStringLiteral("P001")), path == Path::Preview  ? 90.58
+                                              : path == Path::Direct ? 91.0
+                                                                     : 100.0);
+
+    QStringList stored;
+    QVERIFY(q.exec(QStringLiteral("SELECT 数量, 单据编号, 订单行号 FROM shdsp ORDER BY id")));
+    while (q.next())
+        stored << QStringLiteral("%1 %2 %3")
+                      .arg(q.value(0).toString(), q.value(1).toString(), QString::number(q.value(2).toInt()));
+    QCOMPARE(stored,
+             QStringList({QStringLiteral("2 DD001 %1").arg(f.orderLine),
+                          QStringLiteral("3 DD001 %1").arg(third), QStringLiteral("4 DD002 %1").arg(other)}));
 }
 
 void TestIssueService::negativeLineRaisesStockAndIsNotStored()

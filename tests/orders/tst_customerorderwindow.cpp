@@ -107,7 +107,10 @@ void TestCustomerOrderWindow::enterApproveDeliverBrowse()
 
     // A note delivers one of the two ZX-1 against the order.
     build::workingLine(f.t.db(), f.psid, QStringLiteral("客户甲"),
-                       {{col(u"商品编号"), "ZX-1"}, {col(u"数量"), 2.0}, {col(u"单据编号"), "KH2024030001"}});
+                       {{col(u"商品编号"), "ZX-1"},
+                        {col(u"数量"), 2.0},
+                        {col(u"单据编号"), "KH2024030001"},
+                        {col(u"订单行号"), f.t.value("SELECT ID FROM ddd WHERE 商品编号 = 'ZX-1'")}});
     PrintsNothing printer;
     IssueService issue(f.t.ctx(), &printer);
     IssueRequest r;
@@ -131,7 +134,10 @@ void TestCustomerOrderWindow::enterApproveDeliverBrowse()
 
     // The second line delivered too: the order drops out of the list.
     build::workingLine(f.t.db(), f.psid, QStringLiteral("客户甲"),
-                       {{col(u"商品编号"), "ZX-2"}, {col(u"数量"), 1.0}, {col(u"单据编号"), "KH2024030001"}});
+                       {{col(u"商品编号"), "ZX-2"},
+                        {col(u"数量"), 1.0},
+                        {col(u"单据编号"), "KH2024030001"},
+                        {col(u"订单行号"), f.t.value("SELECT ID FROM ddd WHERE 商品编号 = 'ZX-2'")}});
     r.shownNumber = QStringLiteral("2024030002");
     QVERIFY(issue.directPrint(r).ok());
     QVERIFY(w.refreshBrowse().ok());

@@ -1,3 +1,5 @@
+#include "entry/orderpicker.h"
+#include "issue/issueservice.h"
 #include "records/noteeditservice.h"
 #include "records/notestatusservice.h"
 #include "records/reprintservice.h"
@@ -20,6 +22,7 @@ private Q_SLOTS:
     void lineWrites();
     void copyCarriesAmountsAndAdvances();
     void reprintMovesStockOnce();
+    void noteForLaterMovesItsOrderAtFirstPrint();
     void anotherClerksWriteRefusesMine_data();
     void anotherClerksWriteRefusesMine();
     void ownWritesFollowEachOther();
@@ -231,12 +234,17 @@ void TestNoteEdit::reprintMovesStockOnce()
     TestDb t;
     build::product(t.db(), "P1", {{"库存", 100.0}});
     build::product(t.db(), "P2"); // empty stock counts as 0
+    build::row(t.db(), "ddM", {{"单据编号", "D1"}});
+    const int ordered = build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 30.0}});
+    const int other = build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 8.0}});
     build::note(t.db(), "N1");
-    build::noteLine(t.db(), "N1", 1, {{"商品编号", "P1"}, {"数量", 10.0}});
+    build::noteLine(t.db(), "N1", 1,
+                    {{"商品编号", "P1"}, {"数量", 10.0}, {"单据编号", "D1"}, {"订单行号", ordered}});
     build::noteLine(t.db(), "N1", 2, {{"商品编号", "P1"}, {"数量", 5.0}});
     build::noteLine(t.db(), "N1", 3, {{"商品编号", "P2"}, {"数量", 4.0}});
     build::note(t.db(), "N2", {{"状态", "已打印"}});
-    build::noteLine(t.db(), "N2", 1, {{"商品编号", "P1"}, {"数量", 50.0}});
+    build::noteLine(t.db(), "N2", 1,
+                    {{"商品编号", "P1"}, {"数量", 50.0}, {"单据编号", "D1"}, {"订单行号", ordered}});
     ReprintService service(t.ctx());
 
     QCOMPARE(service.prepare("N1").value(), true);
@@ -246,6 +254,50 @@ void TestNoteEdit::reprintMovesStockOnce()
     QCOMPARE(t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'P2'").toDouble(), -4.0);
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("已打印"));
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N2'").toString(), QString("已打印"));
+    // Only the order line the note line came from, and only once.
+    QCOMPARE(rowText(t.db(), "SELECT ID, 送货数量, 剩余数量 FROM ddd ORDER BY ID"),
+             QStringLiteral("%1|10.0|20.0,%2|NULL|NULL").arg(ordered).arg(other));
+}
+
+// The road the orders were lost on: a note stored for later moves its order when it is printed
+// from the records, together with its stock; a copy of it is a delivery of its own.
+void TestNoteEdit::noteForLaterMovesItsOrderAtFirstPrint()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), "甲");
+    build::product(t.db(), "P1", {{"库存", 100.0}});
+    build::row(t.db(), "ddM", {{"单据编号", "D1"}, {"客户名称", "甲"}});
+    const int line =
+        build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 30.0}, {"选择", 1}});
+    OrderPicker picker(t.db());
+    QCOMPARE(picker.confirm(psid, "D1").value(), 1);
+    t.exec("UPDATE cust_sp SET 数量 = 12");
+    t.exec("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'");
+    IssueRequest r;
+    r.customerId = psid;
+    r.customerName = "甲";
+    r.shownNumber = "2024030001";
+    r.noteDate = QDate(2024, 3, 5);
+    auto saved = IssueService(t.ctx()).printLater(r);
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    const QString order = "SELECT 送货数量, 剩余数量 FROM ddd";
+    const QString stock = "SELECT 库存 FROM sp";
+    QCOMPARE(rowText(t.db(), order), QString("NULL|NULL"));
+    QCOMPARE(rowText(t.db(), "SELECT 单据编号, 订单行号 FROM shdsp"), QStringLiteral("D1|%1").arg(line));
+
+    ReprintService reprint(t.ctx());
+    QCOMPARE(reprint.prepare("2024030001").value(), true);
+    QCOMPARE(rowText(t.db(), order), QString("12.0|18.0"));
+    QCOMPARE(t.value(stock).toDouble(), 88.0);
+    QCOMPARE(reprint.prepare("2024030001").value(), false);
+    QCOMPARE(rowText(t.db(), order), QString("12.0|18.0"));
+    QCOMPARE(t.value(stock).toDouble(), 88.0);
+
+    QVERIFY(NoteEditService(t.ctx()).copy("2024030001", "2024030002").ok());
+    QCOMPARE(rowText(t.db(), order), QString("12.0|18.0"));
+    QCOMPARE(reprint.prepare("2024030002").value(), true);
+    QCOMPARE(rowText(t.db(), order), QString("24.0|6.0"));
+    QCOMPARE(t.value(stock).toDouble(), 76.0);
 }
 
 void TestNoteEdit::anotherClerksWriteRefusesMine_data()

@@ -15,7 +15,7 @@ namespace
 {
 
 // Every table an operation of the records tab writes.
-const QStringList Touched{"shd", "shdsp", "djno", "sp"};
+const QStringList Touched{"shd", "shdsp", "djno", "sp", "ddd"};
 
 } // namespace
 
@@ -69,6 +69,9 @@ void TestRecordsRollback::failureMidwayChangesNothing_data()
     QTest::newRow("reprint: stock after status") << reprint << "sp"
                                                  << "UPDATE"
                                                  << "打印送货单";
+    QTest::newRow("reprint: order after stock") << reprint << "ddd"
+                                                << "UPDATE"
+                                                << "打印送货单";
 }
 
 void TestRecordsRollback::failureMidwayChangesNothing()
@@ -81,7 +84,10 @@ void TestRecordsRollback::failureMidwayChangesNothing()
     build::product(t.db(), "P1", {{"库存", 100.0}});
     build::note(t.db(), "N1", {{"选择", 1}, {"总金额", 30.0}});
     build::noteLine(t.db(), "N1", 1, {{"商品编号", "P1"}, {"数量", 2.0}, {"金额", 10.0}});
-    build::noteLine(t.db(), "N1", 2, {{"商品编号", "P1"}, {"数量", 4.0}, {"金额", 20.0}});
+    const int ordered = build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 9.0}});
+    build::noteLine(
+        t.db(), "N1", 2,
+        {{"商品编号", "P1"}, {"数量", 4.0}, {"金额", 20.0}, {"单据编号", "D1"}, {"订单行号", ordered}});
     build::note(t.db(), "N2", {{"选择", 1}, {"状态", "已打印"}});
     build::noteLine(t.db(), "N2", 1, {{"商品编号", "P1"}, {"数量", 1.0}});
     const QString before = fault::snapshot(t.db(), Touched);

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void failedStepLeavesFileAsItWas_data();
     void failedStepLeavesFileAsItWas();
     void stepRunAgainDoesNoHarm();
+    void pickedLinesGetTheirOrderLine();
 };
 
 namespace
@@ -97,12 +98,12 @@ void TestDatabase::schemaHasColumns_data()
         << "cust_sp"
         << "id psid 客户名称 商品编号 名称 规格型号 产地 单位 类别 数量 售价 折扣 金额 长 宽 高 参数1 参数2 "
            "面积 平方价 单位数量 散数 散数单位 散数单价 税率 含税单价 税额 条码 采购单号 单据编号 备注 "
-           "其它1 其它2 其它3";
+           "其它1 其它2 其它3 订单行号";
     QTest::newRow("shdsp")
         << "shdsp"
         << "id 送货单号 客户名称 商品编号 名称 规格型号 产地 单位 类别 数量 售价 折扣 金额 长 宽 高 参数1 "
            "参数2 面积 平方价 单位数量 散数 散数单位 散数单价 税率 含税单价 税额 条码 采购单号 备注 其它1 "
-           "其它2 其它3";
+           "其它2 其它3 单据编号 订单行号";
     QTest::newRow("shd")
         << "shd"
         << "送货单号 日期 日期2 客户名称 客户编号 送货地址 联系电话 手机 联系人 送货车牌 开票方式 发货方式 "
@@ -577,6 +578,39 @@ void TestDatabase::stepRunAgainDoesNoHarm()
     QVERIFY2(s.ok(), qPrintable(s.error()));
     QCOMPARE(Database::version("p"), Database::knownVersion());
     QCOMPARE(indexed(QSqlDatabase::database("p"), "加急样品"), QStringList{"2024030001"});
+    Database::close("p");
+}
+
+// Working lines picked from an order before the lines kept their order line get the first line of
+// that order with their product; lines typed by hand stay without one.
+void TestDatabase::pickedLinesGetTheirOrderLine()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("trfp.db");
+    QVERIFY(Database::open(path, "o").ok());
+    {
+        QSqlQuery q(QSqlDatabase::database("o"));
+        for (const char *sql : {"INSERT INTO ddd (ID, 单据编号, 商品编号) VALUES (7, 'D2', 'P1')",
+                                "INSERT INTO ddd (ID, 单据编号, 商品编号) VALUES (5, 'D1', 'P2')",
+                                "INSERT INTO ddd (ID, 单据编号, 商品编号) VALUES (9, 'D1', 'P1')",
+                                "INSERT INTO ddd (ID, 单据编号, 商品编号) VALUES (8, 'D1', 'P1')",
+                                "INSERT INTO cust_sp (id, 商品编号, 单据编号) VALUES (1, 'P1', 'D1')",
+                                "INSERT INTO cust_sp (id, 商品编号, 单据编号) VALUES (2, 'P1', 'D2')",
+                                "INSERT INTO cust_sp (id, 商品编号, 单据编号) VALUES (3, 'P1', NULL)",
+                                "INSERT INTO cust_sp (id, 商品编号, 单据编号) VALUES (4, 'P3', 'D1')",
+                                "UPDATE schema_version SET version = 5"})
+            QVERIFY2(q.exec(QString::fromUtf8(sql)), sql);
+    }
+    Database::close("o");
+    QVERIFY(Database::open(path, "p").ok());
+    QCOMPARE(Database::version("p"), Database::knownVersion());
+    QSqlQuery q(QSqlDatabase::database("p"));
+    QVERIFY(q.exec("SELECT COALESCE(订单行号, 0) FROM cust_sp ORDER BY id"));
+    QStringList lines;
+    while (q.next())
+        lines << q.value(0).toString();
+    QCOMPARE(lines, (QStringList{"8", "7", "0", "0"}));
+    q.finish();
     Database::close("p");
 }
 
