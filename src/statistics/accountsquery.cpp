@@ -88,13 +88,17 @@ SqlText profit(const ProfitFilter &f, const SqlDialect &dialect)
     // The purchase price is read per line, so a code stored twice in sp does not double the line.
     const QString cost = QStringLiteral(
         "(SELECT sp.进价 FROM sp WHERE sp.商品编号 = shdsp.商品编号 ORDER BY sp.编号 LIMIT 1)");
+    // A line's price per piece is its 单价 (平方价): typed for a line sold by the piece, worked out
+    // from the board price (售价) for a carton line. A line without a 单价 was sold at its 售价.
     q.sql = QStringLiteral(
-                "SELECT 日期2, 送货单号, 客户名称, 送货车牌, 业务员, 状态, 商品编号, 名称, 数量, 进价, 售价, "
-                "折扣,"
+                "SELECT 日期2, 送货单号, 客户名称, 送货车牌, 业务员, 状态, 商品编号, 名称, 数量, 进价, 售价,"
+                " 单价, 折扣,"
                 " CASE WHEN 进价 IS NULL THEN NULL ELSE COALESCE(数量, 0) * ((CASE WHEN 折扣 IS NULL"
-                " THEN COALESCE(售价, 0) ELSE COALESCE(售价, 0) * 折扣 / 100.0 END) - 进价) END AS 利润"
+                " THEN 单价 ELSE 单价 * 折扣 / 100.0 END) - 进价) END AS 利润"
                 " FROM (SELECT shd.日期2, shd.送货单号, shd.客户名称, shd.送货车牌, shd.业务员, shd.状态,"
-                " shdsp.商品编号, shdsp.名称, shdsp.数量, shdsp.售价, shdsp.折扣, shdsp.id AS 行号, ") +
+                " shdsp.商品编号, shdsp.名称, shdsp.数量, shdsp.售价, shdsp.折扣, shdsp.id AS 行号,"
+                " CASE WHEN COALESCE(shdsp.平方价, 0) <> 0 THEN shdsp.平方价 ELSE COALESCE(shdsp.售价, 0)"
+                " END AS 单价, ") +
             cost +
             QStringLiteral(" AS 进价 FROM shd LEFT JOIN shdsp ON shd.送货单号 = shdsp.送货单号 WHERE 1=1") +
             NotVoid;

@@ -21,9 +21,10 @@ SqlText ageing(const QDate &asOf, const QString &customer, const SqlDialect &dia
 QStringList ageingFields();
 QStringList ageingTitles();
 
-// Every delivered line with 利润 = 数量 × (售价, or 售价 × 折扣 / 100 when 折扣 is set, − 进价),
-// 进价 being the product's current purchase price; empty when the product has none. The text
-// filters match parts of values. Text filters of every query here ignore letter case.
+// Every delivered line with 利润 = 数量 × (单价, or 单价 × 折扣 / 100 when 折扣 is set, − 进价),
+// 单价 being the line's price per piece (平方价; 售价 only for a line without one) and 进价 the
+// product's current purchase price; empty when the product has none. The text filters match parts
+// of values. Text filters of every query here ignore letter case.
 struct ProfitFilter {
     DateRange range;
     QString customer;

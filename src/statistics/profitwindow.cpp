@@ -75,7 +75,8 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
          GridColumn(QStringLiteral("状态"), {}, 60), GridColumn(QStringLiteral("商品编号"), {}, 90),
          GridColumn(QStringLiteral("名称"), {}, 130).footerText(QStringLiteral("合计:")),
          GridColumn(QStringLiteral("数量"), {}, 70).footerSum(), GridColumn(QStringLiteral("进价"), {}, 70),
-         GridColumn(QStringLiteral("售价"), {}, 70),
+         GridColumn(QStringLiteral("售价"), QStringLiteral("纸板单价"), 70),
+         GridColumn(QStringLiteral("单价"), {}, 70),
          GridColumn(QStringLiteral("折扣"), QStringLiteral("折扣%"), 60),
          GridColumn(QStringLiteral("利润"), {}, 90).footerSum().decimals(2)});
     m_grid->setFooterSource([this]() -> Result<QVariantMap> {

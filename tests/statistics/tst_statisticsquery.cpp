@@ -283,16 +283,29 @@ void TestStatisticsQuery::ageingBuckets()
 
 void TestStatisticsQuery::profit_data()
 {
+    QTest::addColumn<QVariant>("boardPrice"); // 售价
+    QTest::addColumn<QVariant>("piecePrice"); // 平方价, the grid's 单价
     QTest::addColumn<QVariant>("discount");
     QTest::addColumn<QVariant>("cost");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no discount") << QVariant() << QVariant(3.0) << "20";
-    QTest::newRow("discount 80") << QVariant(80.0) << QVariant(3.0) << "10";
-    QTest::newRow("no purchase price") << QVariant() << QVariant() << "";
+    QTest::newRow("at 5, no discount") << QVariant() << QVariant(5.0) << QVariant() << QVariant(3.0) << "20";
+    QTest::newRow("at 5, discount 80")
+        << QVariant() << QVariant(5.0) << QVariant(80.0) << QVariant(3.0) << "10";
+    QTest::newRow("sold by 售价 alone") << QVariant(5.0) << QVariant() << QVariant() << QVariant(3.0) << "20";
+    QTest::newRow("sold by 售价 alone, discount 80")
+        << QVariant(5.0) << QVariant() << QVariant(80.0) << QVariant(3.0) << "10";
+    QTest::newRow("by the piece, 售价 empty")
+        << QVariant() << QVariant(3.0) << QVariant() << QVariant(2.0) << "10";
+    // A carton line: 售价 is the board price per square metre, 平方价 the price of a piece from it.
+    QTest::newRow("carton by its board price")
+        << QVariant(3.5) << QVariant(2.5) << QVariant() << QVariant(2.0) << "5";
+    QTest::newRow("no purchase price") << QVariant() << QVariant(5.0) << QVariant() << QVariant() << "";
 }
 
 void TestStatisticsQuery::profit()
 {
+    QFETCH(QVariant, boardPrice);
+    QFETCH(QVariant, piecePrice);
     QFETCH(QVariant, discount);
     QFETCH(QVariant, cost);
     QFETCH(QString, expected);
@@ -301,7 +314,8 @@ void TestStatisticsQuery::profit()
     build::noteLine(db, QStringLiteral("N2"), 1,
                     {{QStringLiteral("商品编号"), QStringLiteral("P1")},
                      {QStringLiteral("数量"), 10},
-                     {QStringLiteral("售价"), 5},
+                     {QStringLiteral("售价"), boardPrice},
+                     {QStringLiteral("平方价"), piecePrice},
                      {QStringLiteral("折扣"), discount}});
     build::noteLine(db, QStringLiteral("N4"), 1,
                     {{QStringLiteral("商品编号"), QStringLiteral("P1")}}); // voided
