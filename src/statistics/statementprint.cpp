@@ -78,6 +78,17 @@ Result<QList<QVariantMap>> readRows(const QSqlDatabase &db, const SqlText &text,
     return rows;
 }
 
+// Hides `gone` and stretches `taker` over the room it leaves; a template without either keeps both.
+void giveWidthTo(Report &report, const QString &gone, const QString &taker)
+{
+    ReportObject *from = report.findObject(gone);
+    ReportObject *to = report.findObject(taker);
+    if (!from || !to)
+        return;
+    to->rect = to->rect.united(from->rect);
+    from->visible = false;
+}
+
 } // namespace
 
 Status preparePurchase(Report &report, const QSqlDatabase &db, const SqlText &lines)
@@ -100,6 +111,13 @@ Status prepare(Report &report, const QSqlDatabase &db, const SqlText &statement,
         return rows.status();
     report.bindRows(DatasetName, rows.value());
     NoteReportFactory::registerFunctions(report);
+
+    // Printed for one customer, the name stands above the lines: the customer column gives its
+    // width to the product name beside it.
+    if (!h.customer.isEmpty()) {
+        giveWidthTo(report, QStringLiteral("khmcbt"), QStringLiteral("mcbt"));
+        giveWidthTo(report, QStringLiteral("khmcsj"), QStringLiteral("mcsj"));
+    }
 
     report.setText(QStringLiteral("gsmc"), h.company);
     report.setText(QStringLiteral("dzdh"), h.contact);

@@ -207,7 +207,9 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
         addRange(sql, b, filter.range);
         addMatch(sql, b, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), filter.customer);
         addMatch(sql, b, dialect, QStringLiteral("shdsp.名称"), QStringLiteral(":shp"), filter.product);
-        sql += QStringLiteral(" ORDER BY shd.送货单号, shdsp.id, shd.日期2, shd.客户名称");
+        // By date first: the printed statement keeps a running total, which must grow in date order
+        // even where a note was numbered after a later-dated one.
+        sql += QStringLiteral(" ORDER BY shd.日期2, shd.送货单号, shdsp.id");
         return q;
     }
 

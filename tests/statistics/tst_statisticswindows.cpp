@@ -30,6 +30,8 @@ private Q_SLOTS:
     void badDateStopsReport();
     void exportReadsBack();
     void statementPages();
+    void statementPrintsScreenPriceInDateOrder_data();
+    void statementPrintsScreenPriceInDateOrder();
     void missingTemplateNamed();
     void monthChart();
     void stockLimitsWrittenBack();
@@ -136,6 +138,66 @@ void TestStatisticsWindows::statementPages()
     QTemporaryDir dir;
     ReportPreview preview(doc, m_db->messages());
     QVERIFY(preview.exportTo(dir.filePath(QStringLiteral("对账单.pdf"))));
+}
+
+void TestStatisticsWindows::statementPrintsScreenPriceInDateOrder_data()
+{
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("customers"); // the customer column, absent for one customer
+    QTest::addColumn<QStringList>("prices");
+    QTest::addColumn<QStringList>("running");
+    QTest::addColumn<double>("productWidth");
+    QTest::newRow("every customer") << QString() << QStringList{"N3", "N4", "N1", "N1"}
+                                    << QStringList{"客户乙", "客户甲", "客户甲", "客户甲"}
+                                    << QStringList{"2.5", "3.2", "", ""}
+                                    << QStringList{"10.00", "26.00", "126.00", "149.50"} << 18.0;
+    QTest::newRow("one customer") << QStringLiteral("客户甲") << QStringList{"N4", "N1", "N1"}
+                                  << QStringList{} << QStringList{"3.2", "", ""}
+                                  << QStringList{"16.00", "116.00", "139.50"} << 34.0;
+}
+
+// Notes numbered after N1 but dated before it; the 单价 column is the piece price the grid shows,
+// never the board price (售价).
+void TestStatisticsWindows::statementPrintsScreenPriceInDateOrder()
+{
+    QFETCH(QString, customer);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, customers);
+    QFETCH(QStringList, prices);
+    QFETCH(QStringList, running);
+    QFETCH(double, productWidth);
+    const QSqlDatabase db = m_db->db();
+    build::note(db, QStringLiteral("N3"),
+                {{QStringLiteral("日期2"), QStringLiteral("2024-03-01")},
+                 {QStringLiteral("客户名称"), QStringLiteral("客户乙")}});
+    build::noteLine(
+        db, QStringLiteral("N3"), 1,
+        {{QStringLiteral("数量"), 4}, {QStringLiteral("平方价"), 2.5}, {QStringLiteral("金额"), 10}});
+    build::note(db, QStringLiteral("N4"), {{QStringLiteral("日期2"), QStringLiteral("2024-03-02")}});
+    build::noteLine(db, QStringLiteral("N4"), 1,
+                    {{QStringLiteral("数量"), 5},
+                     {QStringLiteral("售价"), 9},
+                     {QStringLiteral("平方价"), 3.2},
+                     {QStringLiteral("金额"), 16}});
+
+    StatisticsWindow w(m_db->ctx());
+    w.setKind(statistics::Kind::Statement);
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("2024-03-31"));
+    w.findChild<QLineEdit *>(QStringLiteral("khedit"))->setText(customer);
+    RenderedDocument doc;
+    w.setPreviewHook([&doc](const RenderedDocument &d) { doc = d; });
+    w.printStatement();
+    QCOMPARE(doc.pages.size(), 1);
+    const RenderedPage &p = doc.pages.first();
+    QCOMPARE(p.texts(QStringLiteral("shdhsj")), numbers);
+    QCOMPARE(p.texts(QStringLiteral("khmcsj")), customers);
+    QCOMPARE(p.texts(QStringLiteral("khmcbt")).size(), customer.isEmpty() ? 1 : 0);
+    QCOMPARE(p.texts(QStringLiteral("djsj")), prices);
+    QCOMPARE(p.texts(QStringLiteral("ljjesj")), running);
+    QCOMPARE(p.find(QStringLiteral("mcsj")).first()->rect().width(), productWidth);
+    QCOMPARE(p.find(QStringLiteral("mcbt")).first()->rect().width(), productWidth);
 }
 
 void TestStatisticsWindows::missingTemplateNamed()
