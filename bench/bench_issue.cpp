@@ -128,7 +128,7 @@ void BM_PrintLater_Bare(benchmark::State &state)
         bare->run(QStringLiteral("SELECT * FROM 销货单位 ORDER BY 中文简称 LIMIT 1"));
         bare->run(QStringLiteral("SELECT 送货单号, 送货单日期 FROM djno LIMIT 1"));
         bare->run(QStringLiteral("SELECT * FROM cust WHERE 客户名称 = :kmc"), byCustomer);
-        bare->run(QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 单据编号 FROM cust_sp"
+        bare->run(QStringLiteral("SELECT id, 商品编号, 数量, 散数, 单位数量, 订单行号 FROM cust_sp"
                                  " WHERE (数量 > 0 OR 数量 < 0) AND 客户名称 = :kmc ORDER BY id"),
                   byCustomer);
         bare->run(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 送货单号 = :no"), note);
