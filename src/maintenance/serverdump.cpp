@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace serverdump
@@ -107,8 +108,14 @@ Status dump(const QSqlDatabase &db, const QString &folder)
 
 Status dumpTo(const QSqlDatabase &db, const QString &target)
 {
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    // A name of its own: another clerk may be dumping into the same folder at this moment.
+    QTemporaryFile reserved(target + QStringLiteral(".XXXXXX.part"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return Status::failure(QStringLiteral("不能在文件夹“%1”中写入文件（%2）。")
+                                   .arg(shown(QFileInfo(target).absolutePath()), reserved.errorString()));
+    const QString partial = reserved.fileName();
+    reserved.close();
     const Run r = run(QStringLiteral("pg_dump"),
                       connectionArgs(db) << QStringLiteral("--format=custom") << QStringLiteral("--no-owner")
                                          << QStringLiteral("--file=") + partial

@@ -715,6 +715,7 @@ void MainWindow::prepareBackupFolder()
     // the backup at close, which tries again.
     m_backupFolder = BackupService::dayFolder(m_ctx.dataDir, m_ctx.today());
     (void)BackupService::prepareFolders(m_backupFolder).ok();
+    BackupService::removeLeftoversAtStart(m_ctx.dataDir);
 }
 
 bool MainWindow::savePendingEdits()
