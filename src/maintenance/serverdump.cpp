@@ -35,6 +35,15 @@ QStringList connectionArgs(const QSqlDatabase &db)
     return args;
 }
 
+// The database for the tools' --dbname, which takes a name holding "=" (or starting like a URL) for
+// a whole connection string: given as a connection string of its own, the name is only ever a name.
+QString databaseArg(const QSqlDatabase &db)
+{
+    QString name = db.databaseName();
+    name.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("--dbname=dbname='%1'").arg(name);
+}
+
 struct Run {
     int exitCode = -1;
     QByteArray out;
@@ -118,8 +127,7 @@ Status dumpTo(const QSqlDatabase &db, const QString &target)
     reserved.close();
     const Run r = run(QStringLiteral("pg_dump"),
                       connectionArgs(db) << QStringLiteral("--format=custom") << QStringLiteral("--no-owner")
-                                         << QStringLiteral("--file=") + partial
-                                         << QStringLiteral("--dbname=") + db.databaseName(),
+                                         << QStringLiteral("--file=") + partial << databaseArg(db),
                       db.password());
     if (!r.error.isEmpty()) {
         QFile::remove(partial);
@@ -183,8 +191,7 @@ Status restore(const QSqlDatabase &db, const QString &file)
         run(QStringLiteral("pg_restore"),
             connectionArgs(db) << QStringLiteral("--clean") << QStringLiteral("--if-exists")
                                << QStringLiteral("--no-owner") << QStringLiteral("--single-transaction")
-                               << QStringLiteral("--exit-on-error")
-                               << QStringLiteral("--dbname=") + db.databaseName() << file,
+                               << QStringLiteral("--exit-on-error") << databaseArg(db) << file,
             db.password());
     if (!r.error.isEmpty())
         return Status::failure(
