@@ -126,6 +126,9 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return Status::failure(QStringLiteral("“%1”是一个文件，不是文件夹。请指定备份要放入的文件夹。")
+                                   .arg(shownFolder(folder)));
     removeLeftovers(folder);
     if (Database::isServer(m_ctx.connectionName)) {
         if (Status s = serverdump::dump(m_ctx.db(), folder); !s)

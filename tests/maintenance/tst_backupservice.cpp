@@ -62,6 +62,7 @@ private Q_SLOTS:
     void restoreBringsTheBackupBackAndKeepsASafetyCopy();
     void restoreUpgradesAnOlderBackup();
     void leftoversOfCutOffCopiesAreRemoved();
+    void backupIntoAFileSaysItIsNoFolder();
 };
 
 void TestBackupService::foldersAndProgress_data()
@@ -440,10 +441,31 @@ void TestBackupService::leftoversOfCutOffCopiesAreRemoved()
             QVERIFY2(QFile::exists(QDir(folder).filePath(l.name)) != l.removed, qPrintable(folder + l.name));
 }
 
+// A path to a file is no folder to back up into, on the file as on the server; the file is left
+// alone.
+void TestBackupService::backupIntoAFileSaysItIsNoFolder()
+{
+    TestDb t;
+    const QString file = QDir(t.dir()).filePath("备份.txt");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("mine") == 4);
+    f.close();
+    const Status s = BackupService(t.ctx()).backupTo(file);
+    QVERIFY(!s);
+    QVERIFY2(s.error().contains(QStringLiteral("不是文件夹")) &&
+                 s.error().contains(QDir::toNativeSeparators(file)),
+             qPrintable(s.error()));
+    QVERIFY2(!s.error().contains(QStringLiteral("不存在")), qPrintable(s.error()));
+    QCOMPARE(fileHash(file), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+    QVERIFY(t.value("SELECT bk_time FROM bktime").isNull());
+}
+
 void TestBackupService::init()
 {
     // These are the backups of the database file; a server's go through pg_dump (tst_serverdump).
-    if (TestDb::onServer() && QByteArray(QTest::currentTestFunction()) != "leftoversOfCutOffCopiesAreRemoved")
+    static const QList<QByteArray> onBoth = {"leftoversOfCutOffCopiesAreRemoved",
+                                             "backupIntoAFileSaysItIsNoFolder"};
+    if (TestDb::onServer() && !onBoth.contains(QTest::currentTestFunction()))
         QSKIP("file backups only");
 }
 
