@@ -38,10 +38,12 @@ constexpr qint64 MaxKeptChars = qint64(16) << 20;
 // characters, so nothing real comes near a megabyte between two '<'.
 constexpr qint64 MaxBytesBetweenTags = qint64(1) << 20;
 
+const QString TooLarge = QStringLiteral("表格过大");
+
 QString tooLarge(const QString &path, const QString &why)
 {
-    return QStringLiteral("表格过大：文件“%1”%2，不能导入。请把它分成几个较小的文件再导入。")
-        .arg(QDir::toNativeSeparators(path), why);
+    return TooLarge + QStringLiteral("：文件“%1”%2，不能导入。请把它分成几个较小的文件再导入。")
+                          .arg(QDir::toNativeSeparators(path), why);
 }
 
 // ---- .xls -----------------------------------------------------------------------------------
@@ -549,6 +551,11 @@ Result<Workbook> SheetReader::read(const QString &path)
     if (suffix == QLatin1String("xlsx"))
         return readXlsx(path);
     return Status::failure(QStringLiteral("只能读取 Excel 文件（.xls 或 .xlsx）：%1").arg(path));
+}
+
+bool SheetReader::isTooLarge(const QString &error)
+{
+    return error.startsWith(TooLarge);
 }
 
 QString SheetReader::numberText(double value)

@@ -308,7 +308,8 @@ void TestSheet::oversizedWorkbooksAreRefusedInBoundedMemory()
         QCOMPARE(book.value().sheets.at(0).rows.size(), rows);
     } else {
         QVERIFY(!book.ok());
-        QVERIFY2(book.error().startsWith(QStringLiteral("表格过大")), qPrintable(book.error()));
+        QVERIFY2(book.error().startsWith(QStringLiteral("表格过大")) && SheetReader::isTooLarge(book.error()),
+                 qPrintable(book.error()));
         QVERIFY2(book.error().contains(QStringLiteral("产品.xlsx")), qPrintable(book.error()));
     }
     if (!measuring)
