@@ -169,8 +169,9 @@ private:
     unzFile m_file;
 };
 
-// One part of the package unpacked as it is read, in the XML reader's own chunks, and counted
-// against the budget; a part larger than the budget allows is refused before any of it is unpacked.
+// One part of the package unpacked as it is read, in the XML reader's own chunks. Its size is
+// counted against the budget from the zip directory, before any of it is unpacked: minizip never
+// unpacks a part past the size the directory gives.
 class ZipEntry : public QIODevice
 {
 public:
@@ -201,7 +202,6 @@ public:
             return Status::failure(m_budget.why());
         if (unzOpenCurrentFile(m_zip) != UNZ_OK)
             return Status::failure(QStringLiteral("%1 打不开").arg(name));
-        m_declared = qint64(info.uncompressed_size);
         m_unzipping = true;
         open(QIODevice::ReadOnly);
         return Status::success();
@@ -240,12 +240,6 @@ protected:
             m_error = QStringLiteral("%1 已损坏").arg(m_name);
             return -1;
         }
-        const qint64 before = m_unpacked;
-        m_unpacked += n;
-        // A part that unpacks to more than its directory entry says is counted as it comes.
-        if (const qint64 beyond = m_unpacked - std::max(before, m_declared);
-            beyond > 0 && !m_budget.spendUnpacked(beyond))
-            return -1;
         for (qint64 i = 0; i < n; ++i) {
             if (data[i] == '<')
                 m_sinceTag = 0;
@@ -263,8 +257,6 @@ private:
     Budget &m_budget;
     QString m_name;
     QString m_error;
-    qint64 m_declared = 0;
-    qint64 m_unpacked = 0;
     qint64 m_sinceTag = 0;
     bool m_unzipping = false;
     bool m_empty = false;
