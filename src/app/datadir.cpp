@@ -5,16 +5,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString resolveDataDir(const QString &requested)
+QString resolveDataDir(const QString &requested, bool create)
 {
     if (!requested.isEmpty()) {
-        QDir().mkpath(requested);
+        if (create)
+            QDir().mkpath(requested);
         return QDir(requested).absolutePath();
     }
     const QString programDir = QCoreApplication::applicationDirPath();
     if (QFileInfo(programDir).isWritable())
         return programDir;
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(appData);
+    if (create)
+        QDir().mkpath(appData);
     return appData;
 }

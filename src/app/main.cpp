@@ -232,7 +232,7 @@ int main(int argc, char **argv)
 
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
-    ctx.dataDir = resolveDataDir(parser.value(dataDir));
+    ctx.dataDir = resolveDataDir(parser.value(dataDir), !headless);
     const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
 
     if (parser.isSet(backup)) {

@@ -1,5 +1,6 @@
 #include "issue/printformatservice.h"
 
+#include "platform/report/templatereader.h"
 #include "platform/sql/sqldialect.h"
 
 #include "documents/templatestore.h"
@@ -65,6 +66,34 @@ Result<QList<PackageRow>> readPackage(const QString &path)
     return out;
 }
 
+// A template that would go into the store only to fail when printed: without a name, with a name
+// the store's column (50 characters) or the format list cannot hold, without content or with
+// content the report engine does not read.
+Status checkTemplate(int position, const PackageRow &row)
+{
+    const QString name = row.name.toString().trimmed();
+    if (name.isEmpty())
+        return Status::failure(QStringLiteral("第%1个报表没有名称").arg(position));
+    const QString shownName = name.size() > 20 ? name.left(20) + QStringLiteral("…") : name;
+    if (name.size() > PrintFormatService::MaxNameLength)
+        return Status::failure(QStringLiteral("第%1个报表“%2”的名称有%3个字，最多只能有%4个字")
+                                   .arg(position)
+                                   .arg(shownName)
+                                   .arg(name.size())
+                                   .arg(PrintFormatService::MaxNameLength));
+    for (const QChar c : name)
+        if (!c.isPrint())
+            return Status::failure(
+                QStringLiteral("第%1个报表“%2”的名称中有不能显示的字符").arg(position).arg(shownName));
+    const QByteArray bytes = row.bc.toByteArray();
+    if (bytes.isEmpty())
+        return Status::failure(QStringLiteral("第%1个报表“%2”没有内容").arg(position).arg(shownName));
+    if (const auto read = TemplateReader::read(bytes); !read)
+        return Status::failure(
+            QStringLiteral("第%1个报表“%2”无法读取：%3").arg(position).arg(shownName, read.error()));
+    return Status::success();
+}
+
 } // namespace
 
 PrintFormatService::PrintFormatService(const AppContext &ctx) : m_ctx(ctx) {}
@@ -105,13 +134,20 @@ Result<int> PrintFormatService::importPackage(const QString &path) const
         return Status::failure(
             QStringLiteral("“%1”中没有报表格式，没有加入任何报表。").arg(QFileInfo(path).fileName()));
 
+    // One bad template refuses the whole package: a package is a set of formats made together.
+    for (qsizetype i = 0; i < rows.value().size(); ++i)
+        if (Status s = checkTemplate(int(i + 1), rows.value().at(i)); !s)
+            return Status::failure(
+                QStringLiteral("“%1”中%2，没有加入任何报表。").arg(QFileInfo(path).fileName(), s.error()));
+
     const QSqlDatabase db = m_ctx.db();
     Transaction tx(db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入报表格式"));
     for (const PackageRow &row : rows.value())
-        if (Status s = sql::run(db, AddTemplate,
-                                {{QStringLiteral(":name"), row.name}, {QStringLiteral(":bc"), row.bc}});
+        if (Status s = sql::run(
+                db, AddTemplate,
+                {{QStringLiteral(":name"), row.name.toString().trimmed()}, {QStringLiteral(":bc"), row.bc}});
             !s)
             return Status::failure(s.error() + QStringLiteral("\n没有加入任何报表。"));
     if (!tx.commit())

@@ -26,9 +26,14 @@ public:
     QString defaultFormat() const;
     // Stores `name` as 默认格式 at once; an empty name clears it.
     Status setDefaultFormat(const QString &name) const;
+    // The longest template name the store keeps (bbmc.报表名称).
+    static constexpr int MaxNameLength = 50;
+
     // Appends every template of a package file (an SQLite database holding a table bbmc with
     // 报表名称 and bc) to the store, in one transaction; names are not checked for duplicates and
-    // 排序 stays empty. Returns how many were added. The file is opened read-only.
+    // 排序 stays empty. Returns how many were added. The file is opened read-only. Each template is
+    // checked first (a name of 1 to 50 printable characters, content the report engine reads); one
+    // that fails refuses the whole package with a message naming it.
     Result<int> importPackage(const QString &path) const;
     Status remove(int id) const;
 

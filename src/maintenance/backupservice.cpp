@@ -8,12 +8,19 @@
 #include "store/transaction.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace
 {
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A copy being made rewrites its file all the time, and its last quiet step (the check before the
+// rename) takes minutes at most even on a slow stick; an hour untouched is a copy nobody finishes.
+constexpr qint64 LeftoverQuietSecs = 3600;
 
 QString shownFolder(const QString &folder)
 {
@@ -40,6 +47,45 @@ Status BackupService::prepareFolders(const QString &dayFolder)
                                        .arg(shownFolder(folder)));
     }
     return Status::success();
+}
+
+int BackupService::removeLeftovers(const QString &folder)
+{
+    // The names sqlitecopy and serverdump give their temporary files (safety dumps before a
+    // restore included), and SQLite's journal beside one; the captured part is the copy's own name.
+    static const QRegularExpression ours(
+        QStringLiteral("^((?:trfp\\.db|trfp\\.dump(?:\\.before-restore-\\d{14})?)(?:\\.[A-Za-z0-9]{6})?"
+                       "\\.part)(?:-journal)?$"));
+    const QDir dir(folder);
+    QHash<QString, QStringList> files; // copy -> its file and journal
+    QHash<QString, QDateTime> lastWritten;
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const auto m = ours.match(info.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString copy = m.captured(1);
+        files[copy] << info.absoluteFilePath();
+        if (!lastWritten.contains(copy) || info.lastModified() > lastWritten.value(copy))
+            lastWritten.insert(copy, info.lastModified());
+    }
+    const QDateTime quietSince = QDateTime::currentDateTime().addSecs(-LeftoverQuietSecs);
+    int removed = 0;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (lastWritten.value(it.key()) > quietSince)
+            continue;
+        for (const QString &file : it.value())
+            removed += QFile::remove(file) ? 1 : 0;
+    }
+    return removed;
+}
+
+int BackupService::removeLeftoversAtStart(const QString &dataDir)
+{
+    int removed = removeLeftovers(dataDir);
+    const QDir root(QDir(dataDir).filePath(QString::fromUtf8(RootFolderName)));
+    for (const QString &day : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        removed += removeLeftovers(root.filePath(day));
+    return removed;
 }
 
 QString BackupService::newestBackup(const QString &dataDir)
@@ -80,6 +126,10 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
     };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return Status::failure(QStringLiteral("“%1”是一个文件，不是文件夹。请指定备份要放入的文件夹。")
+                                   .arg(shownFolder(folder)));
+    removeLeftovers(folder);
     if (Database::isServer(m_ctx.connectionName)) {
         if (Status s = serverdump::dump(m_ctx.db(), folder); !s)
             return s;

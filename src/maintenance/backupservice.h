@@ -28,6 +28,13 @@ public:
     static QString dayFolder(const QString &dataDir, const QDate &startDay);
     // Makes the backup root and the day folder in it, one level at a time.
     static Status prepareFolders(const QString &dayFolder);
+    // Removes what copies cut off by a power failure or a killed program left in `folder`: the
+    // temporary files this program writes a backup or restore into (trfp.db.XXXXXX.part,
+    // trfp.dump.XXXXXX.part) and their journals, once nothing has written them for an hour; the copy
+    // another clerk's program is making right now keeps its file fresh. Gives how many went.
+    static int removeLeftovers(const QString &folder);
+    // The same at start, in the data folder (restores) and in every day folder of `dataDir`.
+    static int removeLeftoversAtStart(const QString &dataDir);
     // The most recently written backup file in the day folders under `dataDir`; empty when none.
     static QString newestBackup(const QString &dataDir);
     // The progress bar's last value for a file of `bytes`: one step per 64 KiB, and two more.

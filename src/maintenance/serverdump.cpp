@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace serverdump
@@ -32,6 +33,15 @@ QStringList connectionArgs(const QSqlDatabase &db)
         args << QStringLiteral("--username=") + db.userName();
     args << QStringLiteral("--no-password");
     return args;
+}
+
+// The database for the tools' --dbname, which takes a name holding "=" (or starting like a URL) for
+// a whole connection string: given as a connection string of its own, the name is only ever a name.
+QString databaseArg(const QSqlDatabase &db)
+{
+    QString name = db.databaseName();
+    name.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QStringLiteral("--dbname=dbname='%1'").arg(name);
 }
 
 struct Run {
@@ -107,12 +117,17 @@ Status dump(const QSqlDatabase &db, const QString &folder)
 
 Status dumpTo(const QSqlDatabase &db, const QString &target)
 {
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    // A name of its own: another clerk may be dumping into the same folder at this moment.
+    QTemporaryFile reserved(target + QStringLiteral(".XXXXXX.part"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open())
+        return Status::failure(QStringLiteral("不能在文件夹“%1”中写入文件（%2）。")
+                                   .arg(shown(QFileInfo(target).absolutePath()), reserved.errorString()));
+    const QString partial = reserved.fileName();
+    reserved.close();
     const Run r = run(QStringLiteral("pg_dump"),
                       connectionArgs(db) << QStringLiteral("--format=custom") << QStringLiteral("--no-owner")
-                                         << QStringLiteral("--file=") + partial
-                                         << QStringLiteral("--dbname=") + db.databaseName(),
+                                         << QStringLiteral("--file=") + partial << databaseArg(db),
                       db.password());
     if (!r.error.isEmpty()) {
         QFile::remove(partial);
@@ -176,8 +191,7 @@ Status restore(const QSqlDatabase &db, const QString &file)
         run(QStringLiteral("pg_restore"),
             connectionArgs(db) << QStringLiteral("--clean") << QStringLiteral("--if-exists")
                                << QStringLiteral("--no-owner") << QStringLiteral("--single-transaction")
-                               << QStringLiteral("--exit-on-error")
-                               << QStringLiteral("--dbname=") + db.databaseName() << file,
+                               << QStringLiteral("--exit-on-error") << databaseArg(db) << file,
             db.password());
     if (!r.error.isEmpty())
         return Status::failure(

@@ -51,5 +51,7 @@ QString CustomerImport::successText(const Outcome &outcome)
 
 QString CustomerImport::failureText(const QString &cause)
 {
+    if (SheetReader::isTooLarge(cause))
+        return cause;
     return QStringLiteral("无效的数据文件,\r请检查EXCEL数据格式是否正确\r是否跟要求一致\n\n") + cause;
 }

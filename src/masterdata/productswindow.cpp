@@ -7,6 +7,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/sheet/sheetreader.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
 
@@ -493,7 +494,9 @@ void ProductsWindow::importProducts(const QString &path)
                                Messenger::Icon::Information);
     else
         m_ctx.messenger().show(QStringLiteral("错误提示"),
-                               ImportFailed + QStringLiteral("\n\n") + outcome.error(),
+                               SheetReader::isTooLarge(outcome.error())
+                                   ? outcome.error()
+                                   : ImportFailed + QStringLiteral("\n\n") + outcome.error(),
                                Messenger::Icon::Critical);
     if (Status s = m_model->reload(); !s)
         m_ctx.messenger().warn(s.error());

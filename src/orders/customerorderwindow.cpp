@@ -584,7 +584,10 @@ void CustomerOrderWindow::importLines(const QString &path)
     const QString invalid = QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
     const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path, SheetReader::Fallback::FirstSheet);
     if (!sheet) {
-        m_ctx.messenger().error(invalid + QStringLiteral("\n") + sheet.error(), QStringLiteral("错误提示"));
+        m_ctx.messenger().error(SheetReader::isTooLarge(sheet.error())
+                                    ? sheet.error()
+                                    : invalid + QStringLiteral("\n") + sheet.error(),
+                                QStringLiteral("错误提示"));
         return;
     }
     auto added = m_service.importLines(orderNumber(), sheet.value(), m_progress);

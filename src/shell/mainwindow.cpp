@@ -583,7 +583,10 @@ void MainWindow::importCustomerOrder(const QString &path)
     const QString invalid = QStringLiteral("无效的数据文件,\n请检查EXCEL数据格式是否正确\n是否跟要求一致");
     const Result<Sheet> sheet = SheetReader::readNamedAfterFile(path, SheetReader::Fallback::FirstSheet);
     if (!sheet) {
-        m_ctx.messenger().error(invalid + QStringLiteral("\n") + sheet.error(), QStringLiteral("错误提示"));
+        m_ctx.messenger().error(SheetReader::isTooLarge(sheet.error())
+                                    ? sheet.error()
+                                    : invalid + QStringLiteral("\n") + sheet.error(),
+                                QStringLiteral("错误提示"));
         return;
     }
     auto outcome = CustomerOrderSheetImport(m_ctx.db())
@@ -715,6 +718,7 @@ void MainWindow::prepareBackupFolder()
     // the backup at close, which tries again.
     m_backupFolder = BackupService::dayFolder(m_ctx.dataDir, m_ctx.today());
     (void)BackupService::prepareFolders(m_backupFolder).ok();
+    BackupService::removeLeftoversAtStart(m_ctx.dataDir);
 }
 
 bool MainWindow::savePendingEdits()

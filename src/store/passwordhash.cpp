@@ -15,15 +15,18 @@ bool ready()
 const char HashPrefix[] = "$argon2";
 } // namespace
 
-QString hash(const QString &password)
+Result<QString> hash(const QString &password)
 {
     const QByteArray plain = password.trimmed().toUtf8();
-    if (plain.isEmpty() || !ready())
-        return {};
+    if (plain.isEmpty())
+        return QStringLiteral("");
+    const QString failed = QStringLiteral("密码加密失败（%1），密码没有保存。请关闭一些程序后再试。");
+    if (!ready())
+        return Status::failure(failed.arg(QStringLiteral("加密库不能初始化")));
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return {};
+        return Status::failure(failed.arg(QStringLiteral("内存不足")));
     return QString::fromLatin1(out);
 }
 

@@ -20,16 +20,6 @@ Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
     return UserRow::fromQuery(q);
 }
 
-namespace
-{
-// No password is stored as an empty text, as the accounts of older files have it.
-QString storedPassword(const QString &password)
-{
-    const QString hashed = passwordhash::hash(password);
-    return hashed.isNull() ? QStringLiteral("") : hashed;
-}
-} // namespace
-
 Status UserService::checkFields(const QString &name, const std::optional<QString> &password)
 {
     if (name.trimmed().isEmpty())
@@ -45,6 +35,10 @@ Result<int> UserService::add(const QString &name, const QString &title, const QS
 {
     if (Status s = checkFields(name, password); !s)
         return s;
+    // No password is stored as an empty text, as the accounts of older files have it.
+    const Result<QString> stored = passwordhash::hash(password.value_or(QString()));
+    if (!stored)
+        return Status::failure(QStringLiteral("用户没有保存：") + stored.error());
     QSqlQuery q(m_db);
     const SqlDialect dialect = SqlDialect::of(m_db);
     if (Status s =
@@ -53,7 +47,7 @@ Result<int> UserService::add(const QString &name, const QString &title, const QS
                                                        "VALUES (:u, :p, :t, :r, 0)"),
                                         QStringLiteral("id")),
                       {{QStringLiteral(":u"), name.trimmed()},
-                       {QStringLiteral(":p"), storedPassword(password.value_or(QString()))},
+                       {QStringLiteral(":p"), stored.value()},
                        {QStringLiteral(":t"), title},
                        {QStringLiteral(":r"), right}});
         !s)
@@ -72,8 +66,12 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
                      {QStringLiteral(":r"), right}};
     QString text = QStringLiteral("UPDATE usertable SET 用户 = :u, 职务 = :t, 权限 = :r");
     if (newPassword) {
+        // A hash that cannot be made leaves the account as it was, never without its password.
+        const Result<QString> stored = passwordhash::hash(*newPassword);
+        if (!stored)
+            return Status::failure(QStringLiteral("用户没有保存：") + stored.error());
         text += QStringLiteral(", 密码 = :p");
-        binds.insert(QStringLiteral(":p"), storedPassword(*newPassword));
+        binds.insert(QStringLiteral(":p"), stored.value());
     }
     text += QStringLiteral(" WHERE id = :id");
     return sql::run(m_db, text, binds);

@@ -1,4 +1,5 @@
 #include "issue/printformatdialog.h"
+#include "issue/printformatservice.h"
 #include "issue/templatedesigner.h"
 #include "platform/report/reportdesignerwindow.h"
 #include "platform/report/templatereader.h"
@@ -20,8 +21,12 @@
 namespace
 {
 
-// A template package as another copy of the program writes it: an SQLite file with a bbmc table.
-bool writePackage(const QString &path, const QStringList &names, bool withTable = true)
+const QByteArray SoundTemplate("<report version=\"1\"/>");
+
+// A template package as another copy of the program writes it: an SQLite file with a bbmc table
+// of names and templates.
+bool writeTemplates(const QString &path, const QList<std::pair<QVariant, QByteArray>> &templates,
+                    bool withTable = true)
 {
     const QString connection = QStringLiteral("package-writer");
     bool ok = false;
@@ -34,17 +39,25 @@ bool writePackage(const QString &path, const QStringList &names, bool withTable 
         ok = ok && q.exec(QStringLiteral(
                               "CREATE TABLE %1 (编号 INTEGER PRIMARY KEY, 报表名称 TEXT, 排序 TEXT, bc BLOB)")
                               .arg(table));
-        for (const QString &name : names) {
+        for (const auto &[name, bc] : templates) {
             q.prepare(
                 QStringLiteral("INSERT INTO %1 (报表名称, 排序, bc) VALUES (:n, '01', :bc)").arg(table));
             q.bindValue(QStringLiteral(":n"), name);
-            q.bindValue(QStringLiteral(":bc"), QByteArray("<report version=\"1\"/>"));
+            q.bindValue(QStringLiteral(":bc"), bc);
             ok = ok && q.exec();
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return ok;
+}
+
+bool writePackage(const QString &path, const QStringList &names, bool withTable = true)
+{
+    QList<std::pair<QVariant, QByteArray>> templates;
+    for (const QString &name : names)
+        templates.append({name, SoundTemplate});
+    return writeTemplates(path, templates, withTable);
 }
 
 QStringList listed(PrintFormatDialog &form)
@@ -74,6 +87,8 @@ private Q_SLOTS:
     void unusableFilesAddNothing_data();
     void unusableFilesAddNothing();
     void failureMidwayAddsNothing();
+    void unsoundTemplateRefusesThePackage_data();
+    void unsoundTemplateRefusesThePackage();
     void defaultFormatIsStoredAndCleared();
     void deleteAsksFirst();
     void designOpensTheChosenFormatAndSavesIntoTheStore();
@@ -219,6 +234,55 @@ void TestSprn::failureMidwayAddsNothing()
     QVERIFY2(t.messages().lastText().contains(fault::DiskFull), qPrintable(t.messages().lastText()));
     QVERIFY(t.messages().lastText().contains(QStringLiteral("没有加入任何报表")));
     QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
+}
+
+void TestSprn::unsoundTemplateRefusesThePackage_data()
+{
+    QTest::addColumn<QVariant>("name");
+    QTest::addColumn<QByteArray>("bc");
+    QTest::addColumn<QString>("named"); // how the message names the bad template; empty: accepted
+    const QString fifty(PrintFormatService::MaxNameLength, QChar(u'格'));
+    QTest::newRow("broken XML") << QVariant("乙格式") << QByteArray("<report version=\"1\"><band")
+                                << "“乙格式”无法读取";
+    QTest::newRow("unknown version") << QVariant("乙格式") << QByteArray("<report version=\"9\"/>")
+                                     << "“乙格式”无法读取";
+    QTest::newRow("not a template") << QVariant("乙格式") << QByteArray("\x01\x02binary")
+                                    << "“乙格式”无法读取";
+    QTest::newRow("no content") << QVariant("乙格式") << QByteArray() << "“乙格式”没有内容";
+    QTest::newRow("no name") << QVariant() << SoundTemplate << "第2个报表没有名称";
+    QTest::newRow("blank name") << QVariant("   ") << SoundTemplate << "第2个报表没有名称";
+    QTest::newRow("10,000 characters")
+        << QVariant(QString(10000, QChar(u'长'))) << SoundTemplate << "有10000个字，最多只能有50个字";
+    QTest::newRow("line break in the name") << QVariant("乙\n格式") << SoundTemplate << "不能显示的字符";
+    QTest::newRow("50 characters") << QVariant(fifty) << SoundTemplate << QString();
+    QTest::newRow("blanks around the name") << QVariant(" 乙格式 ") << SoundTemplate << QString();
+}
+
+// Every template of a package is read back before any is stored: one that would only fail when
+// printed refuses the whole package, and the message says which one.
+void TestSprn::unsoundTemplateRefusesThePackage()
+{
+    QFETCH(QVariant, name);
+    QFETCH(QByteArray, bc);
+    QFETCH(QString, named);
+    TestDb t;
+    const QString package = t.dir() + QStringLiteral("/客户格式.prl");
+    QVERIFY(writeTemplates(package, {{QStringLiteral("甲格式"), SoundTemplate}, {name, bc}}));
+    const QString before = fault::snapshot(t.db(), {QStringLiteral("bbmc")});
+    const auto added = PrintFormatService(t.ctx()).importPackage(package);
+    if (named.isEmpty()) {
+        QVERIFY2(added.ok(), qPrintable(added.error()));
+        QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM bbmc WHERE 报表名称 = :n"),
+                         {{QStringLiteral(":n"), name.toString().trimmed()}})
+                     .toInt(),
+                 1);
+        return;
+    }
+    QVERIFY(!added.ok());
+    QVERIFY2(added.error().contains(named) && added.error().contains(QStringLiteral("客户格式.prl")) &&
+                 added.error().contains(QStringLiteral("没有加入任何报表")),
+             qPrintable(added.error()));
+    QCOMPARE(fault::snapshot(t.db(), {QStringLiteral("bbmc")}), before);
 }
 
 void TestSprn::defaultFormatIsStoredAndCleared()

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void restoreRefusesWhatIsNotOurBackup();
     void restoreBringsTheBackupBackAndKeepsASafetyCopy();
     void restoreUpgradesAnOlderBackup();
+    void leftoversOfCutOffCopiesAreRemoved();
+    void backupIntoAFileSaysItIsNoFolder();
 };
 
 void TestBackupService::foldersAndProgress_data()
@@ -389,10 +391,81 @@ void TestBackupService::restoreUpgradesAnOlderBackup()
              QStringLiteral("加急样品三天内交货"));
 }
 
+// A backup or restore cut off (power, a killed program) leaves its temporary file and journal: the
+// next backup into that folder and the next start remove the ones nobody has written for an hour,
+// never the copy another clerk's program is writing now, nor any other file.
+void TestBackupService::leftoversOfCutOffCopiesAreRemoved()
+{
+    TestDb t;
+    t.setNow(QDateTime::currentDateTime());
+    const QString chosen = QDir(t.dir()).filePath("备份");
+    const QString day = BackupService::dayFolder(t.dir(), QDate(2024, 3, 1));
+    QVERIFY(QDir().mkpath(chosen));
+    QVERIFY(BackupService::prepareFolders(day).ok());
+    struct Leftover {
+        QString name;
+        bool stale;
+        bool removed;
+    };
+    const QList<Leftover> leftovers = {
+        {"trfp.db.Ab12Cd.part", true, true},
+        {"trfp.db.Ab12Cd.part-journal", true, true},
+        {"trfp.dump.Qq11Ww.part", true, true},
+        {"trfp.dump.before-restore-20240301090000.Zz99Yy.part", true, true},
+        // Another clerk's backup in progress: its journal was last written a while ago.
+        {"trfp.db.Xy34Zw.part", false, false},
+        {"trfp.db.Xy34Zw.part-journal", true, false},
+        {"trfp.db.before-restore-20240101000000", true, false},
+        {"notes.db.Ab12Cd.part", true, false},
+        {"trfp.db.Ab12Cd.part.txt", true, false},
+    };
+    const QDateTime hoursAgo = QDateTime::currentDateTime().addSecs(-7200);
+    const QStringList folders = {chosen, t.dir(), day};
+    for (const QString &folder : folders)
+        for (const Leftover &l : leftovers) {
+            QFile f(QDir(folder).filePath(l.name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(4096, 'p')) == 4096 && f.flush());
+            QVERIFY(!l.stale || f.setFileTime(hoursAgo, QFileDevice::FileModificationTime));
+        }
+
+    const Status s = BackupService(t.ctx()).backupTo(chosen);
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    for (const Leftover &l : leftovers)
+        QVERIFY2(QFile::exists(QDir(chosen).filePath(l.name)) != l.removed, qPrintable(l.name));
+    // The data folder (restores) and the day folders are swept at start.
+    QVERIFY(QFile::exists(QDir(day).filePath(leftovers.first().name)));
+    QCOMPARE(BackupService::removeLeftoversAtStart(t.dir()), 8);
+    for (const QString &folder : {t.dir(), day})
+        for (const Leftover &l : leftovers)
+            QVERIFY2(QFile::exists(QDir(folder).filePath(l.name)) != l.removed, qPrintable(folder + l.name));
+}
+
+// A path to a file is no folder to back up into, on the file as on the server; the file is left
+// alone.
+void TestBackupService::backupIntoAFileSaysItIsNoFolder()
+{
+    TestDb t;
+    const QString file = QDir(t.dir()).filePath("备份.txt");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("mine") == 4);
+    f.close();
+    const Status s = BackupService(t.ctx()).backupTo(file);
+    QVERIFY(!s);
+    QVERIFY2(s.error().contains(QStringLiteral("不是文件夹")) &&
+                 s.error().contains(QDir::toNativeSeparators(file)),
+             qPrintable(s.error()));
+    QVERIFY2(!s.error().contains(QStringLiteral("不存在")), qPrintable(s.error()));
+    QCOMPARE(fileHash(file), QCryptographicHash::hash("mine", QCryptographicHash::Sha256));
+    QVERIFY(t.value("SELECT bk_time FROM bktime").isNull());
+}
+
 void TestBackupService::init()
 {
     // These are the backups of the database file; a server's go through pg_dump (tst_serverdump).
-    if (TestDb::onServer())
+    static const QList<QByteArray> onBoth = {"leftoversOfCutOffCopiesAreRemoved",
+                                             "backupIntoAFileSaysItIsNoFolder"};
+    if (TestDb::onServer() && !onBoth.contains(QTest::currentTestFunction()))
         QSKIP("file backups only");
 }
 

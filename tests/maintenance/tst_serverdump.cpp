@@ -1,11 +1,13 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
 #include "maintenance/serverdump.h"
+#include "store/database.h"
 #include "support/builders.h"
 #include "support/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestServerDump : public QObject
@@ -16,6 +18,7 @@ private Q_SLOTS:
     void backupAndRestoreRoundTrip();
     void refusesWhatIsNoBackup();
     void missingToolIsNamed();
+    void databaseNameIsNeverAConnectionString();
 };
 
 void TestServerDump::init()
@@ -87,6 +90,31 @@ void TestServerDump::missingToolIsNamed()
     QVERIFY2(r.error().contains("pg_no_such_tool") && r.error().contains("postgresql-client"),
              qPrintable(r.error()));
     QVERIFY(serverdump::findTool("pg_dump").ok());
+}
+
+// A database name holding "=" or a quote is a name, never a connection string for pg_dump and
+// pg_restore.
+void TestServerDump::databaseNameIsNeverAConnectionString()
+{
+    const auto address = TestDb::createServerDatabase(true, QStringLiteral("host=x o'k "));
+    QVERIFY2(address.ok(), qPrintable(address.error()));
+    const QString connection = QStringLiteral("named-oddly");
+    QVERIFY(Database::open(address.value(), connection).ok());
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        build::note(db, "N1");
+        QTemporaryDir folder;
+        const Status made = serverdump::dump(db, folder.path());
+        QVERIFY2(made.ok(), qPrintable(made.error()));
+        QVERIFY(QSqlQuery(db).exec("DELETE FROM shd"));
+        const Status restored = serverdump::restore(db, QDir(folder.path()).filePath("trfp.dump"));
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec("SELECT 送货单号 FROM shd") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("N1"));
+    }
+    Database::close(connection);
+    TestDb::dropServerDatabase(address.value().database);
 }
 
 QTEST_GUILESS_MAIN(TestServerDump)

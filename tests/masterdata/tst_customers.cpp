@@ -77,6 +77,7 @@ private Q_SLOTS:
     void importCases();
     void importXlsFromPanelRebuildsTree();
     void sheetNamedAfterFile();
+    void oversizedWorkbookIsRefusedAsTooLarge();
 
 private:
     static QString writeWorkbook(const TestDb &t, const QString &file, const QString &sheet,
@@ -302,6 +303,28 @@ void TestCustomers::sheetNamedAfterFile()
     QCOMPARE(t.count(QStringLiteral("cust")), 0);
     QVERIFY(CustomerImport(t.db()).run(good).ok());
     QCOMPARE(t.count(QStringLiteral("cust")), 1);
+}
+
+// A workbook too large to read is told so, not called a malformed file, and adds nothing: here each
+// row's second cell sits in the sheet's last column, so every cell before it would be kept.
+void TestCustomers::oversizedWorkbookIsRefusedAsTooLarge()
+{
+    TestDb t;
+    CustomerPanel panel(t.ctx());
+    QList<QVariantList> rows{header()};
+    for (int r = 0; r < 100; ++r) {
+        QVariantList row(16384);
+        row.first() = QStringLiteral("客户%1").arg(r);
+        row.last() = r;
+        rows << row;
+    }
+    const QString path = writeWorkbook(t, QStringLiteral("客户.xlsx"), QStringLiteral("客户"), rows);
+    const int before = t.count(QStringLiteral("cust"));
+    panel.importCustomers(path);
+    QCOMPARE(t.messages().shown().size(), 1);
+    QVERIFY2(t.messages().lastText().startsWith(QStringLiteral("表格过大")),
+             qPrintable(t.messages().lastText()));
+    QCOMPARE(t.count(QStringLiteral("cust")), before);
 }
 
 QTEST_MAIN(TestCustomers)

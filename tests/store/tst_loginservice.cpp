@@ -4,7 +4,56 @@
 #include "store/userservice.h"
 #include "support/testdb.h"
 
+#include <QFile>
 #include <QtTest>
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#endif
+
+namespace
+{
+
+// Lets this process map only `headroomMb` more than it has mapped now, while the object lives: far
+// less than the 64 MB an Argon2 hash takes, plenty for the SQL around it. Not active where the
+// mapped size cannot be read or the limit not set.
+class AddressSpaceCap
+{
+public:
+    explicit AddressSpaceCap(qint64 headroomMb)
+    {
+#if defined(Q_OS_LINUX)
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_AS, &m_old) != 0)
+            return;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmSize:")) {
+                rlimit capped = m_old;
+                capped.rlim_cur = rlim_t(line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024 +
+                                         (headroomMb << 20));
+                m_active = setrlimit(RLIMIT_AS, &capped) == 0;
+            }
+#endif
+    }
+    ~AddressSpaceCap()
+    {
+#if defined(Q_OS_LINUX)
+        if (m_active)
+            setrlimit(RLIMIT_AS, &m_old);
+#endif
+    }
+    bool active() const
+    {
+        return m_active;
+    }
+
+private:
+#if defined(Q_OS_LINUX)
+    rlimit m_old = {};
+#endif
+    bool m_active = false;
+};
+
+} // namespace
 
 class TestLogin : public QObject
 {
@@ -13,6 +62,7 @@ private Q_SLOTS:
     void loginRules_data();
     void loginRules();
     void passwordsAreNotStoredInClear();
+    void failedHashingNeverStoresAnEmptyPassword();
     void nonManagerSeesOnlyOwnAccount();
     void accountNeedsANameAndNoBlankPassword();
     void unreadableAccountsAreFailuresNotRefusals();
@@ -94,6 +144,37 @@ void TestLogin::passwordsAreNotStoredInClear()
     QVERIFY(users.save(id, "Wang2", "会计", "财务", std::nullopt).ok());
     const auto checked = LoginService(t.db()).check(id, "wang2", "x");
     QVERIFY(checked.ok() && checked.value() == LoginService::Outcome::Success);
+}
+
+// A password whose hash cannot be made is refused: the account keeps the password it had and a new
+// account is not stored, never one left without a password.
+void TestLogin::failedHashingNeverStoresAnEmptyPassword()
+{
+    TestDb t;
+    UserService users(t.db());
+    const int id = users.add("Wang", "", "财务", QStringLiteral("old")).value();
+    const QString before = t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString();
+    const int accounts = t.count("usertable");
+    Status saved = Status::success();
+    Status added = Status::success();
+    {
+        AddressSpaceCap cap(24);
+        if (!cap.active())
+            QSKIP("the memory of this process cannot be capped here");
+        saved = users.save(id, "Wang", "", "财务", QStringLiteral("new"));
+        if (auto r = users.add("Li", "", "操作", QStringLiteral("secret")); !r)
+            added = r.status();
+    }
+    QVERIFY(!saved);
+    QVERIFY2(saved.error().contains(QStringLiteral("密码加密失败")), qPrintable(saved.error()));
+    QVERIFY(!added);
+    QVERIFY2(added.error().contains(QStringLiteral("密码没有保存")), qPrintable(added.error()));
+    QCOMPARE(t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString(), before);
+    QCOMPARE(t.count("usertable"), accounts);
+    // With the memory there again the same change goes through.
+    QVERIFY(users.save(id, "Wang", "", "财务", QStringLiteral("new")).ok());
+    QVERIFY(passwordhash::matches(
+        t.value("SELECT 密码 FROM usertable WHERE id = :id", {{":id", id}}).toString(), "new"));
 }
 
 void TestLogin::nonManagerSeesOnlyOwnAccount()

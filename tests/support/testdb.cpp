@@ -80,6 +80,13 @@ Result<QSqlDatabase> admin()
     return db;
 }
 
+// A database name as an SQL identifier, whatever characters it holds.
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
 Status runAdmin(QSqlDatabase db, const QString &text)
 {
     QSqlQuery q(db);
@@ -138,7 +145,7 @@ ServerAddress TestDb::serverAddress()
     return a.value();
 }
 
-Result<ServerAddress> TestDb::createServerDatabase(bool withSchema)
+Result<ServerAddress> TestDb::createServerDatabase(bool withSchema, const QString &prefix)
 {
     auto db = admin();
     if (!db)
@@ -148,13 +155,14 @@ Result<ServerAddress> TestDb::createServerDatabase(bool withSchema)
         if (Status s = ensureTemplate(db.value(), tpl); !s)
             return s;
     ServerAddress a = serverAddress();
-    a.database = QStringLiteral("t_%1_%2").arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
-    if (Status s =
-            runAdmin(db.value(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(a.database));
+    a.database = QStringLiteral("%1t_%2_%3").arg(prefix).arg(getpid()).arg(counter.fetchAndAddRelaxed(1));
+    if (Status s = runAdmin(
+            db.value(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(a.database)));
         !s)
         return s;
-    if (Status s = runAdmin(db.value(), QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                                            .arg(a.database, withSchema ? tpl : QStringLiteral("template0")));
+    if (Status s = runAdmin(db.value(),
+                            QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                                .arg(quoted(a.database), withSchema ? tpl : QStringLiteral("template0")));
         !s)
         return s;
     return a;
@@ -163,7 +171,8 @@ Result<ServerAddress> TestDb::createServerDatabase(bool withSchema)
 void TestDb::dropServerDatabase(const QString &name)
 {
     if (auto db = admin())
-        (void)runAdmin(db.value(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        (void)runAdmin(db.value(),
+                       QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quoted(name)));
 }
 
 TestDb::TestDb()

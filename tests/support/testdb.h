@@ -34,8 +34,9 @@ public:
     static bool onServer();
     // The address of the server's maintenance database (from TRFP_TEST_SERVER); only onServer().
     static ServerAddress serverAddress();
-    // Makes a new empty (or template-copied) database on the test server and returns its address.
-    static Result<ServerAddress> createServerDatabase(bool withSchema);
+    // Makes a new empty (or template-copied) database on the test server and returns its address;
+    // its name begins with `prefix`.
+    static Result<ServerAddress> createServerDatabase(bool withSchema, const QString &prefix = {});
     static void dropServerDatabase(const QString &name);
     // Opens a second connection `connectionName` to this test's database (a second program on it),
     // in the calling thread. The caller closes it with Database::close.

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,6 +24,26 @@ bool rowIsEmpty(const QStringList &row)
         if (!cell.trimmed().isEmpty())
             return false;
     return true;
+}
+
+// What one workbook may unpack to. A zip of a few MB can hold an XML part of gigabytes (a sheet of
+// one cell repeated compresses a thousandfold), so the parts are read as a stream and every byte
+// unpacked, every cell kept and every character kept is counted against these, far above any
+// product or customer list the imports are made for, and low enough that reading any file stays
+// well under 200 MB of memory.
+constexpr qint64 MaxUnpackedBytes = qint64(100) << 20;
+constexpr qint64 MaxCells = 1'000'000;
+constexpr qint64 MaxKeptChars = qint64(16) << 20;
+// The XML reader keeps one text or one tag whole in memory; a cell holds at most 32,767
+// characters, so nothing real comes near a megabyte between two '<'.
+constexpr qint64 MaxBytesBetweenTags = qint64(1) << 20;
+
+const QString TooLarge = QStringLiteral("表格过大");
+
+QString tooLarge(const QString &path, const QString &why)
+{
+    return TooLarge + QStringLiteral("：文件“%1”%2，不能导入。请把它分成几个较小的文件再导入。")
+                          .arg(QDir::toNativeSeparators(path), why);
 }
 
 // ---- .xls -----------------------------------------------------------------------------------
@@ -48,6 +69,7 @@ Result<Workbook> readXls(const QString &path)
     if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK)
         return Status::failure(Unreadable.arg(path, QStringLiteral("读不出工作表")));
     Workbook book;
+    qint64 cells = 0;
     for (unsigned int s = 0; s < sheetCount; ++s) {
         const char *name = nullptr;
         if (freexl_get_worksheet_name(xls.handle, static_cast<unsigned short>(s), &name) != FREEXL_OK ||
@@ -57,6 +79,10 @@ Result<Workbook> readXls(const QString &path)
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK)
             return Status::failure(Unreadable.arg(path, QStringLiteral("读不出工作表的大小")));
+        cells += qint64(rows) * columns;
+        if (cells > MaxCells)
+            return Status::failure(
+                tooLarge(path, QStringLiteral("超过 %1 万个单元格").arg(MaxCells / 10000)));
         QList<QStringList> raw;
         raw.reserve(int(rows));
         for (unsigned int r = 0; r < rows; ++r) {
@@ -94,6 +120,34 @@ Result<Workbook> readXls(const QString &path)
 
 // ---- .xlsx ----------------------------------------------------------------------------------
 
+class Budget
+{
+public:
+    bool spendUnpacked(qint64 bytes) { return spend(m_unpacked, bytes, MaxUnpackedBytes, tooManyBytes()); }
+    bool spendCells(qint64 cells) { return spend(m_cells, cells, MaxCells, tooManyCells()); }
+    bool spendText(qint64 chars) { return spend(m_chars, chars, MaxKeptChars, tooMuchText()); }
+    void refuseRun() { m_exceeded = QStringLiteral("有一个单元格的内容超过 1 MB"); }
+    bool exceeded() const { return !m_exceeded.isEmpty(); }
+    const QString &why() const { return m_exceeded; }
+
+private:
+    static QString tooManyBytes() { return QStringLiteral("解压后超过 %1 MB").arg(MaxUnpackedBytes >> 20); }
+    static QString tooManyCells() { return QStringLiteral("超过 %1 万个单元格").arg(MaxCells / 10000); }
+    static QString tooMuchText() { return QStringLiteral("文字超过 %1 万字").arg(MaxKeptChars / 10000); }
+    bool spend(qint64 &used, qint64 more, qint64 limit, const QString &why)
+    {
+        used += more;
+        if (used > limit && m_exceeded.isEmpty())
+            m_exceeded = why;
+        return m_exceeded.isEmpty();
+    }
+
+    qint64 m_unpacked = 0;
+    qint64 m_cells = 0;
+    qint64 m_chars = 0;
+    QString m_exceeded;
+};
+
 // An open .xlsx package. minizip reads it: the same zip library libxlsxwriter writes with, so the
 // program carries one copy of its symbols (a second, bundled copy in the process would take the
 // writer's calls and crash it).
@@ -109,37 +163,108 @@ public:
     ZipArchive(const ZipArchive &) = delete;
     ZipArchive &operator=(const ZipArchive &) = delete;
     bool isOpen() const { return m_file != nullptr; }
-
-    Result<QByteArray> entry(const QString &name, bool required = true)
-    {
-        // Case 2: names compared ignoring case, as Excel itself does.
-        if (unzLocateFile(m_file, name.toUtf8().constData(), 2) != UNZ_OK) {
-            if (!required)
-                return QByteArray();
-            return Status::failure(QStringLiteral("缺少 %1").arg(name));
-        }
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(m_file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            unzOpenCurrentFile(m_file) != UNZ_OK)
-            return Status::failure(QStringLiteral("%1 打不开").arg(name));
-        QByteArray bytes;
-        bytes.reserve(qsizetype(std::min<quint64>(info.uncompressed_size, 512u << 20)));
-        char buffer[65536];
-        int n = 0;
-        while ((n = unzReadCurrentFile(m_file, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, n);
-        const int closed = unzCloseCurrentFile(m_file);
-        if (n < 0 || closed != UNZ_OK)
-            return Status::failure(QStringLiteral("%1 已损坏").arg(name));
-        return bytes;
-    }
+    unzFile handle() const { return m_file; }
 
 private:
     unzFile m_file;
 };
 
-// The text of a <si> or <is>: all its <t> runs, without the phonetic guide runs (<rPh>).
-QString richText(QXmlStreamReader &xml)
+// One part of the package unpacked as it is read, in the XML reader's own chunks. Its size is
+// counted against the budget from the zip directory, before any of it is unpacked: minizip never
+// unpacks a part past the size the directory gives.
+class ZipEntry : public QIODevice
+{
+public:
+    ZipEntry(ZipArchive &zip, Budget &budget) : m_zip(zip.handle()), m_budget(budget) {}
+    ~ZipEntry() override
+    {
+        if (m_unzipping)
+            unzCloseCurrentFile(m_zip);
+    }
+
+    // Opens the part `name`; a missing optional part opens as an empty one.
+    Status openPart(const QString &name, bool required = true)
+    {
+        m_name = name;
+        // Case 2: names compared ignoring case, as Excel itself does.
+        if (unzLocateFile(m_zip, name.toUtf8().constData(), 2) != UNZ_OK) {
+            if (required)
+                return Status::failure(QStringLiteral("缺少 %1").arg(name));
+            m_empty = true;
+            open(QIODevice::ReadOnly);
+            return Status::success();
+        }
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return Status::failure(QStringLiteral("%1 打不开").arg(name));
+        if (!m_budget.spendUnpacked(
+                qint64(std::min<quint64>(info.uncompressed_size, quint64(MaxUnpackedBytes) + 1))))
+            return Status::failure(m_budget.why());
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            return Status::failure(QStringLiteral("%1 打不开").arg(name));
+        m_unzipping = true;
+        open(QIODevice::ReadOnly);
+        return Status::success();
+    }
+
+    bool isSequential() const override { return true; }
+
+    // Ends reading the part: fails when the budget ran out, the part is damaged (its checksum is
+    // tested when it was read to the end) or `xml` found it no well-formed XML.
+    Status finish(const QXmlStreamReader &xml)
+    {
+        if (m_empty) {
+            QIODevice::close();
+            return Status::success();
+        }
+        if (m_unzipping && unzCloseCurrentFile(m_zip) == UNZ_CRCERROR && m_error.isEmpty())
+            m_error = QStringLiteral("%1 已损坏").arg(m_name);
+        m_unzipping = false;
+        QIODevice::close();
+        if (m_budget.exceeded())
+            return Status::failure(m_budget.why());
+        if (!m_error.isEmpty())
+            return Status::failure(m_error);
+        if (xml.hasError())
+            return Status::failure(QStringLiteral("%1 有误：%2").arg(m_name, xml.errorString()));
+        return Status::success();
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_empty || !m_unzipping || m_budget.exceeded() || !m_error.isEmpty())
+            return m_empty ? 0 : -1;
+        const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(maxSize, 1 << 20)));
+        if (n < 0) {
+            m_error = QStringLiteral("%1 已损坏").arg(m_name);
+            return -1;
+        }
+        for (qint64 i = 0; i < n; ++i) {
+            if (data[i] == '<')
+                m_sinceTag = 0;
+            else if (++m_sinceTag > MaxBytesBetweenTags) {
+                m_budget.refuseRun();
+                return -1;
+            }
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    unzFile m_zip;
+    Budget &m_budget;
+    QString m_name;
+    QString m_error;
+    qint64 m_sinceTag = 0;
+    bool m_unzipping = false;
+    bool m_empty = false;
+};
+
+// The text of a <si> or <is>: all its <t> runs, without the phonetic guide runs (<rPh>). Runs
+// that add up past what a cell can hold stop the reading.
+QString richText(QXmlStreamReader &xml, Budget &budget)
 {
     const QString element = xml.name().toString();
     QString text;
@@ -149,8 +274,13 @@ QString richText(QXmlStreamReader &xml)
         if (xml.isStartElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 ++phonetic;
-            else if (xml.name() == QLatin1String("t") && phonetic == 0)
+            else if (xml.name() == QLatin1String("t") && phonetic == 0) {
                 text += xml.readElementText();
+                if (text.size() > MaxBytesBetweenTags) {
+                    budget.refuseRun();
+                    return {};
+                }
+            }
         } else if (xml.isEndElement()) {
             if (xml.name() == QLatin1String("rPh"))
                 --phonetic;
@@ -161,14 +291,22 @@ QString richText(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList sharedStrings(const QByteArray &bytes)
+Result<QStringList> sharedStrings(ZipArchive &zip, Budget &budget)
 {
+    ZipEntry part(zip, budget);
+    if (Status s = part.openPart(QStringLiteral("xl/sharedStrings.xml"), false); !s)
+        return s;
     QStringList out;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            out << richText(xml);
+    QXmlStreamReader xml(&part);
+    while (!xml.atEnd() && !budget.exceeded()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            out << richText(xml, budget);
+            budget.spendCells(1);
+            budget.spendText(out.constLast().size());
+        }
     }
+    if (Status s = part.finish(xml); !s)
+        return s;
     return out;
 }
 
@@ -190,13 +328,16 @@ bool isBuiltInDate(int id)
 }
 
 // For each cell style (index of cellXfs): whether it shows a date.
-QList<bool> dateStyles(const QByteArray &bytes)
+Result<QList<bool>> dateStyles(ZipArchive &zip, Budget &budget)
 {
+    ZipEntry part(zip, budget);
+    if (Status s = part.openPart(QStringLiteral("xl/styles.xml"), false); !s)
+        return s;
     QHash<int, bool> customDate;
     QList<bool> styles;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&part);
     bool inCellXfs = false;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !budget.exceeded()) {
         xml.readNext();
         if (xml.isStartElement()) {
             const auto attrs = xml.attributes();
@@ -208,11 +349,14 @@ QList<bool> dateStyles(const QByteArray &bytes)
             else if (inCellXfs && xml.name() == QLatin1String("xf")) {
                 const int id = attrs.value(QLatin1String("numFmtId")).toInt();
                 styles << (customDate.contains(id) ? customDate.value(id) : isBuiltInDate(id));
+                budget.spendCells(1);
             }
         } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
             inCellXfs = false;
         }
     }
+    if (Status s = part.finish(xml); !s)
+        return s;
     return styles;
 }
 
@@ -236,17 +380,14 @@ struct SheetEntry {
     QString path;
 };
 
-Result<QList<SheetEntry>> sheetEntries(ZipArchive &zip)
+Result<QList<SheetEntry>> sheetEntries(ZipArchive &zip, Budget &budget)
 {
-    const Result<QByteArray> workbook = zip.entry(QStringLiteral("xl/workbook.xml"));
-    if (!workbook)
-        return workbook.status();
-    const Result<QByteArray> rels = zip.entry(QStringLiteral("xl/_rels/workbook.xml.rels"));
-    if (!rels)
-        return rels.status();
     QHash<QString, QString> targets;
     {
-        QXmlStreamReader xml(rels.value());
+        ZipEntry rels(zip, budget);
+        if (Status s = rels.openPart(QStringLiteral("xl/_rels/workbook.xml.rels")); !s)
+            return s;
+        QXmlStreamReader xml(&rels);
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement &&
                 xml.name() == QLatin1String("Relationship")) {
@@ -255,9 +396,14 @@ Result<QList<SheetEntry>> sheetEntries(ZipArchive &zip)
                 targets.insert(xml.attributes().value(QLatin1String("Id")).toString(), target);
             }
         }
+        if (Status s = rels.finish(xml); !s)
+            return s;
     }
+    ZipEntry workbook(zip, budget);
+    if (Status s = workbook.openPart(QStringLiteral("xl/workbook.xml")); !s)
+        return s;
     QList<SheetEntry> out;
-    QXmlStreamReader xml(workbook.value());
+    QXmlStreamReader xml(&workbook);
     while (!xml.atEnd()) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("sheet")) {
             QString id;
@@ -267,25 +413,32 @@ Result<QList<SheetEntry>> sheetEntries(ZipArchive &zip)
             out << SheetEntry{xml.attributes().value(QLatin1String("name")).toString(), targets.value(id)};
         }
     }
-    if (xml.hasError())
-        return Status::failure(QStringLiteral("workbook.xml 有误：%1").arg(xml.errorString()));
+    if (Status s = workbook.finish(xml); !s)
+        return s;
     return out;
 }
 
-Result<QList<QStringList>> sheetRows(const QByteArray &bytes, const QStringList &shared,
-                                     const QList<bool> &dates)
+// The rows of one worksheet part. Every row and cell kept, empty ones in the gaps included, is
+// counted against the budget.
+Result<QList<QStringList>> sheetRows(ZipArchive &zip, Budget &budget, const QString &path,
+                                     const QStringList &shared, const QList<bool> &dates)
 {
+    ZipEntry part(zip, budget);
+    if (Status s = part.openPart(path); !s)
+        return s;
     QList<QStringList> rows;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&part);
     int rowIndex = -1;
     QStringList *row = nullptr;
-    while (!xml.atEnd()) {
+    while (!xml.atEnd() && !budget.exceeded()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("row")) {
             const int r = xml.attributes().value(QLatin1String("r")).toInt();
             rowIndex = r > 0 ? r - 1 : rowIndex + 1;
+            if (rowIndex >= rows.size() && !budget.spendCells(rowIndex + 1 - rows.size()))
+                break;
             while (rows.size() <= rowIndex)
                 rows << QStringList();
             row = &rows[rowIndex];
@@ -304,7 +457,7 @@ Result<QList<QStringList>> sheetRows(const QByteArray &bytes, const QStringList 
                     if (xml.name() == QLatin1String("v"))
                         raw = xml.readElementText();
                     else if (xml.name() == QLatin1String("is")) {
-                        raw = richText(xml);
+                        raw = richText(xml, budget);
                         haveInline = true;
                     } else
                         xml.skipCurrentElement();
@@ -317,7 +470,7 @@ Result<QList<QStringList>> sheetRows(const QByteArray &bytes, const QStringList 
                 const int i = raw.toInt();
                 if (i < 0 || i >= shared.size())
                     return Status::failure(QStringLiteral("共享字符串编号 %1 不存在").arg(raw));
-                text = shared.at(i);
+                text = shared.at(i); // shares the table's copy: no new characters kept
             } else if (type == QLatin1String("inlineStr") || haveInline || type == QLatin1String("str") ||
                        type == QLatin1String("e") || type == QLatin1String("d")) {
                 text = raw;
@@ -333,13 +486,17 @@ Result<QList<QStringList>> sheetRows(const QByteArray &bytes, const QStringList 
                 else
                     text = SheetReader::numberText(v);
             }
+            if (col >= row->size() && !budget.spendCells(col + 1 - row->size()))
+                break;
+            if (type != QLatin1String("s") && !budget.spendText(text.size()))
+                break;
             while (row->size() <= col)
                 *row << QString();
             (*row)[col] = text;
         }
     }
-    if (xml.hasError())
-        return Status::failure(QStringLiteral("工作表内容有误：%1").arg(xml.errorString()));
+    if (Status s = part.finish(xml); !s)
+        return s;
     return rows;
 }
 
@@ -348,24 +505,27 @@ Result<Workbook> readXlsx(const QString &path)
     ZipArchive zip(path);
     if (!zip.isOpen())
         return Status::failure(Unreadable.arg(path, QStringLiteral("不是有效的 Excel (.xlsx) 文件")));
-    const auto entries = sheetEntries(zip);
+    Budget budget;
+    const auto refused = [&](const Status &s) {
+        return Status::failure(budget.exceeded() ? tooLarge(path, budget.why())
+                                                 : Unreadable.arg(path, s.error()));
+    };
+    const auto entries = sheetEntries(zip, budget);
     if (!entries)
-        return Status::failure(Unreadable.arg(path, entries.error()));
-    const Result<QByteArray> sharedBytes = zip.entry(QStringLiteral("xl/sharedStrings.xml"), false);
-    const Result<QByteArray> styleBytes = zip.entry(QStringLiteral("xl/styles.xml"), false);
-    if (!sharedBytes || !styleBytes)
-        return Status::failure(Unreadable.arg(path, !sharedBytes ? sharedBytes.error() : styleBytes.error()));
-    const QStringList shared = sharedStrings(sharedBytes.value());
-    const QList<bool> dates = dateStyles(styleBytes.value());
+        return refused(entries.status());
+    const auto shared = sharedStrings(zip, budget);
+    if (!shared)
+        return refused(shared.status());
+    const auto dates = dateStyles(zip, budget);
+    if (!dates)
+        return refused(dates.status());
     Workbook book;
     for (const SheetEntry &entry : entries.value()) {
-        const Result<QByteArray> bytes = zip.entry(entry.path);
-        if (!bytes)
-            return Status::failure(Unreadable.arg(path, bytes.error()));
-        auto rows = sheetRows(bytes.value(), shared, dates);
+        auto rows = sheetRows(zip, budget, entry.path, shared.value(), dates.value());
         if (!rows)
-            return Status::failure(
-                Unreadable.arg(path, QStringLiteral("%1：%2").arg(entry.name, rows.error())));
+            return refused(budget.exceeded()
+                               ? rows.status()
+                               : Status::failure(QStringLiteral("%1：%2").arg(entry.name, rows.error())));
         book.sheets << SheetReader::toSheet(entry.name, std::move(rows.value()));
     }
     return book;
@@ -383,6 +543,11 @@ Result<Workbook> SheetReader::read(const QString &path)
     if (suffix == QLatin1String("xlsx"))
         return readXlsx(path);
     return Status::failure(QStringLiteral("只能读取 Excel 文件（.xls 或 .xlsx）：%1").arg(path));
+}
+
+bool SheetReader::isTooLarge(const QString &error)
+{
+    return error.startsWith(TooLarge);
 }
 
 QString SheetReader::numberText(double value)

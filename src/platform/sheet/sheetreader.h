@@ -20,6 +20,10 @@ public:
     enum class Fallback { Refuse, FirstSheet };
     static Result<Sheet> readNamedAfterFile(const QString &path, Fallback fallback = Fallback::Refuse);
 
+    // Whether `error` refuses a workbook as too large to read (it starts "表格过大"): a message of
+    // its own, which an import shows as it is rather than under its words for a malformed file.
+    static bool isTooLarge(const QString &error);
+
     // Number text as a sheet shows it: integral values with all their digits (a 13-digit barcode
     // stays 6901234567890, never 6.90123E+12), others with up to 15 significant digits.
     static QString numberText(double value);

@@ -1,10 +1,78 @@
 #include "platform/sheet/sheetreader.h"
 #include "platform/sheet/sheetwriter.h"
+#include "support/peakmemory.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
+
+namespace
+{
+
+// One part of a hand-made .xlsx: a head, `count` repeats of a unit (given its index) and a tail,
+// deflated as it is produced, so that parts of hundreds of MB never sit in memory.
+struct Part {
+    const char *name;
+    QByteArray head;
+    std::function<QByteArray(qint64)> unit;
+    qint64 count = 0;
+    QByteArray tail;
+};
+
+bool writeZip(const QString &path, const QList<Part> &parts)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const Part &part : parts) {
+        zip_fileinfo info = {};
+        ok = ok && zipOpenNewFileInZip64(zip, part.name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                         Z_BEST_SPEED, 1) == ZIP_OK;
+        QByteArray chunk = part.head;
+        for (qint64 i = 0; ok && i <= part.count; ++i) {
+            if (i < part.count)
+                chunk += part.unit(i);
+            else
+                chunk += part.tail;
+            if (chunk.size() >= (1 << 20) || i == part.count) {
+                ok = zipWriteInFileInZip(zip, chunk.constData(), unsigned(chunk.size())) == ZIP_OK;
+                chunk.clear();
+            }
+        }
+        ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+// A workbook of one sheet "产品" whose XML is `sheetData` between <sheetData> and its end.
+QList<Part> workbookParts(Part sheet)
+{
+    sheet.name = "xl/worksheets/sheet1.xml";
+    sheet.head =
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" +
+        sheet.head;
+    sheet.tail += "</sheetData></worksheet>";
+    return {
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+         "<sheets><sheet name=\"产品\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+         {},
+         0,
+         {}},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>",
+         {},
+         0,
+         {}},
+        sheet,
+    };
+}
+
+} // namespace
 
 class TestSheet : public QObject
 {
@@ -20,6 +88,8 @@ private Q_SLOTS:
     void readsInlineStringsAndDates();
     void refusesWhatIsNotAWorkbook_data();
     void refusesWhatIsNotAWorkbook();
+    void oversizedWorkbooksAreRefusedInBoundedMemory_data();
+    void oversizedWorkbooksAreRefusedInBoundedMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -161,6 +231,90 @@ void TestSheet::refusesWhatIsNotAWorkbook()
     const auto book = SheetReader::read(path);
     QVERIFY(!book.ok());
     QVERIFY2(book.error().contains(path), qPrintable(book.error()));
+}
+
+void TestSheet::oversizedWorkbooksAreRefusedInBoundedMemory_data()
+{
+    QTest::addColumn<QList<Part>>("parts");
+    QTest::addColumn<int>("rows"); // read back when not negative, else refused as too large
+
+    const auto cells = [](int perRow) {
+        return [perRow](qint64 i) -> QByteArray {
+            QByteArray row = "<row r=\"" + QByteArray::number(i + 1) + "\">";
+            for (int c = 0; c < perRow; ++c)
+                row += "<c><v>" + QByteArray::number(c) + "</v></c>";
+            return row + "</row>";
+        };
+    };
+    const QByteArray header = "<row r=\"1\"><c t=\"inlineStr\"><is><t>商品编号</t></is></c></row>";
+
+    // Some 150 MB of cells in a file of about 2 MB, as the one that took gigabytes.
+    QTest::newRow("sheet unpacking to 150 MB")
+        << workbookParts({nullptr, header, cells(100), 100000, {}}) << -1;
+    // A few hundred KB of XML that place each row's cell in the last column (XFD): every cell
+    // before it would be an empty one kept.
+    QTest::newRow("cells far apart") << workbookParts({nullptr,
+                                                       header,
+                                                       [](qint64 i) -> QByteArray {
+                                                           const QByteArray r = QByteArray::number(i + 2);
+                                                           return "<row r=\"" + r + "\"><c r=\"XFD" + r +
+                                                                  "\"><v>1</v></c></row>";
+                                                       },
+                                                       2000,
+                                                       {}})
+                                     << -1;
+    // One cell holding 60 MB of text.
+    QTest::newRow("one enormous cell")
+        << workbookParts({nullptr, header + "<row r=\"2\"><c t=\"inlineStr\"><is><t>",
+                          [](qint64) -> QByteArray { return QByteArray(1 << 20, 'x'); }, 60,
+                          "</t></is></c></row>"})
+        << -1;
+    // A shared-string table of five million entries, read before any sheet.
+    QList<Part> shared = workbookParts({nullptr, header, cells(1), 10, {}});
+    shared << Part{"xl/sharedStrings.xml", "<sst>",
+                   [](qint64) -> QByteArray { return QByteArray("<si><t>a</t></si>"); }, 5000000, "</sst>"};
+    QTest::newRow("five million shared strings") << shared << -1;
+    // Measured last: the memory a process once held mostly stays with it.
+    // A product list as large as the factories keep: 50,000 products of 14 columns.
+    QTest::newRow("50,000 products still read")
+        << workbookParts({nullptr,
+                          header,
+                          [](qint64 i) -> QByteArray {
+                              QByteArray row = "<row r=\"" + QByteArray::number(i + 2) + "\">";
+                              for (int c = 0; c < 14; ++c)
+                                  row +=
+                                      "<c t=\"inlineStr\"><is><t>P" + QByteArray::number(i) + "</t></is></c>";
+                              return row + "</row>";
+                          },
+                          50000,
+                          {}})
+        << 50000;
+}
+
+// Whatever a workbook unpacks to, reading it holds under 200 MB: one that would take more is
+// refused as too large, early, and a large real list still reads.
+void TestSheet::oversizedWorkbooksAreRefusedInBoundedMemory()
+{
+    QFETCH(QList<Part>, parts);
+    QFETCH(int, rows);
+    const QString path = m_dir.filePath(QStringLiteral("产品.xlsx"));
+    QFile::remove(path);
+    QVERIFY(writeZip(path, parts));
+    const bool measuring = peakmemory::reset() && peakmemory::megabytes();
+    const auto book = SheetReader::read(path);
+    const auto peak = peakmemory::megabytes();
+    if (rows >= 0) {
+        QVERIFY2(book.ok(), qPrintable(book.error()));
+        QCOMPARE(book.value().sheets.at(0).rows.size(), rows);
+    } else {
+        QVERIFY(!book.ok());
+        QVERIFY2(book.error().startsWith(QStringLiteral("表格过大")) && SheetReader::isTooLarge(book.error()),
+                 qPrintable(book.error()));
+        QVERIFY2(book.error().contains(QStringLiteral("产品.xlsx")), qPrintable(book.error()));
+    }
+    if (!measuring)
+        QSKIP("peak memory cannot be measured here");
+    QVERIFY2(*peak < 200, qPrintable(QStringLiteral("peak %1 MB").arg(*peak)));
 }
 
 QTEST_GUILESS_MAIN(TestSheet)
