@@ -3,8 +3,6 @@
 #include "entry/linecalculator.h"
 #include "store/sqlutil.h"
 
-#include <QSqlQuery>
-
 namespace lineprices
 {
 
