@@ -592,15 +592,14 @@ bool EntryPage::addPickedProduct(const QVariantMap &product)
     // to add a product, and overwriting the current line would lose the product it held.
     QVariantMap line = productpick::workingLine(product, m_psid, duplicate.value());
     line.insert(QStringLiteral("客户名称"), m_name);
-    const int row = m_lines->appendRow(line);
-    if (row < 0)
-        return false;
-    if (Status s = m_lines->submitRow(); !s) {
-        m_ctx.messenger().warn(s.error());
+    const auto id = m_service.addPickedLine(line);
+    if (!id) {
+        m_ctx.messenger().warn(id.error());
         return false;
     }
     m_productCodeEdit->clear();
-    m_grid->setCurrentCell(row, QStringLiteral("数量"));
+    reloadLines();
+    m_grid->setCurrentCell(m_lines->rowOfKey(id.value()), QStringLiteral("数量"));
     return true;
 }
 

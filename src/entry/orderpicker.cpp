@@ -1,5 +1,6 @@
 #include "entry/orderpicker.h"
 
+#include "entry/lineprices.h"
 #include "platform/sql/sqldialect.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -60,12 +61,20 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入订单产品"));
+    auto orderCustomer = sql::scalar(m_db, QStringLiteral("SELECT 客户名称 FROM ddM WHERE 单据编号 = :djno"),
+                                     {{QStringLiteral(":djno"), orderNo}});
+    if (!orderCustomer)
+        return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + orderCustomer.error());
+    const auto firstId = lineprices::nextLineId(m_db);
+    if (!firstId)
+        return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + firstId.error());
+    // The order line's prices come along: what was agreed on the order is what is delivered.
     QSqlQuery q(m_db);
     if (Status s = sql::exec(
             q,
-            QStringLiteral("INSERT INTO cust_sp (采购单号, 商品编号, 名称, 单位, 规格型号, 售价, 长, 宽, "
-                           "高, 参数1, 参数2, 数量, 单位数量, 客户名称, 备注, 单据编号, 订单行号, psid) "
-                           "SELECT dd.合同货号, dd.商品编号, dd.名称, dd.单位, dd.纸质, dd.售价, "
+            QStringLiteral("INSERT INTO cust_sp (采购单号, 商品编号, 名称, 单位, 规格型号, 售价, 平方价, "
+                           "长, 宽, 高, 参数1, 参数2, 数量, 单位数量, 客户名称, 备注, 单据编号, 订单行号, psid) "
+                           "SELECT dd.合同货号, dd.商品编号, dd.名称, dd.单位, dd.纸质, dd.售价, dd.平方价, "
                            "dd.长, dd.宽, dd.高, :cs1, :cs2, dd.数量, dd.进价, dd.客户名称, "
                            "dd.备注, dd.单据编号, dd.ID, :psid FROM dd WHERE dd.数量 > 0 AND "
                            "dd.单据编号 = :djno AND dd.选择 = 1 ORDER BY dd.ID"),
@@ -76,6 +85,8 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
         !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     const int added = q.numRowsAffected();
+    if (Status s = lineprices::settleNewLines(m_db, orderCustomer.value().toString(), firstId.value()); !s)
+        return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE ddd SET 选择 = 0")); !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     if (!tx.commit())

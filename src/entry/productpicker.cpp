@@ -1,5 +1,6 @@
 #include "entry/productpicker.h"
 
+#include "entry/lineprices.h"
 #include "platform/sql/sqldialect.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -44,30 +45,18 @@ Status ProductPicker::fillScratch(const QSqlDatabase &db, const QString &custome
     return applyCustomerPrices(db, customerName);
 }
 
-Status ProductPicker::repriceScratch(const QSqlDatabase &db, const QString &customerName)
-{
-    // With a code twice in sp the first product by 编号 gives the list price, as in the list.
-    if (Status s =
-            sql::run(db, QStringLiteral("UPDATE xzcp SET 客户名称 = NULL, 售价 = (SELECT sp.售价 FROM sp "
-                                        "WHERE sp.编号 = (SELECT MIN(s2.编号) FROM sp s2 WHERE "
-                                        "s2.商品编号 = xzcp.商品编号)) WHERE 客户名称 IS NOT NULL"));
-        !s)
-        return s;
-    return applyCustomerPrices(db, customerName);
-}
-
 Status ProductPicker::applyCustomerPrices(const QSqlDatabase &db, const QString &customerName)
 {
-    // The customer's price replaces the list price; with several price rows the first one counts.
-    return sql::run(
-        db,
-        QStringLiteral("UPDATE xzcp SET 客户名称 = :kmc, 售价 = (SELECT k.客户价格 FROM khdj k WHERE "
-                       "k.id = (SELECT MIN(k2.id) FROM khdj k2 WHERE k2.商品编号 = xzcp.商品编号 "
-                       "AND k2.客户名称 = :kmc2)) WHERE EXISTS (SELECT 1 FROM khdj k3 WHERE "
-                       "k3.商品编号 = xzcp.商品编号 AND k3.客户名称 = :kmc3)"),
-        {{QStringLiteral(":kmc"), customerName},
-         {QStringLiteral(":kmc2"), customerName},
-         {QStringLiteral(":kmc3"), customerName}});
+    // The list shows the price a line of the product takes (lineprices).
+    const auto customerPrice = [](const QString &mark) {
+        return lineprices::customerPriceSql(QStringLiteral("xzcp.商品编号"), mark);
+    };
+    return sql::run(db,
+                    QStringLiteral("UPDATE xzcp SET 客户名称 = :kmc, 售价 = %1 WHERE %2 IS NOT NULL")
+                        .arg(customerPrice(QStringLiteral(":kmc2")), customerPrice(QStringLiteral(":kmc3"))),
+                    {{QStringLiteral(":kmc"), customerName},
+                     {QStringLiteral(":kmc2"), customerName},
+                     {QStringLiteral(":kmc3"), customerName}});
 }
 
 Status ProductPicker::refill(const QString &customerName)
@@ -123,27 +112,29 @@ Status ProductPicker::tickAll(const QString &search, bool ticked)
     return sql::run(m_db, text, binds);
 }
 
-Result<int> ProductPicker::confirm(int psid, const QString &customerName, const QString &pricedFor)
+Result<int> ProductPicker::confirm(int psid, const QString &customerName)
 {
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入所选产品"));
-    if (pricedFor != customerName)
-        if (Status s = repriceScratch(m_db, customerName); !s)
-            return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
+    const auto firstId = lineprices::nextLineId(m_db);
+    if (!firstId)
+        return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + firstId.error());
     QSqlQuery q(m_db);
-    if (Status s = sql::exec(
-            q,
-            QStringLiteral("INSERT INTO cust_sp (商品编号, 名称, 规格型号, 单位, 售价, 备注, 客户名称, "
-                           "长, 宽, 高, 参数1, 参数2, 平方价, psid) "
-                           "SELECT xzcp.商品编号, xzcp.名称, xzcp.规格型号, xzcp.单位, xzcp.售价, "
-                           "xzcp.备注, :khmc, xzcp.长, xzcp.宽, xzcp.高, xzcp.参数1, xzcp.参数2, "
-                           "xzcp.纸板单价, :psid FROM xzcp WHERE xzcp.选择 = 1 "
-                           "ORDER BY xzcp.商品编号, xzcp.id"),
-            {{QStringLiteral(":khmc"), customerName}, {QStringLiteral(":psid"), psid}});
+    if (Status s =
+            sql::exec(q,
+                      QStringLiteral("INSERT INTO cust_sp (商品编号, 名称, 规格型号, 单位, 备注, 客户名称, "
+                                     "长, 宽, 高, 参数1, 参数2, psid) "
+                                     "SELECT xzcp.商品编号, xzcp.名称, xzcp.规格型号, xzcp.单位, "
+                                     "xzcp.备注, :khmc, xzcp.长, xzcp.宽, xzcp.高, xzcp.参数1, xzcp.参数2, "
+                                     ":psid FROM xzcp WHERE xzcp.选择 = 1 "
+                                     "ORDER BY xzcp.商品编号, xzcp.id"),
+                      {{QStringLiteral(":khmc"), customerName}, {QStringLiteral(":psid"), psid}});
         !s)
         return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
     const int added = q.numRowsAffected();
+    if (Status s = lineprices::settleNewLines(m_db, customerName, firstId.value()); !s)
+        return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE xzcp SET 选择 = 0")); !s)
         return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + s.error());
     if (!tx.commit())

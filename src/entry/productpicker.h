@@ -21,10 +21,6 @@ public:
     // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
     // show the customer's name. Runs inside the caller's transaction.
     static Status fillScratch(const QSqlDatabase &db, const QString &customerName);
-    // Puts the list prices back where a customer price stood and applies the customer's prices;
-    // ticks stay. Runs inside the caller's transaction.
-    static Status repriceScratch(const QSqlDatabase &db, const QString &customerName);
-
     // The SELECT of the list for a search text (all rows for an empty one), ordered by code.
     static QString listQuery(const QSqlDatabase &db, const QString &search, QVariantMap *binds);
 
@@ -37,10 +33,9 @@ public:
     // "全选" / "反选": ticks or unticks the rows the search text finds (all rows for an empty one).
     Status tickAll(const QString &search, bool ticked);
     // "确定&T": appends every ticked product, whatever the search shows, to the customer's working
-    // lines and unticks the list, in one transaction. `pricedFor` names the customer whose prices
-    // the list holds; when it is another one, the list takes this customer's prices first, so the
-    // lines never carry a price agreed with somebody else. Returns the number of lines added.
-    Result<int> confirm(int psid, const QString &customerName, const QString &pricedFor);
+    // lines and unticks the list, in one transaction. The lines take this customer's prices
+    // (lineprices), whoever the list was filled for. Returns the number of lines added.
+    Result<int> confirm(int psid, const QString &customerName);
 
 private:
     static Status applyCustomerPrices(const QSqlDatabase &db, const QString &customerName);

@@ -127,7 +127,7 @@ Status ProductPickerDialog::confirm()
     const Customer target = m_customerSource ? m_customerSource() : Customer{m_psid, m_customer};
     if (target.psid == 0 || target.name.isEmpty())
         return Status::failure(QStringLiteral("请先选择客户。"));
-    auto added = m_picker.confirm(target.psid, target.name, m_customer);
+    auto added = m_picker.confirm(target.psid, target.name);
     if (!added)
         return added.status();
     m_psid = target.psid;

@@ -1,6 +1,7 @@
 #include "entry/workinglinesservice.h"
 #include "platform/core/numbertext.h"
 
+#include "entry/lineprices.h"
 #include "entry/productpicker.h"
 #include "platform/core/capitals.h"
 #include "platform/core/rounding.h"
@@ -111,11 +112,10 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
         if (Status s = sql::exec(
                 insert,
                 SqlDialect::of(m_db).returning(
-                    QStringLiteral(
-                        "INSERT INTO cust_sp (psid, 客户名称, 商品编号, 名称, 规格型号, 单位, 售价, "
-                        "类别, 产地, 长, 宽, 高, 参数1, 参数2, 数量, 散数单价, 单位数量) "
-                        "VALUES (:psid, :kh, :bh, :mc, :gg, :dw, :sj, :lb, :cd, :c, :k, :g, "
-                        ":p1, :p2, 1, :ssdj, :dwsl)"),
+                    QStringLiteral("INSERT INTO cust_sp (psid, 客户名称, 商品编号, 名称, 规格型号, 单位, "
+                                   "类别, 产地, 长, 宽, 高, 参数1, 参数2, 数量, 散数单价, 单位数量) "
+                                   "VALUES (:psid, :kh, :bh, :mc, :gg, :dw, :lb, :cd, :c, :k, :g, "
+                                   ":p1, :p2, 1, :ssdj, :dwsl)"),
                     QStringLiteral("id")),
                 {{QStringLiteral(":psid"), psid},
                  {QStringLiteral(":kh"), customerName},
@@ -123,7 +123,6 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
                  {QStringLiteral(":mc"), p.value(QStringLiteral("名称"))},
                  {QStringLiteral(":gg"), p.value(QStringLiteral("规格型号"))},
                  {QStringLiteral(":dw"), p.value(QStringLiteral("单位"))},
-                 {QStringLiteral(":sj"), p.value(QStringLiteral("售价"))},
                  {QStringLiteral(":lb"), p.value(QStringLiteral("类别"))},
                  {QStringLiteral(":cd"), p.value(QStringLiteral("产地"))},
                  {QStringLiteral(":c"), p.value(QStringLiteral("长"))},
@@ -137,6 +136,8 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
             return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
         picked.kind = Picked::Kind::Added;
         picked.lineId = SqlDialect::of(m_db).insertedId(insert).toInt();
+        if (Status s = lineprices::settleNewLines(m_db, customerName, picked.lineId); !s)
+            return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
     } else if (found.size() > 1) {
         picked.kind = Picked::Kind::SeveralMatches;
     }
@@ -162,6 +163,27 @@ Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerN
 WorkingLinesService::WorkingLinesService(QSqlDatabase db)
     : m_db(db), m_lineWriter(std::move(db), QStringLiteral("cust_sp"), QStringLiteral("id"))
 {
+}
+
+Result<int> WorkingLinesService::addPickedLine(const QVariantMap &line)
+{
+    // The product's list price the pick copied gives way to the price every road takes.
+    QVariantMap fields = line;
+    fields.remove(QStringLiteral("售价"));
+    fields.remove(QStringLiteral("平方价"));
+    const QString customerName = fields.value(QStringLiteral("客户名称")).toString();
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(QStringLiteral("加入所选产品"));
+    auto stored = m_lineWriter.write(fields, true);
+    if (!stored)
+        return Status::failure(QStringLiteral("产品没有加入送货清单：") + stored.error());
+    const int id = stored.value().value(QStringLiteral("id")).toInt();
+    if (Status s = lineprices::settleNewLines(m_db, customerName, id); !s)
+        return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
+    if (!tx.commit())
+        return tx.failure(QStringLiteral("加入所选产品"));
+    return id;
 }
 
 Result<QVariantMap> WorkingLinesService::writeLine(const QVariantMap &fields, bool isNew)

@@ -35,6 +35,10 @@ public:
     // becomes a new line with 数量 1. Several matches are for the products window to settle.
     Result<Picked> pickByCode(int psid, const QString &customerName, const QString &code);
 
+    // A product picked in the products window becomes a new line of the customer named in `line`,
+    // priced as every added line is; returns its id.
+    Result<int> addPickedLine(const QVariantMap &line);
+
     // Stores a working line as the grid hands it over (its changed fields, or every filled field
     // of a new line), the values checked against the line's columns; returns the line as stored.
     Result<QVariantMap> writeLine(const QVariantMap &fields, bool isNew);

@@ -44,6 +44,31 @@ const QString AddTicked =
                    "SELECT 商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, :kh FROM sp WHERE 选择 = 1 "
                    "ORDER BY 商品编号, 编号");
 
+// Stock, prices and note lines find a product by its code, so a code two products share would
+// move both. The import skips such codes; a code typed in the window is refused, naming the
+// product that has it. Blanks around a code do not make it another one.
+Status checkCodeFree(const QSqlDatabase &db, const QVariantMap &stored)
+{
+    const QString code = stored.value(QStringLiteral("商品编号")).toString().trimmed();
+    if (code.isEmpty())
+        return Status::success();
+    auto other =
+        sql::rows(db,
+                  QStringLiteral("SELECT 名称 FROM sp WHERE (商品编号 = :code OR TRIM(商品编号) = :code2)"
+                                 " AND 编号 <> :id ORDER BY 编号") +
+                      SqlDialect::of(db).limit(1),
+                  {{QStringLiteral(":code"), code},
+                   {QStringLiteral(":code2"), code},
+                   {QStringLiteral(":id"), stored.value(QStringLiteral("编号"))}});
+    if (!other)
+        return other.status();
+    if (other.value().isEmpty())
+        return Status::success();
+    const QString name = other.value().first().value(QStringLiteral("名称")).toString().trimmed();
+    return Status::failure(QStringLiteral("商品编号“%1”已经是商品“%2”的编号，不能重复。")
+                               .arg(code, name.isEmpty() ? QStringLiteral("（无名称）") : name));
+}
+
 } // namespace
 
 QStringList ProductService::listColumns()
@@ -92,8 +117,12 @@ Status ProductService::save(const QList<Change> &changes)
         QVariantMap fields = change.fields;
         if (change.id != 0)
             fields.insert(QStringLiteral("编号"), change.id);
-        if (auto stored = m_products.write(fields, change.id == 0); !stored)
+        auto stored = m_products.write(fields, change.id == 0);
+        if (!stored)
             return rolledBack(what, stored.status());
+        if (change.fields.contains(QStringLiteral("商品编号")))
+            if (Status s = checkCodeFree(m_db, stored.value()); !s)
+                return rolledBack(what, s);
     }
     if (!tx.commit())
         return rolledBack(what, Status::failure(tx.error()));

@@ -24,6 +24,16 @@ const QString NotFound = QStringLiteral("找不到订单“%1”。");
 const QString ApprovedNoDelete = QStringLiteral("订单已审核，要管理员才可以删除！");
 const QString ApprovedNoLines = QStringLiteral("订单已审核，不能再增加商品!");
 
+// An order says what the customer wants delivered; goods coming back are a negative line of a
+// delivery note, never a negative order, which would lower the ordered total and the amount.
+Status checkOrderedQuantity(const QVariant &quantity)
+{
+    if (!quantity.isNull() && sql::num(quantity) < 0)
+        return Status::failure(
+            QStringLiteral("订单数量不能是负数（%1），退货请开在送货单上。").arg(quantity.toString()));
+    return Status::success();
+}
+
 bool allDigits(const QString &text)
 {
     if (text.isEmpty())
@@ -423,6 +433,8 @@ Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap val
     if (!checked)
         return checked.status();
     values = checked.value();
+    if (Status s = checkOrderedQuantity(values.value(QStringLiteral("数量"))); !s)
+        return s;
     auto h = header(number);
     if (!h)
         return h.status();
@@ -442,6 +454,8 @@ Status CustomerOrderService::updateLine(const QString &number, int lineId, const
     if (!checked)
         return checked.status();
     const QVariantMap &changes = checked.value();
+    if (Status s = checkOrderedQuantity(changes.value(QStringLiteral("数量"))); !s)
+        return s;
     auto h = header(number);
     if (!h)
         return h.status();
@@ -587,6 +601,10 @@ Result<int> CustomerOrderService::importLines(const QString &number, const Sheet
                 return rolledBack(what, badCell(r, col));
             if (col == QStringLiteral("数量") && *v == 0)
                 continue;
+            if (col == QStringLiteral("数量"))
+                if (Status s = checkOrderedQuantity(*v); !s)
+                    return rolledBack(
+                        what, Status::failure(QStringLiteral("第%1行：%2").arg(r + 2).arg(s.error())));
             l.insert(QString::fromUtf16(n.lineColumn), *v);
         }
         if (Status s = recompute(l, h.value().customer); !s)

@@ -10,8 +10,8 @@ struct StockInBook {
     QString counterColumn; // djno column holding the sequence
     QString monthColumn;   // djno column holding the month the sequence counts in
     QString supplierColumn = QStringLiteral("供应商");
-    QString prefix = QStringLiteral("JH");
-    QString chooserMode; // "jh" / "cg"
+    QString prefix = QStringLiteral("JH"); // "JH" / "CG"; every prefix a book ever had has two letters
+    QString chooserMode;                   // "jh" / "cg"
     QString savedMessage = QStringLiteral("进货资料已经保存！");
     QString copiedMessage;
     bool postable = false;

@@ -51,6 +51,16 @@ double StockInService::lineAmount(const QVariant &quantity, const QVariant &pric
     return base * sql::num(discount) / 100.0;
 }
 
+namespace
+{
+
+// Newest last: by the month and sequence after the prefix, so that purchase orders numbered
+// "JH…" before they took "CG" sort among the new ones by their date instead of after them all.
+const QString ByNumber = QStringLiteral("SUBSTR(单据编号, 3), 单据编号");
+const QString NewestFirst = QStringLiteral("SUBSTR(单据编号, 3) DESC, 单据编号 DESC");
+
+} // namespace
+
 QString StockInService::searchSql(const QString &text, QVariantMap *binds) const
 {
     const QString key = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
@@ -59,13 +69,15 @@ QString StockInService::searchSql(const QString &text, QVariantMap *binds) const
     return QStringLiteral("SELECT 单据编号, 日期, 供应商, 仓库名称, 工号, 状态 FROM %1"
                           " WHERE 日期 LIKE :rq OR 单据编号 LIKE :djbh OR 供应商 LIKE :gys "
                           "OR 仓库名称 LIKE :ckmc OR 工号 LIKE :gh OR COALESCE(状态, '') LIKE :zt "
-                          "ORDER BY 单据编号")
-        .arg(m_book.headerTable);
+                          "ORDER BY %2")
+        .arg(m_book.headerTable, ByNumber);
 }
 
 Result<QString> StockInService::latestNumber() const
 {
-    auto latest = sql::scalar(db(), QStringLiteral("SELECT MAX(单据编号) FROM %1").arg(m_book.headerTable));
+    auto latest = sql::scalar(
+        db(), QStringLiteral("SELECT 单据编号 FROM %1 ORDER BY %2").arg(m_book.headerTable, NewestFirst) +
+                  SqlDialect::of(db()).limit(1));
     if (!latest)
         return latest.status();
     return latest.value().toString();

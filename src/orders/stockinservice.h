@@ -21,7 +21,7 @@ public:
 
     const StockInBook &book() const { return m_book; }
 
-    // "JH" + yyyymm + sequence, four digits at least and more past 9999.
+    // The prefix ("JH", "CG") + yyyymm + sequence, four digits at least and more past 9999.
     static QString formatNumber(const QString &prefix, const QDate &month, int sequence);
     // 金额 = 进价 × 数量 × 折扣 ÷ 100, or 进价 × 数量 without a discount; empty numbers count as 0.
     static double lineAmount(const QVariant &quantity, const QVariant &price, const QVariant &discount);

@@ -294,13 +294,16 @@ void CompanySettingsDialog::removeLogo()
 bool CompanySettingsDialog::confirm()
 {
     m_lists->save();
-    if (Status s = SettingsStore(m_ctx.db()).save(m_binder->changes(), m_ctx.today()); !s) {
+    const QVariantMap changes = m_binder->changes();
+    if (Status s = SettingsStore(m_ctx.db()).save(changes, m_ctx.today()); !s) {
         m_ctx.messenger().warn(s.error());
         return false;
     }
     m_binder->markSaved();
     m_ctx.messenger().inform(QStringLiteral("资料已经保存!"));
     Q_EMIT settingsSaved();
+    if (changes.contains(QStringLiteral("月天格式")) || changes.contains(QStringLiteral("自定格式")))
+        Q_EMIT numberingSaved();
     return true;
 }
 

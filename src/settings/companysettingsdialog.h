@@ -36,6 +36,8 @@ public:
 Q_SIGNALS:
     // The settings record was stored: switches the main window follows apply again.
     void settingsSaved();
+    // The numbering rule or its custom prefix changed: the shown note number is out of date.
+    void numberingSaved();
 
 protected:
     void showEvent(QShowEvent *event) override;

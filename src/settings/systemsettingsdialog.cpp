@@ -216,6 +216,7 @@ bool SystemSettingsDialog::confirm()
     }
     m_binder->markSaved();
     Q_EMIT settingsSaved(m_background->text());
+    Q_EMIT numberingSaved();
     m_ctx.messenger().inform(QStringLiteral("设置已保存！"));
     return true;
 }

@@ -34,6 +34,9 @@ public:
 Q_SIGNALS:
     // Stored; `background` is the picture file the main window shows now (empty: none chosen).
     void settingsSaved(const QString &background);
+    // The numbering rule, its prefix and the period key were stored: the shown note number is
+    // out of date.
+    void numberingSaved();
 
 protected:
     void showEvent(QShowEvent *event) override;

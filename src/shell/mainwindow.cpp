@@ -663,14 +663,20 @@ void MainWindow::activate()
 
 void MainWindow::showNextNumber()
 {
+    if (refreshNoteNumber())
+        m_entry->focusNoteNumber();
+}
+
+bool MainWindow::refreshNoteNumber()
+{
     const auto next = NoteNumbering(m_ctx).settleNext();
     if (!next) {
         m_ctx.messenger().warn(next.error());
-        return;
+        return false;
     }
     if (next.value())
         m_entry->setNoteNumber(*next.value());
-    m_entry->focusNoteNumber();
+    return true;
 }
 
 void MainWindow::issueNote(IssueMode mode)
@@ -887,6 +893,8 @@ void MainWindow::openCompanySettings()
                 details->setVisible(show);
             m_records->setCustomerColumnsVisible(show);
         });
+        connect(m_companySettings, &CompanySettingsDialog::numberingSaved, this,
+                &MainWindow::refreshNoteNumber);
     }
     m_companySettings->exec();
 }
@@ -898,6 +906,8 @@ void MainWindow::openSystemSettings(const QString &refusal)
     if (!m_systemSettings) {
         m_systemSettings = new SystemSettingsDialog(m_ctx, TemplateDesigner::storedOpener(m_ctx), this);
         connect(m_systemSettings, &SystemSettingsDialog::settingsSaved, this, &MainWindow::applyBackground);
+        connect(m_systemSettings, &SystemSettingsDialog::numberingSaved, this,
+                &MainWindow::refreshNoteNumber);
     }
     m_systemSettings->show();
     m_systemSettings->raise();

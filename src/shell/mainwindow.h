@@ -76,6 +76,8 @@ public:
     void issueNote(IssueMode mode);
     // Shows the next note number on the entry tab.
     void showNextNumber();
+    // The same without moving the focus, for a settings window in front; false when it failed.
+    bool refreshNoteNumber();
     // The user guide window of 帮助.
     void showHelp();
 

@@ -54,7 +54,7 @@ void TestEntryRollback::productPickerConfirm()
     const QString before = fault::snapshot(t.db(), tables);
     // The lines go in first; clearing the ticks afterwards fails.
     fault::refuse(t.db(), QStringLiteral("xzcp"), QStringLiteral("UPDATE"));
-    const Result<int> added = picker.confirm(psid, Customer, Customer);
+    const Result<int> added = picker.confirm(psid, Customer);
     expectFailure(added.status(), QStringLiteral("所选产品没有加入送货清单"));
     QCOMPARE(fault::snapshot(t.db(), tables), before);
 }

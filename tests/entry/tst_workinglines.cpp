@@ -1,6 +1,7 @@
 #include "entry/orderpicker.h"
 #include "entry/productpicker.h"
 #include "entry/workinglinesservice.h"
+#include "masterdata/productpick.h"
 #include "support/builders.h"
 #include "support/faults.h"
 #include "support/rowtext.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void pickByCode();
     void pickByCodeTakesCustomerPrice();
     void pickerTicksSearchThenConfirms();
+    void everyRoadPricesTheLine_data();
+    void everyRoadPricesTheLine();
     void orderPickingProposesOrderedQuantity();
     void approvedOrderLinesAreNotDeleted();
     void totalCapitalsAndOwedAmount();
@@ -146,7 +149,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzcp WHERE 选择 = 1")).toInt(), 2);
     QVERIFY(t.value(QStringLiteral("SELECT 选择 FROM xzcp WHERE 商品编号 = 'P002'")).toInt() == 0);
 
-    auto added = picker.confirm(psid, Customer, Customer);
+    auto added = picker.confirm(psid, Customer);
     QVERIFY2(added.ok(), qPrintable(added.error()));
     QCOMPARE(added.value(), 2);
     QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 商品编号 FROM cust_sp ORDER BY id")),
@@ -168,7 +171,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     const int other = build::customer(t.db(), QStringLiteral("乙"));
     price(t, QStringLiteral("P001"), QStringLiteral("乙"), 4.2);
     QVERIFY(picker.tickAll({}, true).ok());
-    auto forOther = picker.confirm(other, QStringLiteral("乙"), Customer);
+    auto forOther = picker.confirm(other, QStringLiteral("乙"));
     QVERIFY2(forOther.ok(), qPrintable(forOther.error()));
     QCOMPARE(rowText(t.db(),
                      QStringLiteral(
@@ -176,6 +179,80 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
                          .arg(other),
                      QStringLiteral("=")),
              QStringLiteral("B100=1.5,P001=4.2,P002=3.0"));
+}
+
+void TestWorkingLines::everyRoadPricesTheLine_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QVariant>("customerPrice"); // 甲's price row for X1; invalid: none
+    QTest::addColumn<QString>("expected");       // 售价|平方价|数量|金额 of the new line
+    const QVariant none;
+    const QVariant remembered(3.6);
+    QTest::newRow("code field, list price") << "code" << none << "4.0|1.5|1.0|1.5";
+    QTest::newRow("code field, customer's price") << "code" << remembered << "3.6|1.5|1.0|1.5";
+    QTest::newRow("code field, customer's empty price")
+        << "code" << QVariant(QMetaType(QMetaType::Double)) << "4.0|1.5|1.0|1.5";
+    QTest::newRow("picker, list price") << "picker" << none << "4.0|1.5|NULL|NULL";
+    QTest::newRow("picker, customer's price") << "picker" << remembered << "3.6|1.5|NULL|NULL";
+    QTest::newRow("products window, list price") << "products" << none << "4.0|1.5|NULL|NULL";
+    QTest::newRow("products window, customer's price") << "products" << remembered << "3.6|1.5|NULL|NULL";
+    QTest::newRow("order line with its prices") << "order" << remembered << "3.5|2.0|10.0|20.0";
+    QTest::newRow("order line without prices") << "bare order" << remembered << "3.6|1.5|10.0|15.0";
+}
+
+// The code field, the picker, the products window and the customer's orders all price a new line
+// alike: the customer's remembered price, else the product's, and the product's 单价; an order
+// line's own prices stay. A line with a quantity gets its amount at once.
+void TestWorkingLines::everyRoadPricesTheLine()
+{
+    QFETCH(QString, road);
+    QFETCH(QVariant, customerPrice);
+    QFETCH(QString, expected);
+    TestDb t;
+    QVERIFY(t.ok());
+    const QVariantMap product{{col(u"商品编号"), QStringLiteral("X1")},
+                              {col(u"名称"), QStringLiteral("隔板")},
+                              {col(u"售价"), 4.0},
+                              {col(u"纸板单价"), 1.5}};
+    build::product(t.db(), QStringLiteral("X1"), product);
+    const int psid = build::customer(t.db(), Customer);
+    if (customerPrice.isValid())
+        build::row(t.db(), QStringLiteral("khdj"),
+                   {{col(u"商品编号"), QStringLiteral("X1")},
+                    {col(u"客户名称"), Customer},
+                    {col(u"客户价格"), customerPrice}});
+    // An earlier line the clerk priced by hand is no new line: nothing touches it.
+    build::workingLine(t.db(), psid, Customer,
+                       {{col(u"商品编号"), QStringLiteral("X1")}, {col(u"平方价"), 9.9}});
+
+    if (road == "code") {
+        auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("X1"));
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+    } else if (road == "picker") {
+        ProductPicker picker(t.db());
+        QVERIFY(picker.refill(Customer).ok());
+        QVERIFY(picker.tickAll({}, true).ok());
+        auto added = picker.confirm(psid, Customer);
+        QVERIFY2(added.ok(), qPrintable(added.error()));
+    } else if (road == "products") {
+        QVariantMap line = productpick::workingLine(product, psid, false);
+        line.insert(col(u"客户名称"), Customer);
+        auto id = WorkingLinesService(t.db()).addPickedLine(line);
+        QVERIFY2(id.ok(), qPrintable(id.error()));
+    } else {
+        build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), "D1"}, {col(u"客户名称"), Customer}});
+        QVariantMap orderLine{
+            {col(u"单据编号"), "D1"}, {col(u"商品编号"), "X1"}, {col(u"数量"), 10.0}, {col(u"选择"), 1}};
+        if (road == "order") {
+            orderLine.insert(col(u"售价"), 3.5);
+            orderLine.insert(col(u"平方价"), 2.0);
+        }
+        build::row(t.db(), QStringLiteral("ddd"), orderLine);
+        auto added = OrderPicker(t.db()).confirm(psid, QStringLiteral("D1"));
+        QVERIFY2(added.ok(), qPrintable(added.error()));
+    }
+    QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 售价, 平方价, 数量, 金额 FROM cust_sp ORDER BY id")),
+             QStringLiteral("NULL|9.9|NULL|NULL,") + expected);
 }
 
 void TestWorkingLines::orderPickingProposesOrderedQuantity()

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void listAndSearch();
     void addEditSaveInOneTransaction();
     void refusedSaveKeepsEverything();
+    void codeOfAnotherProductIsRefused_data();
+    void codeOfAnotherProductIsRefused();
     void deleteOneAndAll();
     void pictureAndMemoStoredOnSave();
     void pricesOfTheCurrentProduct();
@@ -176,6 +178,55 @@ void TestProductsWindow::refusedSaveKeepsEverything()
     fault::allow(f.t.db());
     QVERIFY(f.window.saveProducts().ok());
     QCOMPARE(f.t.count(QStringLiteral("sp")), 4);
+}
+
+void TestProductsWindow::codeOfAnotherProductIsRefused_data()
+{
+    QTest::addColumn<QString>("edited"); // an existing product, or empty for a new one
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("new product") << ""
+                                 << "A100"
+                                 << "纸箱";
+    QTest::newRow("code changed") << "C300"
+                                  << "B200"
+                                  << "彩盒";
+    QTest::newRow("blanks around") << ""
+                                   << " A100 "
+                                   << "纸箱";
+    QTest::newRow("two new ones alike") << ""
+                                        << "D400"
+                                        << "新盒";
+}
+
+// Stock and prices follow a product by its code: a code another product has is refused with that
+// product's name, and nothing of the save is kept.
+void TestProductsWindow::codeOfAnotherProductIsRefused()
+{
+    QFETCH(QString, edited);
+    QFETCH(QString, typed);
+    QFETCH(QString, owner);
+    Fixture f;
+    if (QTest::currentDataTag() == QByteArray("two new ones alike")) {
+        f.window.addProduct();
+        const int first = f.model()->rowCount() - 1;
+        QVERIFY(f.model()->setValue(first, col(u"商品编号"), typed).ok());
+        QVERIFY(f.model()->setValue(first, col(u"名称"), owner).ok());
+    }
+    f.window.editProduct();
+    if (edited.isEmpty())
+        f.window.addProduct();
+    const int row = edited.isEmpty() ? f.model()->rowCount() - 1 : f.rowOf(edited);
+    QVERIFY(f.model()->setValue(row, col(u"商品编号"), typed).ok());
+    const QString before = fault::snapshot(f.t.db(), {QStringLiteral("sp")});
+
+    f.window.findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    const QString message = f.t.messages().lastText();
+    QVERIFY2(message.contains(QStringLiteral("“%1”").arg(typed.trimmed())) &&
+                 message.contains(QStringLiteral("商品“%1”").arg(owner)),
+             qPrintable(message));
+    QCOMPARE(fault::snapshot(f.t.db(), {QStringLiteral("sp")}), before);
+    QVERIFY(f.model()->hasPendingChanges());
 }
 
 void TestProductsWindow::deleteOneAndAll()

@@ -3,6 +3,7 @@
 #include "store/rights.h"
 #include "support/builders.h"
 #include "support/faults.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QSqlError>
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void lineAmountsFollowTheRules();
     void remainingOnlyFilter();
     void importAddsAllOrNothing();
+    void negativeQuantityIsRefused_data();
+    void negativeQuantityIsRefused();
 };
 
 void TestCustomerOrderService::numbering_data()
@@ -398,6 +401,44 @@ void TestCustomerOrderService::importAddsAllOrNothing()
     QCOMPARE(t.value(QStringLiteral("SELECT 售价 FROM ddd WHERE 合同货号 = 'HT-1'")).toDouble(), 3.5);
     QVERIFY(t.value(QStringLiteral("SELECT 数量 FROM ddd WHERE 合同货号 = 'HT-2'")).isNull());
     QVERIFY(t.value(QStringLiteral("SELECT 名称 FROM ddd WHERE 合同货号 = 'HT-2'")).isNull());
+}
+
+void TestCustomerOrderService::negativeQuantityIsRefused_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("new line") << "add";
+    QTest::newRow("changed line") << "update";
+    QTest::newRow("sheet row") << "import";
+}
+
+// Goods coming back go on a delivery note: every road into an order refuses a negative quantity
+// and stores nothing of it, while a plain quantity still goes in.
+void TestCustomerOrderService::negativeQuantityIsRefused()
+{
+    QFETCH(QString, road);
+    TestDb t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    const QString no = QStringLiteral("KH2024030001");
+    build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), no}, {col(u"客户名称"), "客户甲"}});
+    const int id = build::row(t.db(), QStringLiteral("ddd"),
+                              {{col(u"单据编号"), no}, {col(u"数量"), 3.0}, {col(u"平方价"), 2.5}});
+    CustomerOrderService service(t.ctx());
+    const auto put = [&](const QString &quantity) -> Status {
+        if (road == "add")
+            return service.addLine(no, {{col(u"数量"), quantity.toDouble()}, {col(u"平方价"), 2.5}}).status();
+        if (road == "update")
+            return service.updateLine(no, id, {{col(u"数量"), quantity.toDouble()}});
+        const Sheet sheet{QStringLiteral("订单"), {col(u"商品编号"), col(u"数量")}, {{"X", quantity}}};
+        return service.importLines(no, sheet).status();
+    };
+
+    const Status refused = put(QStringLiteral("-5"));
+    QVERIFY(!refused.ok());
+    QVERIFY2(refused.error().contains(QStringLiteral("订单数量不能是负数")), qPrintable(refused.error()));
+    QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 数量 FROM ddd ORDER BY ID")), QStringLiteral("3.0"));
+    const Status taken = put(QStringLiteral("5"));
+    QVERIFY2(taken.ok(), qPrintable(taken.error()));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE 数量 = 5")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCustomerOrderService)

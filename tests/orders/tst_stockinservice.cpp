@@ -3,6 +3,7 @@
 #include "support/faults.h"
 #include "support/testdb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestStockInService : public QObject
@@ -79,19 +80,42 @@ void TestStockInService::numberFormat()
     QCOMPARE(StockInService::formatNumber("JH", QDate(2010, 2, 17), sequence), number);
 }
 
+// Purchase orders number under CG from their own counter, so a purchase order and a stock-in
+// note never share a number on paper. Orders stored under JH before stay valid: they are found,
+// copied and listed by their month, and the CG numbers go on from the counter they left.
 void TestStockInService::purchaseOrderKeepsItsOwnSequence()
 {
     TestDb t;
     StockInService stockIn(t.ctx(), StockInBook::stockIn());
     StockInService orders(t.ctx(), StockInBook::purchaseOrder());
+    QVERIFY(t.exec("INSERT INTO cgM (单据编号, 日期) VALUES ('JH2024020005', '2024-02-20')"));
+    QVERIFY(t.exec("INSERT INTO cgM (单据编号, 日期) VALUES ('JH2024030009', '2024-03-01')"));
+    QVERIFY(t.exec("UPDATE djno SET 采购单号 = 9, 采购单日期 = '202403'"));
+    line(t, "cgd", "JH2024030009", "P1", {{"数量", 4.0}});
     QVERIFY(stockIn.createNote().ok());
-    QVERIFY(stockIn.createNote().ok());
-    QCOMPARE(orders.createNote().value(), QString("JH2024030001"));
-    QCOMPARE(stockIn.createNote().value(), QString("JH2024030003"));
-    // A stock-in number past 9999 does not lift the purchase orders either.
-    t.exec("INSERT INTO purM (单据编号) VALUES ('JH20240310000')");
-    QCOMPARE(orders.createNote().value(), QString("JH2024030002"));
+    QCOMPARE(orders.createNote().value(), QString("CG2024030010"));
+    QCOMPARE(stockIn.createNote().value(), QString("JH2024030002"));
+    // A counter put back by hand, or a stock-in number past 9999, lifts nothing across books.
+    QVERIFY(t.exec("UPDATE djno SET 采购单号 = 0"));
+    QVERIFY(t.exec("INSERT INTO purM (单据编号) VALUES ('JH20240310000')"));
+    QCOMPARE(orders.createNote().value(), QString("CG2024030011"));
     QCOMPARE(stockIn.createNote().value(), QString("JH20240310001"));
+
+    QVERIFY(orders.header("JH2024030009").ok());
+    QCOMPARE(orders.copyNote("JH2024030009").value(), QString("CG2024030012"));
+    QCOMPARE(t.value("SELECT 数量 FROM cgd WHERE 单据编号 = 'CG2024030012'").toDouble(), 4.0);
+    QCOMPARE(orders.latestNumber().value(), QString("CG2024030012"));
+    QVariantMap binds;
+    QSqlQuery list(t.db());
+    QVERIFY(list.prepare(orders.searchSql({}, &binds)));
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        list.bindValue(it.key(), it.value());
+    QVERIFY(list.exec());
+    QStringList listed;
+    while (list.next())
+        listed << list.value(0).toString();
+    QCOMPARE(listed,
+             QStringList({"JH2024020005", "JH2024030009", "CG2024030010", "CG2024030011", "CG2024030012"}));
 }
 
 void TestStockInService::lineAmount_data()

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -19,6 +21,8 @@ class TestSettingsOpeners : public QObject
 private Q_SLOTS:
     void customerDetailsFollowAtOnce();
     void backgroundFollowsAtOnce();
+    void numberingRuleShowsAtOnce_data();
+    void numberingRuleShowsAtOnce();
 };
 
 // 系统设置&S opens the company window; after 确定&T the customer details follow 是否显示客户
@@ -62,6 +66,41 @@ void TestSettingsOpeners::backgroundFollowsAtOnce()
     form->clearBackground();
     QVERIFY(form->confirm());
     QVERIFY(main.findChild<QWidget *>("TabSheet4")->styleSheet().isEmpty());
+}
+
+void TestSettingsOpeners::numberingRuleShowsAtOnce_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("系统设置 (TxtszForm)") << "Label44";
+    QTest::newRow("系统设置&S (Txhdwform)") << "BitBtn21";
+}
+
+// A rule saved in either settings window is the number the entry tab shows at once, so the first
+// number of the new rule is the one the next note takes.
+void TestSettingsOpeners::numberingRuleShowsAtOnce()
+{
+    QFETCH(QString, opener);
+    TestDb t;
+    MainWindow main(t.ctx());
+    main.startSession();
+    main.show();
+    QVERIFY(!main.entryPage()->noteNumber().startsWith("HD"));
+    const auto choose = [](QWidget *form) {
+        QVERIFY(form);
+        form->findChild<QRadioButton *>("rule2")->click();
+        auto *prefix = form->findChild<QLineEdit *>("自定格式");
+        prefix->clear();
+        QTest::keyClicks(prefix, "HD");
+        form->findChild<QPushButton *>("okButton")->click();
+    };
+    if (opener == "BitBtn21") {
+        QTimer::singleShot(0, [&] { choose(QApplication::activeModalWidget()); });
+        main.findChild<QToolButton *>(opener)->click();
+    } else {
+        QTest::mouseClick(main.findChild<QWidget *>(opener), Qt::LeftButton);
+        choose(main.findChild<SystemSettingsDialog *>());
+    }
+    QCOMPARE(main.entryPage()->noteNumber(), QStringLiteral("HD0001"));
 }
 
 QTEST_MAIN(TestSettingsOpeners)
