@@ -72,12 +72,13 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
     QSqlQuery q(m_db);
     if (Status s = sql::exec(
             q,
-            QStringLiteral("INSERT INTO cust_sp (采购单号, 商品编号, 名称, 单位, 规格型号, 售价, 平方价, "
-                           "长, 宽, 高, 参数1, 参数2, 数量, 单位数量, 客户名称, 备注, 单据编号, 订单行号, psid) "
-                           "SELECT dd.合同货号, dd.商品编号, dd.名称, dd.单位, dd.纸质, dd.售价, dd.平方价, "
-                           "dd.长, dd.宽, dd.高, :cs1, :cs2, dd.数量, dd.进价, dd.客户名称, "
-                           "dd.备注, dd.单据编号, dd.ID, :psid FROM dd WHERE dd.数量 > 0 AND "
-                           "dd.单据编号 = :djno AND dd.选择 = 1 ORDER BY dd.ID"),
+            QStringLiteral(
+                "INSERT INTO cust_sp (采购单号, 商品编号, 名称, 单位, 规格型号, 售价, 平方价, "
+                "长, 宽, 高, 参数1, 参数2, 数量, 单位数量, 客户名称, 备注, 单据编号, 订单行号, psid) "
+                "SELECT dd.合同货号, dd.商品编号, dd.名称, dd.单位, dd.纸质, dd.售价, dd.平方价, "
+                "dd.长, dd.宽, dd.高, :cs1, :cs2, dd.数量, dd.进价, dd.客户名称, "
+                "dd.备注, dd.单据编号, dd.ID, :psid FROM dd WHERE dd.数量 > 0 AND "
+                "dd.单据编号 = :djno AND dd.选择 = 1 ORDER BY dd.ID"),
             {{QStringLiteral(":cs1"), cs1},
              {QStringLiteral(":cs2"), cs2},
              {QStringLiteral(":psid"), psid},
