@@ -237,6 +237,9 @@ void TestCustomerOrderWindow::approvedOrderPutsTheStoredValueBack()
     QCOMPARE(w.lines()->value(0, col(u"数量")).toDouble(), 50.0);
     QVERIFY(w.lines()->dirtyRow() < 0);
     QCOMPARE(f.t.value(QStringLiteral("SELECT SUM(数量) FROM ddd")).toDouble(), 100.0);
+    // Nothing is left to correct on the first line: the user stays where they went.
+    QTest::qWait(20);
+    QCOMPARE(grid->currentRow(), 1);
 }
 
 QTEST_MAIN(TestCustomerOrderWindow)

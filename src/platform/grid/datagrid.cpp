@@ -411,12 +411,14 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
             Q_EMIT rowLeft(previous.row());
             auto *rows = qobject_cast<SqlRowModel *>(model());
             if (rows && rows->isDirty(previous.row()) && !leaveDirtyRow(*rows)) {
-                // The message has been shown; take the user back to the row to correct it.
+                // The message has been shown; take the user back to the row to correct it, unless
+                // its owner has put the row back as stored meanwhile (nothing is left to correct).
                 const QPersistentModelIndex back(previous);
                 QMetaObject::invokeMethod(
                     this,
                     [this, back] {
-                        if (!back.isValid())
+                        auto *rows = qobject_cast<SqlRowModel *>(model());
+                        if (!back.isValid() || !rows || !rows->isDirty(back.row()))
                             return;
                         m_returning = true;
                         setCurrentIndex(back);
