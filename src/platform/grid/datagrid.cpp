@@ -417,8 +417,8 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
                 QMetaObject::invokeMethod(
                     this,
                     [this, back] {
-                        auto *rows = qobject_cast<SqlRowModel *>(model());
-                        if (!back.isValid() || !rows || !rows->isDirty(back.row()))
+                        const auto *edited = qobject_cast<SqlRowModel *>(model());
+                        if (!back.isValid() || !edited || !edited->isDirty(back.row()))
                             return;
                         m_returning = true;
                         setCurrentIndex(back);
