@@ -75,14 +75,15 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     }
     m_grid->setColumns(columns);
     m_grid->setReadOnlyGrid(true);
+    // A name another customer has is refused for good; leaving the row offers to drop it.
+    m_grid->setOfferToDropRefusedRow(true);
     layout->addWidget(m_grid, 1);
 
     connect(m_searchEdit, &QLineEdit::textChanged, this, &CustomerListWindow::search);
     connect(edit, &QPushButton::clicked, this, &CustomerListWindow::editCustomers);
+    // The grid shows a refused row itself.
     connect(save, &QPushButton::clicked, this, [this] {
-        if (Status s = saveCustomers(); !s)
-            m_ctx.messenger().warn(s.error());
-        else
+        if (saveCustomers().ok())
             m_ctx.messenger().inform(QStringLiteral("资料已保存!"));
     });
     connect(exportButton, &QPushButton::clicked, this, &CustomerListWindow::exportCustomers);
@@ -105,6 +106,9 @@ Status CustomerListWindow::reload()
 
 void CustomerListWindow::search(const QString &)
 {
+    // A refused row has been shown by the grid; the list stays as it is until the row is settled.
+    if (!m_model->submitRow().ok())
+        return;
     if (Status s = reload(); !s)
         m_ctx.messenger().warn(s.error());
 }
@@ -139,11 +143,14 @@ void CustomerListWindow::showEvent(QShowEvent *event)
 
 bool CustomerListWindow::settlePending()
 {
+    m_grid->commitOpenEditor();
     if (m_model->dirtyRow() < 0)
         return true;
-    if (Status s = saveCustomers(); !s) {
-        m_ctx.messenger().warn(s.error());
-        return false;
-    }
-    return true;
+    return askToSave(
+        m_ctx.messenger(), QStringLiteral("客户资料已修改，是否保存？"),
+        [this] { return saveCustomers().ok(); },
+        [this] {
+            m_model->revertRow();
+            m_grid->setReadOnlyGrid(true);
+        });
 }

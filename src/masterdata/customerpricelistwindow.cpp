@@ -89,6 +89,10 @@ CustomerPriceListWindow::CustomerPriceListWindow(AppContext &ctx, QWidget *paren
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
 
+    // The selected node is the chosen customer however it became selected (mouse, arrow keys, a
+    // drop); a click on it again lists its products again after a search listed several customers.
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *current) { clickCustomer(current); });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { clickCustomer(item); });
     connect(m_tree, &CustomerTreeWidget::nodeDropped, this,
             [this](QTreeWidgetItem *dragged, QTreeWidgetItem *target) {
@@ -128,15 +132,22 @@ Status CustomerPriceListWindow::prepare()
         return loaded.status();
     m_tree->fill(loaded.value());
     m_tree->setFocus();
-    m_tree->selectFirstLeaf();
+    {
+        const QSignalBlocker block(m_tree);
+        m_tree->selectFirstLeaf();
+    }
     const QTreeWidgetItem *current = m_tree->currentItem();
-    return list(CustomerPriceService::byNameQuery(), current ? current->text(0) : QString());
+    if (current)
+        m_customerName = current->text(0);
+    return list(CustomerPriceService::byNameQuery(), m_customerName);
 }
 
 void CustomerPriceListWindow::clickCustomer(QTreeWidgetItem *item)
 {
-    if (!item)
+    if (!item) {
+        m_customerName.clear();
         return;
+    }
     m_customerName = item->text(0);
     if (Status s = list(CustomerPriceService::byNameQuery(), m_customerName); !s)
         m_ctx.messenger().warn(s.error());
@@ -150,8 +161,13 @@ void CustomerPriceListWindow::searchCustomer(const QString &text)
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
         if (!(*it)->text(0).contains(wanted))
             continue;
-        m_tree->setCurrentItem(*it);
-        m_tree->setFocus();
+        // The box keeps the focus while the user types on; the list below is of every match, not of
+        // the found customer alone.
+        {
+            const QSignalBlocker block(m_tree);
+            m_tree->setCurrentItem(*it);
+        }
+        m_customerName = (*it)->text(0);
         if (Status s =
                 list(CustomerPriceService::likeNameQuery(), QLatin1Char('%') + wanted + QLatin1Char('%'));
             !s)

@@ -16,7 +16,7 @@ class QTreeWidgetItem;
 class SqlRowModel;
 
 // The customer product price list (TaddcustForm, "客户商品价格"): a customer tree of its own and,
-// for the clicked customer, its product list khsp with prices. Products are added through the
+// for the selected customer, its product list khsp with prices. Products are added through the
 // products window in its tick mode.
 class CustomerPriceListWindow : public SettlingDialog
 {
@@ -32,10 +32,10 @@ public:
     CustomerTreeWidget *tree() const { return m_tree; }
     DataGrid *grid() const { return m_grid; }
     SqlRowModel *model() const { return m_model; }
-    // The customer last clicked; empty until a click.
+    // The customer selected in the tree (the first leaf on showing); empty when the tree is.
     const QString &chosenCustomer() const { return m_customerName; }
 
-    // What showing the window does: the tree afresh, its first leaf current, that customer's list.
+    // What showing the window does: the tree afresh, its first leaf chosen, that customer's list.
     Status prepare();
     void clickCustomer(QTreeWidgetItem *item);
     void searchCustomer(const QString &text);

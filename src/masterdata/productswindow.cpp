@@ -612,14 +612,17 @@ bool ProductsWindow::settlePending()
             }
     if (!m_model->hasPendingChanges())
         return true;
-    if (m_ctx.messenger().ask(QStringLiteral("信息"), QStringLiteral("商品资料已修改，是否保存？"))) {
-        if (Status s = saveProducts(); !s) {
-            m_ctx.messenger().warn(s.error());
-            return false;
-        }
-        return true;
-    }
-    m_model->clearPending();
-    setEditable(false);
-    return true;
+    return askToSave(
+        m_ctx.messenger(), QStringLiteral("商品资料已修改，是否保存？"),
+        [this] {
+            if (Status s = saveProducts(); !s) {
+                m_ctx.messenger().warn(s.error());
+                return false;
+            }
+            return true;
+        },
+        [this] {
+            m_model->clearPending();
+            setEditable(false);
+        });
 }

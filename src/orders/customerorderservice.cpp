@@ -23,6 +23,7 @@ namespace
 const QString NotFound = QStringLiteral("找不到订单“%1”。");
 const QString ApprovedNoDelete = QStringLiteral("订单已审核，要管理员才可以删除！");
 const QString ApprovedNoLines = QStringLiteral("订单已审核，不能再增加商品!");
+const QString ApprovedNoChange = QStringLiteral("订单已审核，不能再修改订单产品!");
 
 // An order says what the customer wants delivered; goods coming back are a negative line of a
 // delivery note, never a negative order, which would lower the ordered total and the amount.
@@ -460,7 +461,7 @@ Status CustomerOrderService::updateLine(const QString &number, int lineId, const
     if (!h)
         return h.status();
     if (h.value().status == Approved)
-        return Status::failure(ApprovedNoLines);
+        return Status::failure(ApprovedNoChange);
     auto current = line(lineId);
     if (!current)
         return current.status();

@@ -155,6 +155,13 @@ QWidget *CustomerOrderWindow::buildEntryTab()
             return s;
         return m_service.line(id);
     });
+    // An approved order takes no change at all, so waiting for the user to correct the refused
+    // value is pointless: the line shows what is stored again (the grid has said why).
+    connect(m_lines, &SqlRowModel::writeRefused, this, [this] {
+        const auto h = m_service.header(orderNumber());
+        if (h && h.value().status == CustomerOrderService::Approved)
+            m_lines->revertRow();
+    });
     m_lineMenu->addAction(QStringLiteral("增加 &A"), this, &CustomerOrderWindow::addLine);
     m_lineMenu->addAction(QStringLiteral("修改 &E"), this, &CustomerOrderWindow::modifyLine);
     m_lineMenu->addAction(QStringLiteral("删除 &D"), this, &CustomerOrderWindow::deleteLine);

@@ -85,9 +85,13 @@ Result<QString> StockInService::latestNumber() const
 
 Result<QStringList> StockInService::knownSuppliers() const
 {
-    auto rows = sql::rows(db(), QStringLiteral("SELECT DISTINCT 供应商 FROM %1 WHERE 供应商 IS NOT NULL "
-                                               "ORDER BY 供应商")
-                                    .arg(m_book.headerTable));
+    // The supplier table first of all, so that a new factory finds its suppliers before its first
+    // note; names typed on earlier notes and never entered there stay offered too.
+    auto rows =
+        sql::rows(db(), QStringLiteral("SELECT 名称 AS 供应商 FROM gys WHERE COALESCE(名称, '') <> '' "
+                                       "UNION SELECT 供应商 FROM %1 WHERE COALESCE(供应商, '') <> '' "
+                                       "ORDER BY 1")
+                            .arg(m_book.headerTable));
     if (!rows)
         return rows.status();
     QStringList names;

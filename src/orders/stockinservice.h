@@ -90,7 +90,7 @@ public:
     QString searchSql(const QString &text, QVariantMap *binds) const;
     // The highest note number, the note the window opens on (empty when there is none).
     Result<QString> latestNumber() const;
-    // The suppliers the notes name, for the header's pick list.
+    // The header's pick list: the supplier table and the suppliers earlier notes name, each once.
     Result<QStringList> knownSuppliers() const;
 
 private:

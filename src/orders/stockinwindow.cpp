@@ -22,6 +22,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -682,6 +683,18 @@ bool StockInWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// Esc cancels the edit at hand (a cell editor, an open list) and nothing more. Reaching the window,
+// it would close it unsettled in the middle of typing, and the next keys would land in the main
+// window; "关闭 &X" closes.
+void StockInWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void StockInWindow::closeEvent(QCloseEvent *event)

@@ -56,6 +56,7 @@ public:
 protected:
     StockInWindow(AppContext &ctx, const StockInBook &book, QWidget *parent);
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "statistics/customeraccountswindow.h"
 
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
@@ -12,6 +13,7 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -99,8 +101,20 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
         ageingColumns << c;
     }
     m_ageingGrid->setColumns(ageingColumns);
+    // The ageing page says on its face which notes it counts, so that its debts beside the
+    // period's accounts are not read as a contradiction.
+    auto *ageingPage = new QWidget(m_pages);
+    auto *ageingLayout = new QVBoxLayout(ageingPage);
+    ageingLayout->setContentsMargins(0, 0, 0, 0);
+    m_ageingHint = new QLabel(ageingPage);
+    m_ageingHint->setObjectName(QStringLiteral("ageingHint"));
+    m_ageingHint->setWordWrap(true);
+    m_ageingGrid->setParent(ageingPage);
+    ageingLayout->addWidget(m_ageingHint);
+    ageingLayout->addWidget(m_ageingGrid, 1);
+    showAgeingDate(std::nullopt);
     m_pages->addTab(m_accountsGrid, QStringLiteral("账款统计"));
-    m_pages->addTab(m_ageingGrid, QStringLiteral("账龄分析"));
+    m_pages->addTab(ageingPage, QStringLiteral("账龄分析"));
     layout->addWidget(m_pages, 1);
     auto *status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
@@ -122,6 +136,14 @@ void CustomerAccountsWindow::prepareForShow()
                         QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"));
 }
 
+void CustomerAccountsWindow::showAgeingDate(const std::optional<QDate> &asOf)
+{
+    const QString until = asOf ? datetext::iso(*asOf) : QStringLiteral("“到”的日期（未填则到今天）");
+    m_ageingHint->setText(QStringLiteral("账龄分析只算到%1：列出截至该日所有未收的欠款，"
+                                         "不受“日期从”限制，所以可与同一条件下的账款统计不同。作废单不计。")
+                              .arg(until));
+}
+
 DataGrid *CustomerAccountsWindow::currentGrid() const
 {
     return m_pages->currentIndex() == 1 ? m_ageingGrid : m_accountsGrid;
@@ -141,8 +163,8 @@ bool CustomerAccountsWindow::run()
     }
     const SqlText list =
         accounts::customerAccounts(range.value(), m_customerEdit->text(), SqlDialect::of(m_ctx.db()));
-    const SqlText aged = accounts::ageing(range.value().to.value_or(m_ctx.today()), m_customerEdit->text(),
-                                          SqlDialect::of(m_ctx.db()));
+    const QDate asOf = range.value().to.value_or(m_ctx.today());
+    const SqlText aged = accounts::ageing(asOf, m_customerEdit->text(), SqlDialect::of(m_ctx.db()));
     Status s = m_accounts->setQuery(list.sql, list.bindings);
     if (s)
         s = m_ageing->setQuery(aged.sql, aged.bindings);
@@ -152,6 +174,7 @@ bool CustomerAccountsWindow::run()
     }
     m_accountsGrid->refreshFooter();
     m_ageingGrid->refreshFooter();
+    showAgeingDate(asOf);
     return true;
 }
 

@@ -2,12 +2,15 @@
 
 #include "platform/core/status.h"
 
+#include <QDate>
 #include <QDialog>
+#include <optional>
 
 class AppContext;
 class DataGrid;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class SqlListModel;
@@ -29,6 +32,9 @@ public:
     Status exportTo(const QString &path);
 
 private:
+    // The date the ageing counts up to; none before the first run.
+    void showAgeingDate(const std::optional<QDate> &asOf);
+
     AppContext &m_ctx;
     QLineEdit *m_fromEdit = nullptr;
     QLineEdit *m_toEdit = nullptr;
@@ -39,6 +45,7 @@ private:
     QTabWidget *m_pages = nullptr;
     DataGrid *m_accountsGrid = nullptr;
     DataGrid *m_ageingGrid = nullptr;
+    QLabel *m_ageingHint = nullptr;
     SqlListModel *m_accounts = nullptr;
     SqlListModel *m_ageing = nullptr;
 };

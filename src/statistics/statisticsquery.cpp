@@ -126,6 +126,11 @@ Result<QList<MonthTotal>> monthTotals(const QSqlDatabase &db, const QString &rep
     return totals;
 }
 
+bool takesDateRange(Kind kind)
+{
+    return isStatement(kind) || groupsByMonth(kind);
+}
+
 bool hasChart(Kind kind)
 {
     return groupsByMonth(kind);
@@ -248,8 +253,7 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
     sql = QStringLiteral("SELECT %1, %2 AS 月份, SUM(shdsp.数量) AS 数量, SUM(shdsp.金额) AS 金额")
               .arg(groupSelect, month) +
           join + NotVoid;
-    // The overall totals per customer, plate, salesperson and product cover all time.
-    if (byMonth)
+    if (takesDateRange(kind))
         addRange(sql, b, filter.range);
     if (!match.isEmpty())
         addMatch(sql, b, dialect, match, param, text);

@@ -55,6 +55,9 @@ QString menuText(Kind kind);
 
 bool isStatement(Kind kind);
 bool groupsByMonth(Kind kind);
+// Whether the date range filters the report: the overall totals per customer, plate, salesperson
+// and product cover all time.
+bool takesDateRange(Kind kind);
 // Whether the month chart follows the report.
 bool hasChart(Kind kind);
 // Title of the group column (the 客户名称 field of a total); empty when it is hidden.

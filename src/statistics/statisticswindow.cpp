@@ -73,6 +73,9 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_productList = filterwidgets::dropDown(panel, "shp", m_productEdit);
     filterwidgets::addField(filters, QStringLiteral("日期 从："), m_fromEdit, m_fromPicker);
     filterwidgets::addField(filters, QStringLiteral("到："), m_toEdit, m_toPicker);
+    m_dateHint = new QLabel(QStringLiteral("（此报表统计全部日期）"), panel);
+    m_dateHint->setObjectName(QStringLiteral("dateHint"));
+    filters->addWidget(m_dateHint);
     filterwidgets::addField(filters, QStringLiteral("客户名称："), m_customerEdit, m_customerList);
     filterwidgets::addField(filters, QStringLiteral("车牌："), m_plateEdit, m_plateList);
     filterwidgets::addField(filters, QStringLiteral("业务员："), m_salespersonEdit, m_salespersonList);
@@ -192,19 +195,32 @@ void StatisticsWindow::setKind(Kind kind)
     m_kindLabel->setText(statistics::kindText(kind));
     m_printButton->setEnabled(statistics::isStatement(kind));
     m_status[0]->setText(statistics::kindText(kind));
+    // The overall totals take every date; boxes that look in force would be read as a period.
+    const bool dated = statistics::takesDateRange(kind);
+    const QString hint = dated ? QString() : QStringLiteral("此报表统计全部日期，不按日期筛选。");
+    for (QWidget *w : std::initializer_list<QWidget *>{m_fromEdit, m_toEdit, m_fromPicker, m_toPicker}) {
+        w->setEnabled(dated);
+        w->setToolTip(hint);
+    }
+    m_dateHint->setToolTip(hint);
+    m_dateHint->setVisible(!dated);
 }
 
 statistics::Filter StatisticsWindow::currentFilter(bool *ok)
 {
     statistics::Filter f;
-    const Result<DateRange> range =
-        readDateRange(m_fromEdit->text(), m_toEdit->text(), QStringLiteral("日期 从"), QStringLiteral("到"));
-    *ok = range.ok();
-    if (!range) {
-        m_ctx.messenger().warn(range.error());
-        return f;
+    *ok = true;
+    // Greyed-out boxes are not read: what they hold cannot refuse a report that takes no dates.
+    if (statistics::takesDateRange(m_kind)) {
+        const Result<DateRange> range = readDateRange(m_fromEdit->text(), m_toEdit->text(),
+                                                      QStringLiteral("日期 从"), QStringLiteral("到"));
+        *ok = range.ok();
+        if (!range) {
+            m_ctx.messenger().warn(range.error());
+            return f;
+        }
+        f.range = range.value();
     }
-    f.range = range.value();
     f.customer = m_customerEdit->text();
     f.plate = m_plateEdit->text();
     f.salesperson = m_salespersonEdit->text();
@@ -260,11 +276,14 @@ bool StatisticsWindow::runReport()
 {
     bool ok = false;
     const statistics::Filter filter = currentFilter(&ok);
-    if (!ok)
+    if (!ok) {
+        clearResult();
         return false;
+    }
     const SqlText q = statistics::reportQuery(m_kind, filter, SqlDialect::of(m_ctx.db()));
     buildColumns();
     if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
+        clearResult();
         m_ctx.messenger().error(s.error());
         return false;
     }
@@ -274,6 +293,19 @@ bool StatisticsWindow::runReport()
     if (statistics::hasChart(m_kind))
         updateChart();
     return true;
+}
+
+void StatisticsWindow::clearResult()
+{
+    m_model->clearQuery();
+    m_grid->refreshFooter();
+    m_status[1]->clear();
+    m_status[2]->clear();
+    m_chart->removeAllSeries();
+    for (QAbstractAxis *axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
 }
 
 void StatisticsWindow::updateChart()

@@ -50,6 +50,8 @@ private:
     void buildColumns();
     void updateChart();
     void printChart();
+    // A run that failed leaves no rows, sums or bars of the report before it.
+    void clearResult();
     statistics::Filter currentFilter(bool *ok);
 
     AppContext &m_ctx;
@@ -61,6 +63,7 @@ private:
     QLineEdit *m_plateEdit = nullptr;
     QLineEdit *m_salespersonEdit = nullptr;
     QLineEdit *m_productEdit = nullptr;
+    QLabel *m_dateHint = nullptr;
     QDateEdit *m_fromPicker = nullptr;
     QDateEdit *m_toPicker = nullptr;
     QComboBox *m_customerList = nullptr;

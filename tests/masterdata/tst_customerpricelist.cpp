@@ -64,22 +64,69 @@ class TestCustomerPriceList : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void showingListsFirstLeafButAddNeedsAClick();
+    void showingChoosesFirstLeaf();
+    void keysChooseTheCustomer_data();
+    void keysChooseTheCustomer();
     void clickListsAndAddOpensProducts();
     void searchSelectsFirstNodeAndListsEveryMatch();
     void editSaveAndDeleteOneRow();
     void dropMovesCustomer();
 };
 
-void TestCustomerPriceList::showingListsFirstLeafButAddNeedsAClick()
+// The leaf shown selected on opening is the customer "加入商品&A" adds to, unclicked.
+void TestCustomerPriceList::showingChoosesFirstLeaf()
 {
     Fixture f;
     QCOMPARE(f.window.tree()->currentItem()->text(0), col(u"东方分厂"));
     QCOMPARE(rows(f.window.model()), QStringList{col(u"东方分厂P1")});
     QVERIFY(f.window.grid()->isColumnHidden(f.window.grid()->modelColumn(col(u"选择"))));
     f.button("addButton")->click();
-    QCOMPARE(f.t.messages().lastText(), col(u"请先选择客户."));
-    QVERIFY(f.opened.isEmpty());
+    QVERIFY(f.t.messages().shown().isEmpty());
+    QCOMPARE(f.opened, QStringList{col(u"东方分厂")});
+}
+
+// Keys typed where the focus is: arrows in the tree choose the customer they land on, and the
+// search box keeps every key of "0769" though the first already finds a customer.
+void TestCustomerPriceList::keysChooseTheCustomer_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("boxText");
+
+    QTest::newRow("down") << "tree" << QList<int>{Qt::Key_Down} << col(u"西城") << QString();
+    QTest::newRow("down, up") << "tree" << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << col(u"西城")
+                              << QString();
+    QTest::newRow("typed search") << "Lnode" << QList<int>{Qt::Key_0, Qt::Key_7, Qt::Key_6, Qt::Key_9}
+                                  << QStringLiteral("0769纸品") << QStringLiteral("0769");
+}
+
+void TestCustomerPriceList::keysChooseTheCustomer()
+{
+    QFETCH(QString, start);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, chosen);
+    QFETCH(QString, boxText);
+    Fixture f;
+    build::customer(f.t.db(), col(u"0769纸品"));
+    product(f.t, u"0769纸品", "P3", 3.0);
+    QVERIFY(f.window.prepare().ok());
+    f.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    auto *box = f.window.findChild<QLineEdit *>(QStringLiteral("Lnode"));
+    if (start == QStringLiteral("tree"))
+        f.window.tree()->setFocus();
+    else
+        box->setFocus();
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(f.window.chosenCustomer(), chosen);
+    QCOMPARE(box->text(), boxText);
+    if (start == QStringLiteral("tree"))
+        QCOMPARE(rows(f.window.model()).first(), chosen + QStringLiteral("P1"));
+    f.button("addButton")->click();
+    QCOMPARE(f.opened, QStringList{chosen});
 }
 
 void TestCustomerPriceList::clickListsAndAddOpensProducts()

@@ -72,6 +72,8 @@ private Q_SLOTS:
     void search();
     void exportImportsAgain();
     void renameFromList();
+    void refusedRenameLetsTheUserOut_data();
+    void refusedRenameLetsTheUserOut();
     void allowancesFeedCartonFormula();
     void importCases_data();
     void importCases();
@@ -183,6 +185,62 @@ void TestCustomers::renameFromList()
     QCOMPARE(written.count(), 1);
     QCOMPARE(written.at(0).at(0).toInt(), a);
     QCOMPARE(written.at(0).at(1).toString(), QStringLiteral("甲方包装"));
+}
+
+// A name another customer has is refused once, by one message; then closing (button or Esc) asks
+// whether to save and No drops the edit, and leaving the row asks whether to drop it.
+void TestCustomers::refusedRenameLetsTheUserOut_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<QString>("shownName");
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("currentRow");
+
+    QTest::newRow("close, no drops") << "close" << false << false << col(u"甲") << 1 << 0;
+    QTest::newRow("close, yes refused again") << "close" << true << true << col(u"乙") << 2 << 0;
+    QTest::newRow("Esc, no drops") << "esc" << false << false << col(u"甲") << 1 << 0;
+    QTest::newRow("other row, drop") << "cell" << true << true << col(u"甲") << 1 << 1;
+    QTest::newRow("other row, stay") << "cell" << false << true << col(u"乙") << 1 << 0;
+}
+
+void TestCustomers::refusedRenameLetsTheUserOut()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, answer);
+    QFETCH(bool, stillOpen);
+    QFETCH(QString, shownName);
+    QFETCH(int, messages);
+    QFETCH(int, currentRow);
+    TestDb t;
+    build::customer(t.db(), col(u"甲"), 0, {{col(u"客户编号"), QStringLiteral("K1")}});
+    build::customer(t.db(), col(u"乙"), 0, {{col(u"客户编号"), QStringLiteral("K2")}});
+    CustomerListWindow window(t.ctx());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.editCustomers();
+    QVERIFY(window.model()->setValue(0, col(u"客户名称"), col(u"乙")));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QCOMPARE(t.messages().shown().size(), 1);
+    QVERIFY(t.messages().lastText().contains(col(u"乙")));
+    t.messages().clear();
+
+    t.messages().answer(answer);
+    if (road == QStringLiteral("close"))
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    else if (road == QStringLiteral("esc"))
+        QTest::keyClick(window.grid(), Qt::Key_Escape);
+    else
+        window.grid()->setCurrentCell(1, col(u"联系人"));
+    QTRY_COMPARE(window.grid()->currentRow(), currentRow);
+
+    QCOMPARE(t.messages().shown().size(), messages);
+    QCOMPARE(t.messages().shown().first().icon, Messenger::Icon::Question);
+    QCOMPARE(window.isVisible(), stillOpen);
+    QCOMPARE(window.model()->value(0, col(u"客户名称")).toString(), shownName);
+    QCOMPARE(window.model()->isDirty(0), shownName == col(u"乙"));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 客户名称 = '乙'")).toInt(), 1);
 }
 
 // Allowances typed in the list are what a carton line of that customer is priced with.

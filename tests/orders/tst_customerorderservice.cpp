@@ -287,7 +287,8 @@ void TestCustomerOrderService::approvedOrderTakesNoLines()
     const QString refusal = QStringLiteral("订单已审核，不能再增加商品!");
     QCOMPARE(service.quickEntry(no, QStringLiteral("X")).error(), refusal);
     QCOMPARE(service.addLine(no, {{col(u"商品编号"), "X"}}).error(), refusal);
-    QCOMPARE(service.updateLine(no, id, {{col(u"数量"), 30}}).error(), refusal);
+    QCOMPARE(service.updateLine(no, id, {{col(u"数量"), 30}}).error(),
+             QStringLiteral("订单已审核，不能再修改订单产品!"));
     Sheet sheet{QStringLiteral("订单"), {col(u"商品编号")}, {{QStringLiteral("X")}}};
     QCOMPARE(service.importLines(no, sheet).error(), refusal);
     QCOMPARE(t.count(QStringLiteral("ddd")), 1);

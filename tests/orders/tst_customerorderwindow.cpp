@@ -61,6 +61,7 @@ private Q_SLOTS:
     void enterApproveDeliverBrowse();
     void deletingADrawnOnOrderAsksTwice();
     void printsThroughTheShippedTemplate();
+    void approvedOrderPutsTheStoredValueBack();
 };
 
 void TestCustomerOrderWindow::enterApproveDeliverBrowse()
@@ -208,6 +209,43 @@ void TestCustomerOrderWindow::printsThroughTheShippedTemplate()
     f.click(w, "printButton");
     QCOMPARE(shown.size(), 1);
     QVERIFY(f.t.messages().shown().isEmpty());
+}
+
+// A quantity typed over on an approved order is refused as a change (not as an added product), once,
+// and the grid shows the stored quantity again instead of the refused one.
+void TestCustomerOrderWindow::approvedOrderPutsTheStoredValueBack()
+{
+    Fixture f;
+    const QString no = QStringLiteral("KH2024030001");
+    build::row(f.t.db(), QStringLiteral("ddM"),
+               {{col(u"单据编号"), no}, {col(u"客户名称"), "客户甲"}, {col(u"状态"), "已审核"}});
+    for (const char *code : {"ZX-1", "ZX-2"})
+        build::row(
+            f.t.db(), QStringLiteral("ddd"),
+            {{col(u"单据编号"), no}, {col(u"商品编号"), QString::fromLatin1(code)}, {col(u"数量"), 50}});
+    CustomerOrderWindow w(f.t.ctx());
+    QVERIFY(w.prepare().ok());
+    QVERIFY(w.openOrder(no).ok());
+    w.show();
+    f.t.messages().clear();
+
+    DataGrid *grid = w.lineGrid();
+    grid->setFocus();
+    grid->setCurrentCell(0, col(u"数量"));
+    grid->edit(grid->currentIndex());
+    QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    grid->setCurrentCell(1, col(u"数量"));
+
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().lastText(), QStringLiteral("订单已审核，不能再修改订单产品!"));
+    QCOMPARE(w.lines()->value(0, col(u"数量")).toDouble(), 50.0);
+    QVERIFY(w.lines()->dirtyRow() < 0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT SUM(数量) FROM ddd")).toDouble(), 100.0);
+    // Nothing is left to correct on the first line: the user stays where they went.
+    QTest::qWait(20);
+    QCOMPARE(grid->currentRow(), 1);
 }
 
 QTEST_MAIN(TestCustomerOrderWindow)

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void deleteRights_data();
     void deleteRights();
     void chooserListsSupplierPrices();
+    void supplierListTakesSupplierTable_data();
+    void supplierListTakesSupplierTable();
 };
 
 namespace
@@ -356,6 +358,34 @@ void TestStockInService::chooserListsSupplierPrices()
     QVERIFY(service.fillChooser("乙").ok());
     QCOMPARE(t.value("SELECT 进价 FROM xzjhcp WHERE 商品编号 = 'P3'").toDouble(), 2.7);
     QCOMPARE(t.value("SELECT COUNT(*) FROM xzjhcp WHERE 商品编号 = 'P2'").toInt(), 0);
+}
+
+void TestStockInService::supplierListTakesSupplierTable_data()
+{
+    QTest::addColumn<bool>("purchaseOrder");
+    QTest::addColumn<QStringList>("listed");
+    // By code point: 丁 丙 乙 甲.
+    QTest::newRow("stock-in") << false << QStringList{"丙厂", "乙厂", "甲厂"};
+    QTest::newRow("purchase order") << true << QStringList{"丁厂", "乙厂", "甲厂"};
+}
+
+// A factory's suppliers are offered before its first note; names typed on earlier notes of the same
+// book stay, each once, and empty ones are left out.
+void TestStockInService::supplierListTakesSupplierTable()
+{
+    QFETCH(bool, purchaseOrder);
+    QFETCH(QStringList, listed);
+    TestDb t;
+    StockInService service(t.ctx(), purchaseOrder ? StockInBook::purchaseOrder() : StockInBook::stockIn());
+    QCOMPARE(service.knownSuppliers().value(), QStringList());
+    build::row(t.db(), "gys", {{"编号", "G1"}, {"名称", "甲厂"}});
+    build::row(t.db(), "gys", {{"编号", "G2"}, {"名称", "乙厂"}});
+    build::row(t.db(), "gys", {{"编号", "G3"}});
+    build::row(t.db(), "purM", {{"单据编号", "JH1"}, {"供应商", "丙厂"}});
+    build::row(t.db(), "purM", {{"单据编号", "JH2"}, {"供应商", "甲厂"}});
+    build::row(t.db(), "purM", {{"单据编号", "JH3"}, {"供应商", ""}});
+    build::row(t.db(), "cgM", {{"单据编号", "CG1"}, {"供应商", "丁厂"}});
+    QCOMPARE(service.knownSuppliers().value(), listed);
 }
 
 QTEST_GUILESS_MAIN(TestStockInService)

@@ -8,10 +8,12 @@
 #include "support/faults.h"
 #include "support/testdb.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <memory>
 
 class TestStockInWindow : public QObject
 {
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void severalMatchesPickIntoNewLine();
     void refusedLineKeepsItsNote();
     void purchaseOrderWindow();
+    void escCancelsTheEditOnly_data();
+    void escCancelsTheEditOnly();
 };
 
 namespace
@@ -216,6 +220,64 @@ void TestStockInWindow::purchaseOrderWindow()
     QCOMPARE(t.messages().lastText(), QString("采购单资料已复制"));
     QCOMPARE(t.count("cgM"), 2);
     QCOMPARE(t.count("cgd"), 2);
+}
+
+void TestStockInWindow::escCancelsTheEditOnly_data()
+{
+    QTest::addColumn<bool>("purchaseOrder");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("stock-in, supplier list open") << false << "gyslist";
+    QTest::newRow("stock-in, date picker") << false << "DateTimePicker1";
+    QTest::newRow("stock-in, cell editor") << false << "jhgrid";
+    QTest::newRow("purchase order, supplier list open") << true << "gyslist";
+    QTest::newRow("purchase order, cell editor") << true << "jhgrid";
+}
+
+// Esc closes an open supplier list (which offers the supplier table before any note names one) or
+// a cell editor, putting back what was there; the window stays open with the focus in it.
+void TestStockInWindow::escCancelsTheEditOnly()
+{
+    QFETCH(bool, purchaseOrder);
+    QFETCH(QString, place);
+    TestDb t;
+    build::row(t.db(), "gys", {{"编号", "G1"}, {"名称", "甲厂"}});
+    std::unique_ptr<StockInWindow> w(purchaseOrder ? new PurchaseOrderWindow(t.ctx())
+                                                   : new StockInWindow(t.ctx()));
+    w->prepare();
+    w->addNote();
+    auto *code = w->findChild<QLineEdit *>("bhedit");
+    code->setText("NEW1");
+    QTest::keyClick(code, Qt::Key_Return);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    auto *suppliers = w->findChild<QComboBox *>("gyslist");
+    QCOMPARE(suppliers->count(), 1);
+
+    if (place == "gyslist") {
+        suppliers->setFocus();
+        suppliers->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        // The list is closed; a second Esc reaches the box itself.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w->findChild<QLineEdit *>("gys")->text(), QString());
+    } else if (place == "DateTimePicker1") {
+        w->findChild<QWidget *>(place)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        w->linesGrid()->setFocus();
+        w->linesGrid()->setCurrentCell(0, "数量");
+        w->linesGrid()->edit(w->linesGrid()->currentIndex());
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), "99");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w->lines()->value(0, "数量").toDouble(), 1.0);
+        QVERIFY(!w->lines()->isDirty(0));
+    }
+    QVERIFY(w->isVisible());
+    QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
 }
 
 QTEST_MAIN(TestStockInWindow)

@@ -27,7 +27,10 @@ private Q_SLOTS:
     void init();
     void printButtonFollowsKind_data();
     void printButtonFollowsKind();
+    void badDateStopsReport_data();
     void badDateStopsReport();
+    void allTimeTotalsGreyTheDates_data();
+    void allTimeTotalsGreyTheDates();
     void exportReadsBack();
     void statementPages();
     void statementPrintsScreenPriceInDateOrder_data();
@@ -36,6 +39,7 @@ private Q_SLOTS:
     void monthChart();
     void stockLimitsWrittenBack();
     void ageingExport();
+    void ageingSaysItsDate();
     void purchasePrint();
 
 private:
@@ -86,14 +90,78 @@ void TestStatisticsWindows::printButtonFollowsKind()
     QCOMPARE(w.findChild<QPushButton *>(QStringLiteral("pdzbtn"))->isEnabled(), enabled);
 }
 
+void TestStatisticsWindows::badDateStopsReport_data()
+{
+    QTest::addColumn<statistics::Kind>("kind");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("statement, bad to") << statistics::Kind::Statement << "2024/3/1"
+                                       << "三月"
+                                       << "“到”";
+    QTest::newRow("month chart, bad from") << statistics::Kind::Month << "三月"
+                                           << "2024-03-31"
+                                           << "“日期 从”";
+}
+
+// A run refused for its date leaves nothing of the report before it: no rows, sums or bars.
 void TestStatisticsWindows::badDateStopsReport()
 {
+    QFETCH(statistics::Kind, kind);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, box);
     StatisticsWindow w(m_db->ctx());
-    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024/3/1"));
-    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("三月"));
+    w.setKind(kind);
+    QVERIFY(w.runReport());
+    QVERIFY(w.grid()->model()->rowCount() > 0);
+    QCOMPARE(w.grid()->footerText(QStringLiteral("数量")).toDouble(), 13.0);
+
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(from);
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(to);
     QVERIFY(!w.runReport());
-    QVERIFY(m_db->messages().lastText().contains(QStringLiteral("“到”")));
+    QVERIFY2(m_db->messages().lastText().contains(box), qPrintable(m_db->messages().lastText()));
     QCOMPARE(w.grid()->model()->rowCount(), 0);
+    QCOMPARE(w.grid()->footerText(QStringLiteral("数量")), QString());
+    QVERIFY(w.chart()->series().isEmpty());
+}
+
+void TestStatisticsWindows::allTimeTotalsGreyTheDates_data()
+{
+    QTest::addColumn<statistics::Kind>("kind");
+    QTest::addColumn<bool>("allTime");
+    QTest::newRow("customer") << statistics::Kind::Customer << true;
+    QTest::newRow("plate") << statistics::Kind::Plate << true;
+    QTest::newRow("salesperson") << statistics::Kind::Salesperson << true;
+    QTest::newRow("product") << statistics::Kind::Product << true;
+    QTest::newRow("customer by month") << statistics::Kind::CustomerMonth << false;
+    QTest::newRow("statement") << statistics::Kind::Statement << false;
+}
+
+// The overall totals take every date: their date boxes are greyed with a hint, and whatever those
+// boxes hold neither filters nor refuses the run.
+void TestStatisticsWindows::allTimeTotalsGreyTheDates()
+{
+    QFETCH(statistics::Kind, kind);
+    QFETCH(bool, allTime);
+    StatisticsWindow w(m_db->ctx());
+    w.setKind(kind);
+    for (const char *name : {"fedit", "tedit", "fd", "td"})
+        QCOMPARE(w.findChild<QWidget *>(QLatin1String(name))->isEnabled(), !allTime);
+    auto *hint = w.findChild<QLabel *>(QStringLiteral("dateHint"));
+    QVERIFY(hint);
+    QCOMPARE(!hint->isHidden(), allTime);
+    QCOMPARE(w.findChild<QWidget *>(QStringLiteral("fedit"))->toolTip().isEmpty(), !allTime);
+
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))
+        ->setText(allTime ? QStringLiteral("三月") : QStringLiteral("2024-03-31"));
+    QVERIFY(w.runReport());
+    // All time holds March's 12 and February's 1.
+    QCOMPARE(w.grid()->footerText(QStringLiteral("数量")).toDouble(), allTime ? 13.0 : 12.0);
+    w.setKind(statistics::Kind::Month);
+    QVERIFY(w.findChild<QWidget *>(QStringLiteral("fedit"))->isEnabled());
+    QVERIFY(hint->isHidden());
 }
 
 void TestStatisticsWindows::exportReadsBack()
@@ -263,6 +331,23 @@ void TestStatisticsWindows::ageingExport()
     QCOMPARE(s.rows.value(0),
              (QStringList{"客户名称", "欠款合计", "0-30天", "31-60天", "61-90天", "90天以上"}));
     QCOMPARE(s.rows.value(1), (QStringList{"客户甲", "100", "50", "50", "0", "0"}));
+}
+
+// The ageing counts every debt up to the "to" date, whatever the "from" date, and says so with the
+// date it used: here it holds February's debt that the March accounts leave out.
+void TestStatisticsWindows::ageingSaysItsDate()
+{
+    m_db->exec(QStringLiteral("UPDATE shd SET 欠款金额 = 50"));
+    CustomerAccountsWindow w(m_db->ctx());
+    w.findChild<QLineEdit *>(QStringLiteral("Fqedit"))->setText(QStringLiteral("2024-03-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("TqEdit"))->setText(QStringLiteral("2024-03-31"));
+    QVERIFY(w.run());
+    QCOMPARE(w.accountsGrid()->footerText(QStringLiteral("欠款金额")), QStringLiteral("50.00"));
+    QCOMPARE(w.ageingGrid()->footerText(QStringLiteral("欠款金额")), QStringLiteral("100.00"));
+    auto *hint = w.findChild<QLabel *>(QStringLiteral("ageingHint"));
+    QVERIFY(hint);
+    QVERIFY2(hint->text().contains(QStringLiteral("2024-03-31")), qPrintable(hint->text()));
+    QVERIFY2(hint->text().contains(QStringLiteral("不受“日期从”限制")), qPrintable(hint->text()));
 }
 
 void TestStatisticsWindows::purchasePrint()

@@ -64,7 +64,10 @@ void DataGrid::setModel(QAbstractItemModel *model)
         if (auto *rows = qobject_cast<SqlRowModel *>(model)) {
             m_modelConnections << connect(rows, &SqlRowModel::rowWritten, this, &DataGrid::refreshFooter);
             m_modelConnections << connect(rows, &SqlRowModel::writeRefused, this,
-                                          [this](int, const QString &message) { showMessage(message); });
+                                          [this](int, const QString &message) {
+                                              if (!m_askingToDrop)
+                                                  showMessage(message);
+                                          });
             m_modelConnections << connect(
                 rows, &SqlRowModel::inputRejected, this,
                 [this](int, const QString &, const QString &message) { showMessage(message); });
@@ -407,13 +410,15 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         if (rowChanged) {
             Q_EMIT rowLeft(previous.row());
             auto *rows = qobject_cast<SqlRowModel *>(model());
-            if (rows && rows->isDirty(previous.row()) && !rows->submitRow().ok()) {
-                // The message has been shown; take the user back to the row to correct it.
+            if (rows && rows->isDirty(previous.row()) && !leaveDirtyRow(*rows)) {
+                // The message has been shown; take the user back to the row to correct it, unless
+                // its owner has put the row back as stored meanwhile (nothing is left to correct).
                 const QPersistentModelIndex back(previous);
                 QMetaObject::invokeMethod(
                     this,
                     [this, back] {
-                        if (!back.isValid())
+                        const auto *edited = qobject_cast<SqlRowModel *>(model());
+                        if (!back.isValid() || !edited || !edited->isDirty(back.row()))
                             return;
                         m_returning = true;
                         setCurrentIndex(back);
@@ -425,6 +430,22 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
     if (rowChanged)
         Q_EMIT currentRowChanged(current.isValid() ? current.row() : -1);
+}
+
+bool DataGrid::leaveDirtyRow(SqlRowModel &rows)
+{
+    if (!m_offerToDropRefusedRow)
+        return rows.submitRow().ok();
+    m_askingToDrop = true;
+    const Status written = rows.submitRow();
+    m_askingToDrop = false;
+    if (written)
+        return true;
+    if (!m_messenger->ask(QStringLiteral("信息"),
+                          written.error() + QStringLiteral("\n\n是否放弃这一行的修改？")))
+        return false;
+    rows.revertRow();
+    return true;
 }
 
 bool DataGrid::find(const QString &text, const QString &field, bool forward)

@@ -52,6 +52,10 @@ public:
     // A grid that never edits (lists); tick boxes stay still too.
     void setReadOnlyGrid(bool on) { m_readOnly = on; }
     bool isReadOnlyGrid() const { return m_readOnly; }
+    // Leaving a row whose write is refused brings the user back to it. With this on, the refusal
+    // comes as a question whether to drop the row's edits instead, so that a value the store will
+    // never take (a name another row has) does not hold the user in the row.
+    void setOfferToDropRefusedRow(bool on) { m_offerToDropRefusedRow = on; }
 
     int currentRow() const;
     QString currentField() const;
@@ -122,6 +126,8 @@ private:
     void onModelReset();
     void showMessage(const QString &message);
     bool isEditableColumn(int row, int logical) const;
+    // Writes the row being left; false when the user is to stay on it.
+    bool leaveDirtyRow(SqlRowModel &rows);
     int footerHeight() const;
 
     QList<GridColumn> m_columns;
@@ -140,6 +146,8 @@ private:
     bool m_sorting = false;
     bool m_readOnly = false;
     bool m_returning = false;
+    bool m_offerToDropRefusedRow = false;
+    bool m_askingToDrop = false;
     int m_geometryDepth = 0;
     QList<QMetaObject::Connection> m_modelConnections;
 };

@@ -24,6 +24,14 @@ Status SqlListModel::reload()
     return run(QStringLiteral("SELECT * FROM (%1) sorted ORDER BY %2").arg(m_sql, m_orderBy));
 }
 
+void SqlListModel::clearQuery()
+{
+    m_sql.clear();
+    m_bindings.clear();
+    m_orderBy.clear();
+    clear();
+}
+
 Status SqlListModel::run(const QString &sql)
 {
     QSqlQuery q(m_db); // QSqlQueryModel needs a scrollable query

@@ -22,6 +22,8 @@ public:
     // Runs the SELECT; a previous sort order is dropped.
     Status setQuery(const QString &sql, const QVariantMap &bindings = {});
     Status reload();
+    // Empties the list and forgets its query, so that sums over it and reload() find no rows.
+    void clearQuery();
 
     QSqlDatabase database() const { return m_db; }
     const QString &selectText() const { return m_sql; }

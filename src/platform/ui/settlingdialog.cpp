@@ -1,5 +1,7 @@
 #include "platform/ui/settlingdialog.h"
 
+#include "platform/core/messenger.h"
+
 #include <QCloseEvent>
 
 void SettlingDialog::reject()
@@ -15,4 +17,13 @@ void SettlingDialog::closeEvent(QCloseEvent *event)
         return;
     }
     QDialog::closeEvent(event);
+}
+
+bool SettlingDialog::askToSave(Messenger &messenger, const QString &question,
+                               const std::function<bool()> &save, const std::function<void()> &discard)
+{
+    if (messenger.ask(QStringLiteral("信息"), question))
+        return save();
+    discard();
+    return true;
 }
