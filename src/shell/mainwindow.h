@@ -62,6 +62,8 @@ public:
     void startSession();
     // What happens each time the window becomes active again.
     void activate();
+    // The first-start guide, for a manager while the company has no name yet; true when shown.
+    bool offerFirstStartGuide();
 
     QMenu *helpMenu() const { return m_helpMenu; }
     EntryPage *entryPage() const { return m_entry; }
@@ -113,6 +115,10 @@ private:
     QWidget *buildReportsTab();
     void buildHelpMenu();
     void applySettings();
+    // The company's name before the program's, once the settings record has one.
+    void showCompanyInTitle(const QString &company);
+    // The products window, made at its first use and kept.
+    ProductsWindow *productsWindow();
     void prepareBackupFolder();
 
     void openUsers();
