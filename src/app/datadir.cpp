@@ -5,6 +5,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+namespace
+{
+
+// An installed copy has its menu entry in ../share/applications beside it. Root can write into
+// /usr/bin, but the data of an installed program never belongs there.
+bool installed(const QString &programDir)
+{
+    return QFileInfo::exists(programDir + QStringLiteral("/../share/applications/trfp.desktop"));
+}
+
+} // namespace
+
 QString resolveDataDir(const QString &requested)
 {
     if (!requested.isEmpty()) {
@@ -12,9 +24,11 @@ QString resolveDataDir(const QString &requested)
         return QDir(requested).absolutePath();
     }
     const QString programDir = QCoreApplication::applicationDirPath();
-    if (QFileInfo(programDir).isWritable())
+    if (QFileInfo(programDir).isWritable() && !installed(programDir))
         return programDir;
-    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(appData);
-    return appData;
+    // $XDG_DATA_HOME/trfp, normally ~/.local/share/trfp.
+    const QString userData =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/trfp");
+    QDir().mkpath(userData);
+    return userData;
 }
