@@ -37,7 +37,6 @@ FirstStartGuide::FirstStartGuide(AppContext &ctx, Action importCustomers, Action
 {
     setObjectName(QStringLiteral("firstStartGuide"));
     setWindowTitle(QStringLiteral("开始使用"));
-    setModal(true);
 
     auto *welcome =
         new QLabel(QStringLiteral("<b>欢迎使用%1。</b><br>开第一张送货单之前，请先填写本公司的资料："

@@ -637,32 +637,44 @@ bool MainWindow::start()
     return true;
 }
 
+FirstStartGuide *MainWindow::firstStartGuide() const
+{
+    return m_guide;
+}
+
 bool MainWindow::offerFirstStartGuide()
 {
     // The guide writes the company's details, which only a manager may change.
     if (!rights::isManager(m_ctx.account) || !FirstStartGuide::wanted(SettingsRecord::load(m_ctx.db())))
         return false;
-    const QString sheets = QStringLiteral("Excel 文件 (*.xls *.xlsx)");
-    FirstStartGuide guide(
-        m_ctx,
-        [this, sheets] {
-            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入客户"),
-                                                              userfolders::documents(), sheets);
-            if (!path.isEmpty())
-                m_panel->importCustomers(path);
-        },
-        [this, sheets] {
-            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("导入商品"),
-                                                              userfolders::documents(), sheets);
-            if (!path.isEmpty())
-                productsWindow()->importProducts(path);
-        },
-        this);
-    if (guide.exec() == QDialog::Accepted) {
-        showCompanyInTitle(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("中文名称")));
-        // Another numbering rule makes another next number.
-        showNextNumber();
+    if (!m_guide) {
+        const QString sheets = QStringLiteral("Excel 文件 (*.xls *.xlsx)");
+        m_guide = new FirstStartGuide(
+            m_ctx,
+            [this, sheets] {
+                const QString path = QFileDialog::getOpenFileName(m_guide, QStringLiteral("导入客户"),
+                                                                  userfolders::documents(), sheets);
+                if (!path.isEmpty())
+                    m_panel->importCustomers(path);
+            },
+            [this, sheets] {
+                const QString path = QFileDialog::getOpenFileName(m_guide, QStringLiteral("导入商品"),
+                                                                  userfolders::documents(), sheets);
+                if (!path.isEmpty())
+                    productsWindow()->importProducts(path);
+            },
+            this);
+        m_guide->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_guide, &QDialog::accepted, this, [this] {
+            showCompanyInTitle(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("中文名称")));
+            // Another numbering rule makes another next number.
+            showNextNumber();
+        });
     }
+    // Not modal: the window behind it stays usable, and the guide can be read while working.
+    m_guide->show();
+    m_guide->raise();
+    m_guide->activateWindow();
     return true;
 }
 

@@ -20,6 +20,7 @@ class BackupDialog;
 class RestoreDialog;
 class AboutDialog;
 class HelpWindow;
+class FirstStartGuide;
 class CaptionSettingsDialog;
 class CompanySettingsDialog;
 class OptionListDialog;
@@ -64,6 +65,7 @@ public:
     void activate();
     // The first-start guide, for a manager while the company has no name yet; true when shown.
     bool offerFirstStartGuide();
+    FirstStartGuide *firstStartGuide() const;
 
     QMenu *helpMenu() const { return m_helpMenu; }
     EntryPage *entryPage() const { return m_entry; }
@@ -161,6 +163,7 @@ private:
     QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
+    QPointer<FirstStartGuide> m_guide;
     QPointer<CaptionSettingsDialog> m_captionSettings;
     QPointer<CompanySettingsDialog> m_companySettings;
     QPointer<SystemSettingsDialog> m_systemSettings;

@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -177,7 +178,6 @@ void TestMainWindow::loginOnFirstShowing()
     TestDb t;
     const int manager = t.value("SELECT id FROM usertable WHERE 用户 = '管理员'").toInt();
     QVERIFY(UserService(t.db()).save(manager, "管理员", "经理", "管理", QStringLiteral("Secret")).ok());
-    t.exec(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '宏达纸品厂'")); // no first-start guide
     t.loginAs(QString(), QString());
     MainWindow w(t.ctx());
     // The login window comes alone: no main window behind it.
@@ -382,16 +382,12 @@ void TestMainWindow::firstStartGuide()
     t.loginAs(QStringLiteral("管理员"), right);
     MainWindow w(t.ctx());
     w.startSession();
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto *guide = qobject_cast<FirstStartGuide *>(QApplication::activeModalWidget());
-        if (!guide)
-            return;
-        shown = true;
-        if (answer == QLatin1String("later")) {
-            guide->findChild<QPushButton *>("laterButton")->click();
-            return;
-        }
+    QCOMPARE(w.offerFirstStartGuide(), !answer.isEmpty());
+    QPointer<FirstStartGuide> guide = w.firstStartGuide();
+    QCOMPARE(bool(guide), !answer.isEmpty());
+    if (answer == QLatin1String("later")) {
+        guide->findChild<QPushButton *>("laterButton")->click();
+    } else if (answer == QLatin1String("save")) {
         // Without a name nothing is stored and the guide stays.
         guide->findChild<QPushButton *>("saveButton")->click();
         QVERIFY(t.messages().lastText().contains(QStringLiteral("请填写公司名称")));
@@ -399,15 +395,11 @@ void TestMainWindow::firstStartGuide()
         guide->findChild<QLineEdit *>("中文名称")->setText(QStringLiteral(" 宏达纸品厂 "));
         guide->findChild<QLineEdit *>("公司地址")->setText(QStringLiteral("东莞市长安镇"));
         guide->findChild<QLineEdit *>("公司电话")->setText(QStringLiteral("0769-1234"));
-        auto *rule = guide->findChild<QComboBox *>("月天格式");
-        rule->setCurrentText(QStringLiteral("每天从1开始"));
+        guide->findChild<QComboBox *>("月天格式")->setCurrentText(QStringLiteral("每天从1开始"));
         QVERIFY(guide->findChild<QLabel *>("ruleHint")->text().contains(QStringLiteral("202403050001")));
         guide->findChild<QPushButton *>("saveButton")->click();
-        if (guide->isVisible())
-            guide->reject();
-    });
-    QCOMPARE(w.offerFirstStartGuide(), !answer.isEmpty());
-    QCOMPARE(shown, !answer.isEmpty());
+    }
+    QTRY_VERIFY(!guide); // closed and gone
     const SettingsRecord settings = SettingsRecord::load(t.db());
     if (answer == QLatin1String("save")) {
         QCOMPARE(settings.text("中文名称"), QStringLiteral("宏达纸品厂"));
@@ -422,14 +414,7 @@ void TestMainWindow::firstStartGuide()
         QCOMPARE(w.windowTitle(), productTitle());
     }
     // Once the name is stored the guide never comes again; left for later, it comes at the next start.
-    const bool again = answer == QLatin1String("later");
-    if (again)
-        QTimer::singleShot(0, [] {
-            auto *guide = qobject_cast<FirstStartGuide *>(QApplication::activeModalWidget());
-            QVERIFY(guide);
-            guide->reject();
-        });
-    QCOMPARE(w.offerFirstStartGuide(), again);
+    QCOMPARE(w.offerFirstStartGuide(), answer == QLatin1String("later"));
 }
 
 void TestMainWindow::nonManagerUserWindow()
