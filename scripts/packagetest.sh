@@ -46,9 +46,9 @@ extra=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") <<<"$contents" || true)
 # What it needs: Debian 12's own packages, the libraries found by dpkg-shlibdeps and what the
 # program loads at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libqt6sql6 libqt6printsupport6 libqt6charts6 libsodium23 libzxing2 \
+for p in libqt6gui6 libqt6widgets6 libqt6sql6 libqt6printsupport6 libqt6charts6 libsodium23 libzxing2 \
   libfreexl1 libxlsxwriter4 libminizip1 libsqlite3-0 libpq5 \
-  qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql \
+  libqt6sql6-sqlite libqt6sql6-psql \
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei qt6-translations-l10n; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
