@@ -43,6 +43,10 @@ done
 extra=$(grep -vxF -f <(printf '%s\n' "${expected[@]}") <<<"$contents" || true)
 [ -z "$extra" ] || fail "files the package should not hold: $extra"
 
+# No maintainer scripts: installing and removing the package never touches a user's data.
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'preinst|postinst|prerm|postrm' || true)
+[ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
+
 # What it needs: Debian 12's own packages, the libraries found by dpkg-shlibdeps and what the
 # program loads at run time.
 depends=$(dpkg-deb -f "$deb" Depends)
