@@ -13,7 +13,7 @@ fail() {
 rm -f "$build"/trfp_*.deb
 cmake --build "$build" --target package >/dev/null
 debs=("$build"/trfp_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one package in $build, found: ${debs[*]}"
+if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then fail "expected one package in $build, found: ${debs[*]}"; fi
 deb=${debs[0]}
 
 # One version: CMake's project version is the package's and the program's.
