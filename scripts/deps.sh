@@ -10,6 +10,7 @@ packages=(
   libfreexl-dev libxlsxwriter-dev libminizip-dev python3-xlwt
   fonts-noto-cjk fonts-arphic-uming fonts-wqy-zenhei qt6-translations-l10n
   xvfb xauth poppler-utils sqlite3
+  dpkg-dev lintian file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -172,6 +173,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("trfp"));
     QApplication::setApplicationDisplayName(productTitle());
     QApplication::setApplicationVersion(productVersion());
+    QApplication::setDesktopFileName(QStringLiteral("trfp"));
+    QIcon icon;
+    for (const char *size : {"32", "64", "256"})
+        icon.addFile(QStringLiteral(":/icons/trfp-%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(icon);
     QFont font(QStringLiteral("Noto Sans CJK SC"), 10);
     QApplication::setFont(font);
     ui::installQtTranslations(app);

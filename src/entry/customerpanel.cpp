@@ -4,6 +4,7 @@
 #include "masterdata/customerimport.h"
 #include "masterdata/customertreewidget.h"
 #include "platform/core/messenger.h"
+#include "platform/ui/emptyhint.h"
 #include "store/appcontext.h"
 
 #include <QFileDialog>
@@ -60,6 +61,8 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
                                   QStringLiteral("请输入新的客户名称： "), QLineEdit::Normal, {}, &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
     };
+
+    ui::setEmptyHint(*m_tree, QStringLiteral("还没有客户：点“新建客户”或“导入客户”"));
 
     connect(rename, &QPushButton::clicked, this, &CustomerPanel::renameSelected);
     connect(create, &QPushButton::clicked, this, &CustomerPanel::showNewCustomer);

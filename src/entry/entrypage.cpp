@@ -12,6 +12,7 @@
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/grid/sumbyquery.h"
 #include "platform/ui/detachchildren.h"
+#include "platform/ui/emptyhint.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
@@ -193,6 +194,12 @@ void EntryPage::buildLayout()
     m_grid->setModel(m_lines);
     m_grid->setColumns(lineColumns(db));
     m_grid->setToolTip(QStringLiteral("双击打开商品资料，可以选择输入送货商品。"));
+    ui::setEmptyHint(*m_grid, [this] {
+        return m_psid == 0
+                   ? QStringLiteral("请先在左边的客户列表里选中客户（没有客户就点“新建客户”）")
+                   : QStringLiteral(
+                         "还没有产品：在“条码”框输入产品编号后按回车，或在这里点右键“选择产品”或“增加”");
+    });
     m_grid->setFooterSource([this] {
         return sumByQuery(m_ctx.db(), LinesSelect, {{QStringLiteral(":kh"), m_name}},
                           {QStringLiteral("数量"), QStringLiteral("金额")});

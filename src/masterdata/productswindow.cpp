@@ -8,6 +8,7 @@
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/sheet/sheetreader.h"
+#include "platform/ui/emptyhint.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
 
@@ -142,6 +143,11 @@ void ProductsWindow::buildLayout()
     m_grid->setColumns(productColumns());
     m_grid->setReadOnlyGrid(true);
     m_grid->setToolTip(QStringLiteral("从送货清单表格打开，才可以用鼠标双击选择商品！"));
+    ui::setEmptyHint(*m_grid, [this] {
+        return m_searchEdit->text().trimmed().isEmpty()
+                   ? QStringLiteral("还没有产品：点“增加”逐个填写，或点“导入商品”从 Excel 表格导入")
+                   : QStringLiteral("没有找到符合的产品");
+    });
 
     m_tabs = new QTabWidget(split);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));

@@ -44,9 +44,10 @@ LoginDialog::LoginDialog(AppContext &ctx, QWidget *parent)
     m_password->setObjectName(QStringLiteral("upass"));
     m_password->setEchoMode(QLineEdit::Password);
 
+    // The list only picks an account; the name box is what logs in, so each has its own label.
     auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("用 户:"), m_list);
-    form->addRow(QString(), m_name);
+    form->addRow(QStringLiteral("选择用户:"), m_list);
+    form->addRow(QStringLiteral("用 户:"), m_name);
     form->addRow(QStringLiteral("密 码:"), m_password);
 
     m_login = new QPushButton(QStringLiteral("&L 登录"), this);

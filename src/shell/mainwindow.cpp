@@ -34,6 +34,7 @@
 #include "shell/aboutdialog.h"
 #include "shell/accountsdialog.h"
 #include "shell/clickablelabel.h"
+#include "shell/firststartguide.h"
 #include "shell/helpwindow.h"
 #include "shell/logindialog.h"
 #include "shell/producttitle.h"
@@ -468,8 +469,7 @@ void MainWindow::showHelp()
     m_help->activateWindow();
 }
 
-void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer,
-                              const std::function<bool(const QVariantMap &)> &orderPick)
+ProductsWindow *MainWindow::productsWindow()
 {
     if (!m_products) {
         m_products = new ProductsWindow(m_ctx, this);
@@ -480,6 +480,13 @@ void MainWindow::openProducts(ProductsOpener opener, const QString &search, cons
             labels.exec();
         });
     }
+    return m_products;
+}
+
+void MainWindow::openProducts(ProductsOpener opener, const QString &search, const QString &tickCustomer,
+                              const std::function<bool(const QVariantMap &)> &orderPick)
+{
+    productsWindow();
     // Every opener sets its own mode: a pick mode left over from the code field must not turn a
     // double-click in the maintenance window into a new note line.
     if (opener == ProductsOpener::PickForNote)
@@ -629,6 +636,48 @@ bool MainWindow::start()
         setGeometry(screen()->availableGeometry());
     showMaximized();
     startSession();
+    offerFirstStartGuide();
+    return true;
+}
+
+FirstStartGuide *MainWindow::firstStartGuide() const
+{
+    return m_guide;
+}
+
+bool MainWindow::offerFirstStartGuide()
+{
+    // The guide writes the company's details, which only a manager may change.
+    if (!rights::isManager(m_ctx.account) || !FirstStartGuide::wanted(SettingsRecord::load(m_ctx.db())))
+        return false;
+    if (!m_guide) {
+        const QString sheets = QStringLiteral("Excel 文件 (*.xls *.xlsx)");
+        m_guide = new FirstStartGuide(
+            m_ctx,
+            [this, sheets] {
+                const QString path = QFileDialog::getOpenFileName(m_guide, QStringLiteral("导入客户"),
+                                                                  userfolders::documents(), sheets);
+                if (!path.isEmpty())
+                    m_panel->importCustomers(path);
+            },
+            [this, sheets] {
+                const QString path = QFileDialog::getOpenFileName(m_guide, QStringLiteral("导入商品"),
+                                                                  userfolders::documents(), sheets);
+                if (!path.isEmpty())
+                    productsWindow()->importProducts(path);
+            },
+            this);
+        m_guide->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_guide, &QDialog::accepted, this, [this] {
+            showCompanyInTitle(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("中文名称")));
+            // Another numbering rule makes another next number.
+            showNextNumber();
+        });
+    }
+    // Not modal: the window behind it stays usable, and the guide can be read while working.
+    m_guide->show();
+    m_guide->raise();
+    m_guide->activateWindow();
     return true;
 }
 
@@ -639,6 +688,10 @@ void MainWindow::startSession()
         m_ctx.messenger().warn(s.error());
     m_panel->tree()->setFocus();
     m_panel->selectFirstLeaf();
+    // Without a customer the lines grid still shows its column titles.
+    if (m_entry->customerPsid() == 0)
+        if (Status s = m_entry->setCustomer(0); !s)
+            m_ctx.messenger().warn(s.error());
     m_entry->setNoteDate(m_ctx.today());
     m_pages->setCurrentIndex(0);
     showNextNumber();
@@ -797,6 +850,7 @@ void MainWindow::applySettings()
     const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
     if (!settings.isValid())
         m_ctx.messenger().warn(QStringLiteral("读取系统设置失败，界面暂按默认设置显示。"));
+    showCompanyInTitle(settings.text(QStringLiteral("中文名称")));
     // The plain look when 标准主题 is set; otherwise the program's own skin.
     if (settings.flag(QStringLiteral("标准主题"))) {
         setStyleSheet(QString());
@@ -809,6 +863,12 @@ void MainWindow::applySettings()
     if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
         details->setVisible(showCustomer);
     m_records->setCustomerColumnsVisible(showCustomer);
+}
+
+void MainWindow::showCompanyInTitle(const QString &company)
+{
+    const QString name = company.trimmed();
+    setWindowTitle(name.isEmpty() ? productTitle() : name + QStringLiteral(" - ") + productTitle());
 }
 
 void MainWindow::openUsers()
@@ -886,9 +946,11 @@ void MainWindow::openCompanySettings()
 {
     if (!m_companySettings) {
         m_companySettings = new CompanySettingsDialog(m_ctx, this);
-        // Only the customer details follow at once; the look changes at the next start.
+        // The title and the customer details follow at once; the look changes at the next start.
         connect(m_companySettings, &CompanySettingsDialog::settingsSaved, this, [this] {
-            const bool show = SettingsRecord::load(m_ctx.db()).flag(QStringLiteral("是否显示客户"));
+            const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
+            showCompanyInTitle(settings.text(QStringLiteral("中文名称")));
+            const bool show = settings.flag(QStringLiteral("是否显示客户"));
             if (QWidget *details = m_entry->findChild<QWidget *>(QStringLiteral("kpan")))
                 details->setVisible(show);
             m_records->setCustomerColumnsVisible(show);

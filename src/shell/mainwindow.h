@@ -20,6 +20,7 @@ class BackupDialog;
 class RestoreDialog;
 class AboutDialog;
 class HelpWindow;
+class FirstStartGuide;
 class CaptionSettingsDialog;
 class CompanySettingsDialog;
 class OptionListDialog;
@@ -62,6 +63,9 @@ public:
     void startSession();
     // What happens each time the window becomes active again.
     void activate();
+    // The first-start guide, for a manager while the company has no name yet; true when shown.
+    bool offerFirstStartGuide();
+    FirstStartGuide *firstStartGuide() const;
 
     QMenu *helpMenu() const { return m_helpMenu; }
     EntryPage *entryPage() const { return m_entry; }
@@ -115,6 +119,10 @@ private:
     QWidget *buildReportsTab();
     void buildHelpMenu();
     void applySettings();
+    // The company's name before the program's, once the settings record has one.
+    void showCompanyInTitle(const QString &company);
+    // The products window, made at its first use and kept.
+    ProductsWindow *productsWindow();
     void prepareBackupFolder();
 
     void openUsers();
@@ -157,6 +165,7 @@ private:
     QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;
     QPointer<HelpWindow> m_help;
+    QPointer<FirstStartGuide> m_guide;
     QPointer<CaptionSettingsDialog> m_captionSettings;
     QPointer<CompanySettingsDialog> m_companySettings;
     QPointer<SystemSettingsDialog> m_systemSettings;

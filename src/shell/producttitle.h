@@ -8,7 +8,8 @@ inline QString productTitle()
     return QStringLiteral("纸箱包装送货单管理系统");
 }
 
+// The project's version in CMakeLists.txt, which the package carries too.
 inline QString productVersion()
 {
-    return QStringLiteral("1.0");
+    return QString::fromLatin1(TRFP_VERSION);
 }

@@ -23,7 +23,8 @@ struct Fixture {
 
     Fixture()
     {
-        t.exec(QStringLiteral("UPDATE 销货单位 SET 英文名称 = 'BENGONGSI PAPER CO.', 联系人 = '刘小姐',"
+        t.exec(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '本公司纸品包装厂',"
+                              " 英文名称 = 'BENGONGSI PAPER CO.', 联系人 = '刘小姐',"
                               " 公司网址 = 'www.bgs.cn', 小数位数 = '3'"));
         t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
         psid = build::customer(t.db(), Customer, 0,

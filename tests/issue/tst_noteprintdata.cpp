@@ -41,9 +41,9 @@ void TestNotePrintData::companyObjects()
     QFETCH(QString, kdr);
     QFETCH(QString, format);
     TestDb t;
-    t.exec(QStringLiteral(
-               "UPDATE 销货单位 SET 打印用户名 = :u, 小数位数 = :d, 开单人 = '李会计', 送货人 = '小陈',"
-               " 公司电话 = '0755-1', 公司传真 = NULL, 是否打印标志 = 1, 公司图标 = :logo"),
+    t.exec(QStringLiteral("UPDATE 销货单位 SET 中文名称 = '本公司纸品包装厂', 打印用户名 = :u, 小数位数 = :d,"
+                          " 开单人 = '李会计', 送货人 = '小陈',"
+                          " 公司电话 = '0755-1', 公司传真 = NULL, 是否打印标志 = 1, 公司图标 = :logo"),
            {{QStringLiteral(":u"), printUser},
             {QStringLiteral(":d"), decimals},
             {QStringLiteral(":logo"), QByteArray::fromHex("89504E47")}});

@@ -5,6 +5,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/sheet/sheetreader.h"
+#include "platform/ui/emptyhint.h"
 #include "support/builders.h"
 #include "support/faults.h"
 #include "support/rowtext.h"
@@ -120,6 +121,7 @@ void TestProductsWindow::listAndSearch()
     QCOMPARE(f.codes(), codes);
     // Hidden columns and the captions of the grid.
     DataGrid *grid = f.window.grid();
+    QCOMPARE(ui::emptyHint(*grid), codes.isEmpty() ? QStringLiteral("没有找到符合的产品") : QString());
     QVERIFY(grid->isColumnHidden(grid->modelColumn(col(u"参数1"))));
     QVERIFY(!grid->isColumnHidden(grid->modelColumn(col(u"拼音码"))));
 }
@@ -263,6 +265,7 @@ void TestProductsWindow::deleteOneAndAll()
     f.window.deleteAllProducts();
     QCOMPARE(f.t.count(QStringLiteral("sp")), 0);
     QCOMPARE(f.model()->rowCount(), 0);
+    QVERIFY(ui::emptyHint(*f.window.grid()).contains(QStringLiteral("导入商品")));
 }
 
 void TestProductsWindow::pictureAndMemoStoredOnSave()

@@ -11,6 +11,8 @@
 #include "masterdata/productswindow.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/emptyhint.h"
+#include "platform/ui/fieldlabel.h"
 #include "platform/ui/qttranslations.h"
 #include "records/batchstatusdialog.h"
 #include "records/notemodifydialog.h"
@@ -22,9 +24,12 @@
 #include "settings/systemsettingsdialog.h"
 #include "shell/aboutdialog.h"
 #include "shell/accountsdialog.h"
+#include "shell/firststartguide.h"
 #include "shell/helpwindow.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
+#include "shell/producttitle.h"
+#include "store/settingsrecord.h"
 #include "store/userservice.h"
 #include "support/builders.h"
 #include "support/faults.h"
@@ -34,9 +39,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -56,6 +65,10 @@ private Q_SLOTS:
     void openerRights_data();
     void openerRights();
     void layoutAsDescribed();
+    void firstStartShowsWhatToDo();
+    void oneVersionFromTheBuild();
+    void firstStartGuide_data();
+    void firstStartGuide();
     void nonManagerUserWindow();
     void unreadableAccountsShowNoOldRows();
     void newAccountIsStoredOnlyWithAName();
@@ -95,6 +108,14 @@ void TestMainWindow::loginWindowRules()
     auto *list = form.findChild<QComboBox *>("SUID");
     QCOMPARE(list->count(), 2);
     QCOMPARE(form.findChild<QLineEdit *>("UID")->text(), QStringLiteral("管理员"));
+    // Each box has a label of its own: the list and the name box are told apart.
+    QStringList labels;
+    for (const char *box : {"SUID", "UID", "upass"}) {
+        QLabel *label = ui::labelFor(*form.findChild<QWidget *>(box));
+        QVERIFY2(label && !label->text().trimmed().isEmpty(), box);
+        labels << label->text();
+    }
+    QCOMPARE(QSet<QString>(labels.begin(), labels.end()).size(), 3);
     form.findChild<QLineEdit *>("UID")->clear();
     form.findChild<QPushButton *>("loginbtn")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("请先选择或者输入用户ID!"));
@@ -292,6 +313,108 @@ void TestMainWindow::layoutAsDescribed()
     QVERIFY(!w.findChild<QWidget *>("khpan")->isVisible());
     show->setChecked(true);
     QVERIFY(w.findChild<QWidget *>("khpan")->isVisible());
+}
+
+void TestMainWindow::firstStartShowsWhatToDo()
+{
+    TestDb t;
+    MainWindow w(t.ctx());
+    w.startSession();
+    // A new database: no company name in the title, no customer, yet the lines grid has its titles.
+    QCOMPARE(w.windowTitle(), productTitle());
+    auto *tree = w.customerPanel()->tree();
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(ui::emptyHint(*tree), QStringLiteral("还没有客户：点“新建客户”或“导入客户”"));
+    DataGrid *grid = w.entryPage()->grid();
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QVERIFY(grid->model()->columnCount() > 5);
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QVERIFY2(titles.contains(QStringLiteral("数量")), qPrintable(titles.join(u',')));
+    QVERIFY(ui::emptyHint(*grid).contains(QStringLiteral("选中客户")));
+
+    // The first customer: the tree has no hint, the grid tells how lines come in.
+    NewCustomer first;
+    first.name = QStringLiteral("华联超市");
+    QVERIFY(w.customerPanel()->addCustomer(first).ok());
+    QCOMPARE(ui::emptyHint(*tree), QString());
+    QCOMPARE(w.entryPage()->customerName(), QStringLiteral("华联超市"));
+    QVERIFY(ui::emptyHint(*grid).contains(QStringLiteral("选择产品")));
+}
+
+void TestMainWindow::oneVersionFromTheBuild()
+{
+    // The project version of CMakeLists.txt, which the package and `trfp --version` carry too.
+    const QString version = QString::fromLatin1(TRFP_VERSION);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch());
+    TestDb t;
+    AboutDialog about;
+    LoginDialog login(t.ctx());
+    for (QDialog *window : std::initializer_list<QDialog *>{&about, &login}) {
+        QStringList texts;
+        for (QLabel *label : window->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.join(u'\n').contains(QStringLiteral("版本 ") + version),
+                 qPrintable(texts.join(u'\n')));
+    }
+}
+
+void TestMainWindow::firstStartGuide_data()
+{
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("answer"); // what the user does in the guide; empty: it never shows
+    QTest::newRow("manager fills it in") << "管理"
+                                         << "save";
+    QTest::newRow("manager leaves it for later") << "管理"
+                                                 << "later";
+    QTest::newRow("a clerk never sees it") << "操作"
+                                           << "";
+}
+
+void TestMainWindow::firstStartGuide()
+{
+    QFETCH(QString, right);
+    QFETCH(QString, answer);
+    TestDb t;
+    t.setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    t.loginAs(QStringLiteral("管理员"), right);
+    MainWindow w(t.ctx());
+    w.startSession();
+    QCOMPARE(w.offerFirstStartGuide(), !answer.isEmpty());
+    QPointer<FirstStartGuide> guide = w.firstStartGuide();
+    QCOMPARE(bool(guide), !answer.isEmpty());
+    if (answer == QLatin1String("later")) {
+        guide->findChild<QPushButton *>("laterButton")->click();
+    } else if (answer == QLatin1String("save")) {
+        // Without a name nothing is stored and the guide stays.
+        guide->findChild<QPushButton *>("saveButton")->click();
+        QVERIFY(t.messages().lastText().contains(QStringLiteral("请填写公司名称")));
+        QVERIFY(guide->isVisible());
+        guide->findChild<QLineEdit *>("中文名称")->setText(QStringLiteral(" 宏达纸品厂 "));
+        guide->findChild<QLineEdit *>("公司地址")->setText(QStringLiteral("东莞市长安镇"));
+        guide->findChild<QLineEdit *>("公司电话")->setText(QStringLiteral("0769-1234"));
+        guide->findChild<QComboBox *>("月天格式")->setCurrentText(QStringLiteral("每天从1开始"));
+        QVERIFY(guide->findChild<QLabel *>("ruleHint")->text().contains(QStringLiteral("202403050001")));
+        guide->findChild<QPushButton *>("saveButton")->click();
+    }
+    QTRY_VERIFY(!guide); // closed and gone
+    const SettingsRecord settings = SettingsRecord::load(t.db());
+    if (answer == QLatin1String("save")) {
+        QCOMPARE(settings.text("中文名称"), QStringLiteral("宏达纸品厂"));
+        QCOMPARE(settings.text("公司地址"), QStringLiteral("东莞市长安镇"));
+        QCOMPARE(settings.text("公司电话"), QStringLiteral("0769-1234"));
+        QCOMPARE(settings.numberingRule(), QStringLiteral("每天从1开始"));
+        QCOMPARE(t.value("SELECT 送货单日期 FROM djno").toString(), QStringLiteral("20240305"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("宏达纸品厂 - ") + productTitle());
+        QCOMPARE(w.entryPage()->noteNumber(), QStringLiteral("202403050001"));
+    } else {
+        QCOMPARE(settings.text("中文名称"), QString());
+        QCOMPARE(w.windowTitle(), productTitle());
+    }
+    // Once the name is stored the guide never comes again; left for later, it comes at the next start.
+    QCOMPARE(w.offerFirstStartGuide(), answer == QLatin1String("later"));
 }
 
 void TestMainWindow::nonManagerUserWindow()

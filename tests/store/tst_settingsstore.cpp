@@ -63,7 +63,7 @@ void TestSettingsStore::saveWritesOnlyWhatChanged()
     QCOMPARE(r.text("公司地址"), QStringLiteral("深圳市宝安区"));
     QVERIFY(r.flag("是否打印标志"));
     QCOMPARE(r.blob("公司图标"), QByteArray("png"));
-    QCOMPARE(r.text("中文名称"), QStringLiteral("本公司纸品包装厂"));
+    QCOMPARE(r.text("送货单备注"), QStringLiteral("请核对货物数量与规格，如有异议请于三日内提出。"));
     // No rule among the changes: the period key is left alone.
     QCOMPARE(t.value("SELECT 送货单日期 FROM djno").toString(), QStringLiteral("201001"));
     // A rule among the changes writes its key in the same save.
