@@ -3,6 +3,7 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
 #include "maintenance/servercopy.h"
+#include "maintenance/serverdump.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -13,6 +14,7 @@
 #include "shell/serverdialog.h"
 #include "store/appcontext.h"
 #include "store/database.h"
+#include "store/serverfailure.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -92,23 +94,15 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
     return true;
 }
 
-// Connects to the server; when it wants a password that neither libpq's password file nor
-// PGPASSWORD gave, a window asks for it (never stored). Without a window, the failure is reported.
-Status openServer(ServerAddress address, const QString &connectionName, bool mayAsk)
+// A failure in a message box: a server's own text, when the message carries one, goes under
+// 详细信息 where the clerk need not read it.
+void showFailure(const QString &message)
 {
-    for (;;) {
-        Status s = Database::open(address, connectionName);
-        if (s || !mayAsk || !Database::needsPassword(s.error()))
-            return s;
-        bool ok = false;
-        const QString password = QInputDialog::getText(
-            nullptr, QStringLiteral("连接数据库服务器"),
-            QStringLiteral("请输入数据库用户 %1 在服务器 %2 上的密码：").arg(address.user, address.shown()),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return s;
-        address.password = password;
-    }
+    const auto parts = serverfailure::split(message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误提示"), parts.text, QMessageBox::Ok);
+    if (!parts.details.isEmpty())
+        box.setDetailedText(parts.details);
+    box.exec();
 }
 
 // `--copy-to-server`: the data folder's file into an empty database on the server, in one
@@ -126,11 +120,7 @@ int copyFileToServer(const QString &path, const QString &url)
         return fail(s.error());
     if (Status s = Database::open(address.value(), target); !s) {
         Database::close(source);
-        return fail(
-            Database::needsPassword(s.error())
-                ? s.error() +
-                      QStringLiteral("\n请用 libpq 的密码文件（~/.pgpass）或环境变量 PGPASSWORD 提供密码。")
-                : s.error());
+        return fail(s.error());
     }
     std::printf("%s\n", QStringLiteral("正在把 %1 复制到服务器 %2 …")
                             .arg(QDir::toNativeSeparators(path), address.value().shown())
@@ -223,30 +213,51 @@ int main(int argc, char **argv)
             return fail(parsed.error());
         serverAddress = parsed.value();
     }
-    // The database of this run: the server when one is named, else the file in the data folder.
-    const auto openDatabase = [&](AppContext &ctx, const QString &path, bool mayAsk) -> Status {
-        if (serverAddress)
-            return openServer(*serverAddress, ctx.connectionName, mayAsk);
-        return Database::open(path, ctx.connectionName);
-    };
-
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
     ctx.dataDir = resolveDataDir(parser.value(dataDir));
     const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
 
+    // The database of a run without a window: the server or the data folder the command line
+    // names, else the one the program itself would open (the server its login window remembers,
+    // or the file), so that a scheduled backup copies the data the clerks work on.
+    DatabaseChoice commandLineChoice;
+    if (serverAddress) {
+        commandLineChoice.server = serverAddress;
+    } else if (!parser.isSet(dataDir)) {
+        QSettings remembered;
+        commandLineChoice = DatabaseChoice::remembered(remembered);
+    }
+    const QString commandLineDatabase =
+        commandLineChoice.server
+            ? QStringLiteral("服务器上的数据库 %1").arg(commandLineChoice.server->shown())
+            : QStringLiteral("数据库文件 %1").arg(QDir::toNativeSeparators(path));
+    const auto openDatabase = [&]() -> Status {
+        if (commandLineChoice.server)
+            return Database::open(*commandLineChoice.server, ctx.connectionName);
+        if (!QFileInfo::exists(path))
+            return Status::failure(
+                QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+        return Database::open(path, ctx.connectionName);
+    };
+
     if (parser.isSet(backup)) {
         if (parser.value(backup).isEmpty())
             return fail(QStringLiteral("数据备份保存路径不能为空!"));
-        if (!serverAddress && !QFileInfo::exists(path))
-            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = openDatabase(ctx, path, false); !s)
+        if (Status s = openDatabase(); !s)
             return fail(s.error());
+        const QString written =
+            QDir(parser.value(backup))
+                .filePath(QString::fromLatin1(commandLineChoice.server ? serverdump::FileName
+                                                                       : Database::FileName));
         const Status s = BackupService(ctx).backupTo(parser.value(backup));
         Database::close(ctx.connectionName);
         if (!s)
-            return fail(s.error());
-        std::printf("%s\n", QStringLiteral("数据备份完毕!").toLocal8Bit().constData());
+            return fail(QStringLiteral("备份的是%1。\n").arg(commandLineDatabase) + s.error());
+        std::printf("%s\n", QStringLiteral("数据备份完毕!\n已把%1备份到 %2。")
+                                .arg(commandLineDatabase, QDir::toNativeSeparators(written))
+                                .toLocal8Bit()
+                                .constData());
         return 0;
     }
 
@@ -258,9 +269,7 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
         if (parser.value(pdf).isEmpty())
             return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
-        if (!serverAddress && !QFileInfo::exists(path))
-            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = openDatabase(ctx, path, false); !s)
+        if (Status s = openDatabase(); !s)
             return fail(s.error());
         const Status s =
             exportStoredNotePdf(ctx, parser.value(exportNote), parser.value(format), parser.value(pdf));
@@ -280,15 +289,21 @@ int main(int argc, char **argv)
     DatabaseChoice choice = DatabaseChoice::remembered(settings);
     if (serverAddress)
         choice.server = serverAddress;
-    const PasswordAsker askPassword = [](const QString &address) -> std::optional<QString> {
+    const PasswordAsker askPassword = [](const QString &address, bool wrongBefore) -> std::optional<QString> {
         bool ok = false;
-        const QString password = QInputDialog::getText(
-            nullptr, QStringLiteral("连接数据库服务器"),
-            QStringLiteral("请输入数据库 %1 的密码：").arg(address), QLineEdit::Password, QString(), &ok);
+        const QString password =
+            QInputDialog::getText(nullptr, QStringLiteral("连接数据库服务器"),
+                                  (wrongBefore ? QStringLiteral("密码不对，请重新输入数据库 %1 的密码：")
+                                               : QStringLiteral("请输入数据库 %1 的密码："))
+                                      .arg(address),
+                                  QLineEdit::Password, QString(), &ok);
         if (!ok)
             return std::nullopt;
         return password;
     };
+    // A choice made in a window is remembered once it connected: a mistyped database name must
+    // not be what the next start tries.
+    bool rememberOnceConnected = false;
     for (;;) {
         if (Status s = connectDatabase(ctx, choice, askPassword); !s) {
             if (!choice.server) {
@@ -297,15 +312,18 @@ int main(int argc, char **argv)
             } else {
                 // A server that cannot be reached leaves the choice to the user: another server,
                 // the file, or quit.
-                QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+                showFailure(s.error());
                 ServerDialog again(ctx, choice);
                 if (again.exec() != QDialog::Accepted)
                     return 1;
                 choice = again.choice().value();
-                choice.remember(settings);
+                rememberOnceConnected = true;
                 continue;
             }
         }
+        if (rememberOnceConnected)
+            choice.remember(settings);
+        rememberOnceConnected = false;
         std::optional<DatabaseChoice> next;
         int rc = 0;
         {
@@ -317,8 +335,9 @@ int main(int argc, char **argv)
         Database::close(ctx.connectionName);
         if (!next)
             return rc;
-        // The choice of the login window: remembered for the next start, used for this one now.
+        // The choice of the login window: used for this start now, remembered for the next once it
+        // connected.
         choice = *next;
-        choice.remember(settings);
+        rememberOnceConnected = true;
     }
 }
