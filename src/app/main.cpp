@@ -4,6 +4,7 @@
 #include "maintenance/restoreservice.h"
 #include "maintenance/servercopy.h"
 #include "maintenance/serverdump.h"
+#include "maintenance/serversetup.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -29,7 +30,11 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace
 {
@@ -47,8 +52,8 @@ bool hasOption(int argc, char **argv, const char *option)
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o :
-         {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server", "-copy-to-server"})
+    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server",
+                          "-copy-to-server", "--prepare-server", "-prepare-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -103,6 +108,70 @@ void showFailure(const QString &message)
     if (!parts.details.isEmpty())
         box.setDetailedText(parts.details);
     box.exec();
+}
+
+// A password typed on the terminal without showing it, twice; a password piped in (a script, a
+// test) is read once from the first line.
+std::optional<QString> readNewPassword(const QString &user)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    const auto readLine = [&](const QString &prompt) -> std::optional<QString> {
+        termios saved{};
+        if (terminal) {
+            std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+            std::fflush(stderr);
+            tcgetattr(STDIN_FILENO, &saved);
+            termios quiet = saved;
+            quiet.c_lflag &= ~tcflag_t(ECHO);
+            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+        }
+        std::string line;
+        const bool got = bool(std::getline(std::cin, line));
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+            std::fprintf(stderr, "\n");
+        }
+        if (!got)
+            return std::nullopt;
+        return QString::fromLocal8Bit(line.c_str());
+    };
+    const auto first = readLine(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
+    if (!first || !terminal)
+        return first;
+    const auto again = readLine(QStringLiteral("再输入一次："));
+    if (!again)
+        return std::nullopt;
+    if (*again != *first) {
+        std::fprintf(stderr, "%s\n", QStringLiteral("两次输入的密码不一样。").toLocal8Bit().constData());
+        return std::nullopt;
+    }
+    return first;
+}
+
+// `--prepare-server`: the role, the database it owns and the extension, then the lines the
+// administrator adds to the server's configuration for the clerks' computers.
+int prepareServer(const QString &url, const QString &owner)
+{
+    auto address = ServerAddress::parse(url);
+    if (!address)
+        return fail(address.error());
+    auto done = serversetup::prepare(address.value(), owner.trimmed(),
+                                     [&] { return readNewPassword(owner.trimmed()); });
+    if (!done)
+        return fail(done.error());
+    QStringList out = done.value().steps;
+    ServerAddress clerks = address.value();
+    clerks.user = owner.trimmed();
+    out << QString() << QStringLiteral("让办公室的其他电脑连接这个数据库，请在服务器上修改两个配置文件：")
+        << serversetup::configurationLines(done.value(), address.value().database, owner.trimmed(),
+                                           serversetup::localNetworks())
+        << QStringLiteral("然后重新启动 PostgreSQL（sudo systemctl restart postgresql）。") << QString()
+        << QStringLiteral("每台开单电脑的程序连接：postgresql://%1@本服务器的地址:%2/%3")
+               .arg(clerks.user)
+               .arg(clerks.port)
+               .arg(clerks.database);
+    std::printf("%s\n", out.join(QLatin1Char('\n')).toLocal8Bit().constData());
+    return 0;
 }
 
 // `--copy-to-server`: the data folder's file into an empty database on the server, in one
@@ -204,7 +273,21 @@ int main(int argc, char **argv)
         QStringLiteral("把数据文件夹中的数据库整个复制到服务器上一个空的数据库（地址同 --server）后退出"),
         QStringLiteral("URL"));
     parser.addOption(copyToServer);
+    QCommandLineOption prepare(
+        QStringLiteral("prepare-server"),
+        QStringLiteral("在数据库服务器上由数据库管理员执行一次：建立 --owner 指定的数据库用户（询问其密码）、"
+                       "它所有的数据库和扩展 pg_trgm，并给出让其他电脑连接所需的配置，如 "
+                       "--prepare-server postgresql://postgres@localhost/factory --owner trfp"),
+        QStringLiteral("URL"));
+    parser.addOption(prepare);
+    QCommandLineOption owner(QStringLiteral("owner"),
+                             QStringLiteral("--prepare-server 建立的数据库用户，各台电脑的程序都用它连接"),
+                             QStringLiteral("NAME"));
+    parser.addOption(owner);
     parser.process(app);
+
+    if (parser.isSet(prepare))
+        return prepareServer(parser.value(prepare), parser.value(owner));
 
     std::optional<ServerAddress> serverAddress;
     if (parser.isSet(server)) {
@@ -253,8 +336,8 @@ int main(int argc, char **argv)
         const Status s = BackupService(ctx).backupTo(parser.value(backup));
         Database::close(ctx.connectionName);
         if (!s)
-            return fail(QStringLiteral("备份的是%1。\n").arg(commandLineDatabase) + s.error());
-        std::printf("%s\n", QStringLiteral("数据备份完毕!\n已把%1备份到 %2。")
+            return fail(QStringLiteral("备份的数据库：%1\n").arg(commandLineDatabase) + s.error());
+        std::printf("%s\n", QStringLiteral("数据备份完毕!\n备份的数据库：%1\n备份文件：%2")
                                 .arg(commandLineDatabase, QDir::toNativeSeparators(written))
                                 .toLocal8Bit()
                                 .constData());

@@ -284,6 +284,8 @@ Status openCheckedServer(QSqlDatabase &db, const QString &shown)
         return Status::failure(serverfailure::message(serverfailure::kindOf(said), addressOf(db), said));
     }
     QSqlQuery probe(db);
+    // The server's notices ("already exists, skipping") are for its log, not the clerk's terminal.
+    (void)probe.exec(QStringLiteral("SET client_min_messages = warning"));
     // The lock key is a fixed number of this program ("trfp" in ASCII).
     if (!probe.exec(QStringLiteral("SELECT pg_advisory_lock(1953654384)")))
         return Status::failure(
