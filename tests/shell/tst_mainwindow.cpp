@@ -25,6 +25,7 @@
 #include "shell/helpwindow.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
+#include "shell/newpassworddialog.h"
 #include "store/userservice.h"
 #include "support/builders.h"
 #include "support/faults.h"
@@ -51,6 +52,8 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void loginWindowRules();
     void loginThenRefusedOpener();
+    void firstManagerLoginSetsPassword_data();
+    void firstManagerLoginSetsPassword();
     void loginOnFirstShowing_data();
     void loginOnFirstShowing();
     void openerRights_data();
@@ -140,6 +143,62 @@ void TestMainWindow::loginThenRefusedOpener()
     QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限用户才能打开系统设置!"));
     QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
     QVERIFY(t.messages().shown().last().icon == Messenger::Icon::Warning);
+}
+
+void TestMainWindow::firstManagerLoginSetsPassword_data()
+{
+    QTest::addColumn<QStringList>("typed"); // pairs of new password and repeat; none: 取消
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("set") << QStringList{"Neu-1", "Neu-1"} << true;
+    QTest::newRow("blank, then different, then set")
+        << QStringList{"  ", "  ", "Neu-1", "neu-1", "Neu-1", "Neu-1"} << true;
+    QTest::newRow("cancelled") << QStringList{} << false;
+}
+
+// The seeded 管理员 has no password: its first login asks for one before anything opens, so that
+// nobody who reaches a shared database works as 管理员 without one.
+void TestMainWindow::firstManagerLoginSetsPassword()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, loggedIn);
+    TestDb t;
+    QVERIFY(UserService(t.db()).add("开单员", "", "操作", std::nullopt).ok());
+    LoginDialog form(t.ctx());
+    QStringList shownInForm;
+    QTimer::singleShot(0, [&] {
+        auto *ask = qobject_cast<NewPasswordDialog *>(QApplication::activeModalWidget());
+        QVERIFY(ask);
+        for (qsizetype i = 0; i + 1 < typed.size(); i += 2) {
+            ask->findChild<QLineEdit *>("newpass")->setText(typed.at(i));
+            ask->findChild<QLineEdit *>("newpass2")->setText(typed.at(i + 1));
+            ask->findChild<QPushButton *>("okbtn")->click();
+            if (ask->isVisible())
+                shownInForm << t.messages().lastText();
+        }
+        if (ask->isVisible())
+            ask->reject();
+    });
+    form.findChild<QLineEdit *>("upass")->clear();
+    form.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(form.result(), int(loggedIn ? QDialog::Accepted : QDialog::Rejected));
+    const int manager = t.value("SELECT id FROM usertable WHERE 用户 = '管理员'").toInt();
+    const LoginService login(t.db());
+    if (loggedIn) {
+        QCOMPARE(shownInForm.size(), typed.size() / 2 - 1);
+        QVERIFY(login.check(manager, "管理员", "Neu-1").value() == LoginService::Outcome::Success);
+        QVERIFY(login.check(manager, "管理员", "").value() == LoginService::Outcome::Refused);
+    } else {
+        QCOMPARE(t.messages().lastText(), QStringLiteral("管理员用户设置密码后才能登录。"));
+        QVERIFY(login.check(manager, "管理员", "").value() == LoginService::Outcome::Success);
+    }
+
+    // An operator without a password is not asked.
+    LoginDialog clerk(t.ctx());
+    auto *list = clerk.findChild<QComboBox *>("SUID");
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    clerk.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(clerk.result(), int(QDialog::Accepted));
 }
 
 void TestMainWindow::loginOnFirstShowing_data()
