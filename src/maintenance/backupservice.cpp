@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSettings>
 
 namespace
 {
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString ServerFolderKey = QStringLiteral("backup/serverFolder");
 
 QString shownFolder(const QString &folder)
 {
@@ -55,6 +57,18 @@ QString BackupService::newestBackup(const QString &dataDir)
         }
     }
     return newest;
+}
+
+QString BackupService::serverBackupFolder()
+{
+    return QSettings().value(ServerFolderKey).toString();
+}
+
+void BackupService::rememberServerBackupFolder(const QString &folder)
+{
+    QSettings settings;
+    settings.setValue(ServerFolderKey, QDir(folder).absolutePath());
+    settings.sync();
 }
 
 int BackupService::progressMaximum(qint64 bytes)

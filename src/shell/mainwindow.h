@@ -18,6 +18,7 @@ class QWidget;
 class AccountsDialog;
 class BackupDialog;
 class RestoreDialog;
+class RestoreWatch;
 class AboutDialog;
 class HelpWindow;
 class CaptionSettingsDialog;
@@ -114,6 +115,8 @@ private:
     void buildHelpMenu();
     void applySettings();
     void prepareBackupFolder();
+    // Another computer restored a backup onto the server: say so and read everything again.
+    void checkRestoredElsewhere();
 
     void openUsers();
     void openBackup();
@@ -140,6 +143,7 @@ private:
 
     AppContext &m_ctx;
     bool m_started = false;
+    std::unique_ptr<RestoreWatch> m_restoreWatch;
     QTabWidget *m_pages = nullptr;
     QWidget *m_customerPanel = nullptr;
     CustomerPanel *m_panel = nullptr;
