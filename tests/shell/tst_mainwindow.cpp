@@ -7,6 +7,7 @@
 #include "issue/printformatdialog.h"
 #include "maintenance/backupservice.h"
 #include "maintenance/restoredialog.h"
+#include "maintenance/restoreservice.h"
 #include "masterdata/customertreewidget.h"
 #include "masterdata/productswindow.h"
 #include "platform/grid/datagrid.h"
@@ -26,6 +27,7 @@
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/newpassworddialog.h"
+#include "store/database.h"
 #include "store/userservice.h"
 #include "support/builders.h"
 #include "support/faults.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void helpShowsTheShippedGuide();
     void closeMakesTheDayBackup();
     void restoreReopensTheWindowsOnTheBackup();
+    void restoreFromAnotherComputerIsNoticed();
     void refusedLineStopsRestoreBackupAndClose();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
@@ -628,6 +631,45 @@ void TestMainWindow::restoreReopensTheWindowsOnTheBackup()
     });
     w.findChild<QToolButton *>("BitBtn30")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("数据恢复完毕!"));
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
+    QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
+}
+
+// Another computer restores a backup onto the server: this program says so when its main window
+// is next activated and shows the restored data.
+void TestMainWindow::restoreFromAnotherComputerIsNoticed()
+{
+    if (!TestDb::onServer())
+        QSKIP("a restore onto a server");
+    TestDb t;
+    build::customer(t.db(), "甲公司");
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    build::customer(t.db(), "乙公司");
+    MainWindow w(t.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.startSession();
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 2);
+
+    QVERIFY(t.openAnother("other-computer").ok());
+    {
+        AppContext other;
+        other.connectionName = "other-computer";
+        other.dataDir = t.dir();
+        auto restored = RestoreService(other).restoreFrom(QDir(folder.path()).filePath("trfp.dump"));
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+    }
+    Database::close("other-computer");
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!t.messages().lastText().contains("另一台电脑"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY2(t.messages().lastText().contains("已由另一台电脑恢复为备份"),
+                 qPrintable(t.messages().lastText()));
     QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
 }
