@@ -258,7 +258,10 @@ int main(int argc, char **argv)
     parser.addOption(pdf);
     QCommandLineOption backup(
         QStringLiteral("backup"),
-        QStringLiteral("把数据库备份到这个文件夹（文件名 trfp.db，经检查后替换原有的备份）后退出"),
+        QStringLiteral(
+            "把程序会打开的数据库（--server 的服务器，或 --data-dir 的文件；都没有时为登录窗口记住的"
+            "服务器或本机文件）备份到这个文件夹（文件 trfp.db 或 trfp.dump，经检查后替换原有的备份）"
+            "后退出"),
         QStringLiteral("FOLDER"));
     parser.addOption(backup);
     QCommandLineOption server(
