@@ -110,35 +110,37 @@ void showFailure(const QString &message)
     box.exec();
 }
 
-// A password typed on the terminal without showing it, twice; a password piped in (a script, a
-// test) is read once from the first line.
-std::optional<QString> readNewPassword(const QString &user)
+// A line typed on the terminal without showing it, or the next line piped in (a script, a test).
+std::optional<QString> readSecret(const QString &prompt)
 {
     const bool terminal = isatty(STDIN_FILENO);
-    const auto readLine = [&](const QString &prompt) -> std::optional<QString> {
-        termios saved{};
-        if (terminal) {
-            std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-            std::fflush(stderr);
-            tcgetattr(STDIN_FILENO, &saved);
-            termios quiet = saved;
-            quiet.c_lflag &= ~tcflag_t(ECHO);
-            tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-        }
-        std::string line;
-        const bool got = bool(std::getline(std::cin, line));
-        if (terminal) {
-            tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-            std::fprintf(stderr, "\n");
-        }
-        if (!got)
-            return std::nullopt;
-        return QString::fromLocal8Bit(line.c_str());
-    };
-    const auto first = readLine(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
-    if (!first || !terminal)
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!got)
+        return std::nullopt;
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+// A new password: typed twice on a terminal, once when piped in.
+std::optional<QString> readNewPassword(const QString &user)
+{
+    const auto first = readSecret(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
+    if (!first || !isatty(STDIN_FILENO))
         return first;
-    const auto again = readLine(QStringLiteral("再输入一次："));
+    const auto again = readSecret(QStringLiteral("再输入一次："));
     if (!again)
         return std::nullopt;
     if (*again != *first) {
@@ -149,14 +151,27 @@ std::optional<QString> readNewPassword(const QString &user)
 }
 
 // `--prepare-server`: the role, the database it owns and the extension, then the lines the
-// administrator adds to the server's configuration for the clerks' computers.
+// administrator adds to the server's configuration for the clerks' computers. An administrator
+// who connects with a password (over TCP) is asked for it on the terminal.
 int prepareServer(const QString &url, const QString &owner)
 {
     auto address = ServerAddress::parse(url);
     if (!address)
         return fail(address.error());
-    auto done = serversetup::prepare(address.value(), owner.trimmed(),
-                                     [&] { return readNewPassword(owner.trimmed()); });
+    ServerAddress admin = address.value();
+    Result<serversetup::Outcome> done = Status::failure(QString());
+    for (int tries = 0;; ++tries) {
+        done = serversetup::prepare(admin, owner.trimmed(), [&] { return readNewPassword(owner.trimmed()); });
+        if (done || tries == 3 || !isatty(STDIN_FILENO) || !Database::needsPassword(done.error()))
+            break;
+        const auto password = readSecret((Database::wrongPassword(done.error())
+                                              ? QStringLiteral("密码不对。数据库管理员 %1 的密码：")
+                                              : QStringLiteral("数据库管理员 %1 的密码："))
+                                             .arg(admin.user));
+        if (!password)
+            break;
+        admin.password = *password;
+    }
     if (!done)
         return fail(done.error());
     QStringList out = done.value().steps;
