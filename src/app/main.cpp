@@ -3,6 +3,8 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
 #include "maintenance/servercopy.h"
+#include "maintenance/serverdump.h"
+#include "maintenance/serversetup.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -13,6 +15,7 @@
 #include "shell/serverdialog.h"
 #include "store/appcontext.h"
 #include "store/database.h"
+#include "store/serverfailure.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,7 +31,11 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <optional>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace
 {
@@ -46,8 +53,8 @@ bool hasOption(int argc, char **argv, const char *option)
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o :
-         {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server", "-copy-to-server"})
+    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server",
+                          "-copy-to-server", "--prepare-server", "-prepare-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -93,23 +100,94 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
     return true;
 }
 
-// Connects to the server; when it wants a password that neither libpq's password file nor
-// PGPASSWORD gave, a window asks for it (never stored). Without a window, the failure is reported.
-Status openServer(ServerAddress address, const QString &connectionName, bool mayAsk)
+// A failure in a message box: a server's own text, when the message carries one, goes under
+// 详细信息 where the clerk need not read it.
+void showFailure(const QString &message)
 {
-    for (;;) {
-        Status s = Database::open(address, connectionName);
-        if (s || !mayAsk || !Database::needsPassword(s.error()))
-            return s;
-        bool ok = false;
-        const QString password = QInputDialog::getText(
-            nullptr, QStringLiteral("连接数据库服务器"),
-            QStringLiteral("请输入数据库用户 %1 在服务器 %2 上的密码：").arg(address.user, address.shown()),
-            QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return s;
-        address.password = password;
+    const auto parts = serverfailure::split(message);
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误提示"), parts.text, QMessageBox::Ok);
+    if (!parts.details.isEmpty())
+        box.setDetailedText(parts.details);
+    box.exec();
+}
+
+// A line typed on the terminal without showing it, or the next line piped in (a script, a test).
+std::optional<QString> readSecret(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
     }
+    std::string line;
+    const bool got = bool(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!got)
+        return std::nullopt;
+    return QString::fromLocal8Bit(line.c_str());
+}
+
+// A new password: typed twice on a terminal, once when piped in.
+std::optional<QString> readNewPassword(const QString &user)
+{
+    const auto first = readSecret(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
+    if (!first || !isatty(STDIN_FILENO))
+        return first;
+    const auto again = readSecret(QStringLiteral("再输入一次："));
+    if (!again)
+        return std::nullopt;
+    if (*again != *first) {
+        std::fprintf(stderr, "%s\n", QStringLiteral("两次输入的密码不一样。").toLocal8Bit().constData());
+        return std::nullopt;
+    }
+    return first;
+}
+
+// `--prepare-server`: the role, the database it owns and the extension, then the lines the
+// administrator adds to the server's configuration for the clerks' computers. An administrator
+// who connects with a password (over TCP) is asked for it on the terminal.
+int prepareServer(const QString &url, const QString &owner)
+{
+    auto address = ServerAddress::parse(url);
+    if (!address)
+        return fail(address.error());
+    ServerAddress admin = address.value();
+    Result<serversetup::Outcome> done = Status::failure(QString());
+    for (int tries = 0;; ++tries) {
+        done = serversetup::prepare(admin, owner.trimmed(), [&] { return readNewPassword(owner.trimmed()); });
+        if (done || tries == 3 || !isatty(STDIN_FILENO) || !Database::needsPassword(done.error()))
+            break;
+        const auto password = readSecret((Database::wrongPassword(done.error())
+                                              ? QStringLiteral("密码不对。数据库管理员 %1 的密码：")
+                                              : QStringLiteral("数据库管理员 %1 的密码："))
+                                             .arg(admin.user));
+        if (!password)
+            break;
+        admin.password = *password;
+    }
+    if (!done)
+        return fail(done.error());
+    QStringList out = done.value().steps;
+    ServerAddress clerks = address.value();
+    clerks.user = owner.trimmed();
+    out << QString() << QStringLiteral("让办公室的其他电脑连接这个数据库，请在服务器上修改两个配置文件：")
+        << serversetup::configurationLines(done.value(), address.value().database, owner.trimmed(),
+                                           serversetup::localNetworks())
+        << QStringLiteral("然后重新启动 PostgreSQL（sudo systemctl restart postgresql）。") << QString()
+        << QStringLiteral("每台开单电脑的程序连接：postgresql://%1@本服务器的地址:%2/%3")
+               .arg(clerks.user)
+               .arg(clerks.port)
+               .arg(clerks.database);
+    std::printf("%s\n", out.join(QLatin1Char('\n')).toLocal8Bit().constData());
+    return 0;
 }
 
 // `--copy-to-server`: the data folder's file into an empty database on the server, in one
@@ -127,11 +205,7 @@ int copyFileToServer(const QString &path, const QString &url)
         return fail(s.error());
     if (Status s = Database::open(address.value(), target); !s) {
         Database::close(source);
-        return fail(
-            Database::needsPassword(s.error())
-                ? s.error() +
-                      QStringLiteral("\n请用 libpq 的密码文件（~/.pgpass）或环境变量 PGPASSWORD 提供密码。")
-                : s.error());
+        return fail(s.error());
     }
     std::printf("%s\n", QStringLiteral("正在把 %1 复制到服务器 %2 …")
                             .arg(QDir::toNativeSeparators(path), address.value().shown())
@@ -205,7 +279,10 @@ int main(int argc, char **argv)
     parser.addOption(pdf);
     QCommandLineOption backup(
         QStringLiteral("backup"),
-        QStringLiteral("把数据库备份到这个文件夹（文件名 trfp.db，经检查后替换原有的备份）后退出"),
+        QStringLiteral(
+            "把程序会打开的数据库（--server 的服务器，或 --data-dir 的文件；都没有时为登录窗口记住的"
+            "服务器或本机文件）备份到这个文件夹（文件 trfp.db 或 trfp.dump，经检查后替换原有的备份）"
+            "后退出"),
         QStringLiteral("FOLDER"));
     parser.addOption(backup);
     QCommandLineOption server(
@@ -220,7 +297,21 @@ int main(int argc, char **argv)
         QStringLiteral("把数据文件夹中的数据库整个复制到服务器上一个空的数据库（地址同 --server）后退出"),
         QStringLiteral("URL"));
     parser.addOption(copyToServer);
+    QCommandLineOption prepare(
+        QStringLiteral("prepare-server"),
+        QStringLiteral("在数据库服务器上由数据库管理员执行一次：建立 --owner 指定的数据库用户（询问其密码）、"
+                       "它所有的数据库和扩展 pg_trgm，并给出让其他电脑连接所需的配置，如 "
+                       "--prepare-server postgresql://postgres@localhost/factory --owner trfp"),
+        QStringLiteral("URL"));
+    parser.addOption(prepare);
+    QCommandLineOption owner(QStringLiteral("owner"),
+                             QStringLiteral("--prepare-server 建立的数据库用户，各台电脑的程序都用它连接"),
+                             QStringLiteral("NAME"));
+    parser.addOption(owner);
     parser.process(app);
+
+    if (parser.isSet(prepare))
+        return prepareServer(parser.value(prepare), parser.value(owner));
 
     std::optional<ServerAddress> serverAddress;
     if (parser.isSet(server)) {
@@ -229,30 +320,51 @@ int main(int argc, char **argv)
             return fail(parsed.error());
         serverAddress = parsed.value();
     }
-    // The database of this run: the server when one is named, else the file in the data folder.
-    const auto openDatabase = [&](AppContext &ctx, const QString &path, bool mayAsk) -> Status {
-        if (serverAddress)
-            return openServer(*serverAddress, ctx.connectionName, mayAsk);
-        return Database::open(path, ctx.connectionName);
-    };
-
     AppContext ctx;
     ctx.connectionName = QStringLiteral("cnn");
     ctx.dataDir = resolveDataDir(parser.value(dataDir), !headless);
     const QString path = QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName));
 
+    // The database of a run without a window: the server or the data folder the command line
+    // names, else the one the program itself would open (the server its login window remembers,
+    // or the file), so that a scheduled backup copies the data the clerks work on.
+    DatabaseChoice commandLineChoice;
+    if (serverAddress) {
+        commandLineChoice.server = serverAddress;
+    } else if (!parser.isSet(dataDir)) {
+        QSettings remembered;
+        commandLineChoice = DatabaseChoice::remembered(remembered);
+    }
+    const QString commandLineDatabase =
+        commandLineChoice.server
+            ? QStringLiteral("服务器上的数据库 %1").arg(commandLineChoice.server->shown())
+            : QStringLiteral("数据库文件 %1").arg(QDir::toNativeSeparators(path));
+    const auto openDatabase = [&]() -> Status {
+        if (commandLineChoice.server)
+            return Database::open(*commandLineChoice.server, ctx.connectionName);
+        if (!QFileInfo::exists(path))
+            return Status::failure(
+                QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
+        return Database::open(path, ctx.connectionName);
+    };
+
     if (parser.isSet(backup)) {
         if (parser.value(backup).isEmpty())
             return fail(QStringLiteral("数据备份保存路径不能为空!"));
-        if (!serverAddress && !QFileInfo::exists(path))
-            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = openDatabase(ctx, path, false); !s)
+        if (Status s = openDatabase(); !s)
             return fail(s.error());
+        const QString written =
+            QDir(parser.value(backup))
+                .filePath(QString::fromLatin1(commandLineChoice.server ? serverdump::FileName
+                                                                       : Database::FileName));
         const Status s = BackupService(ctx).backupTo(parser.value(backup));
         Database::close(ctx.connectionName);
         if (!s)
-            return fail(s.error());
-        std::printf("%s\n", QStringLiteral("数据备份完毕!").toLocal8Bit().constData());
+            return fail(QStringLiteral("备份的数据库：%1\n").arg(commandLineDatabase) + s.error());
+        std::printf("%s\n", QStringLiteral("数据备份完毕!\n备份的数据库：%1\n备份文件：%2")
+                                .arg(commandLineDatabase, QDir::toNativeSeparators(written))
+                                .toLocal8Bit()
+                                .constData());
         return 0;
     }
 
@@ -264,9 +376,7 @@ int main(int argc, char **argv)
             return fail(QStringLiteral("请用 --export-note 指定要导出的送货单号。"));
         if (parser.value(pdf).isEmpty())
             return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
-        if (!serverAddress && !QFileInfo::exists(path))
-            return fail(QStringLiteral("找不到数据库文件 %1。").arg(QDir::toNativeSeparators(path)));
-        if (Status s = openDatabase(ctx, path, false); !s)
+        if (Status s = openDatabase(); !s)
             return fail(s.error());
         const Status s =
             exportStoredNotePdf(ctx, parser.value(exportNote), parser.value(format), parser.value(pdf));
@@ -286,15 +396,21 @@ int main(int argc, char **argv)
     DatabaseChoice choice = DatabaseChoice::remembered(settings);
     if (serverAddress)
         choice.server = serverAddress;
-    const PasswordAsker askPassword = [](const QString &address) -> std::optional<QString> {
+    const PasswordAsker askPassword = [](const QString &address, bool wrongBefore) -> std::optional<QString> {
         bool ok = false;
-        const QString password = QInputDialog::getText(
-            nullptr, QStringLiteral("连接数据库服务器"),
-            QStringLiteral("请输入数据库 %1 的密码：").arg(address), QLineEdit::Password, QString(), &ok);
+        const QString password =
+            QInputDialog::getText(nullptr, QStringLiteral("连接数据库服务器"),
+                                  (wrongBefore ? QStringLiteral("密码不对，请重新输入数据库 %1 的密码：")
+                                               : QStringLiteral("请输入数据库 %1 的密码："))
+                                      .arg(address),
+                                  QLineEdit::Password, QString(), &ok);
         if (!ok)
             return std::nullopt;
         return password;
     };
+    // A choice made in a window is remembered once it connected: a mistyped database name must
+    // not be what the next start tries.
+    bool rememberOnceConnected = false;
     for (;;) {
         if (Status s = connectDatabase(ctx, choice, askPassword); !s) {
             if (!choice.server) {
@@ -303,15 +419,18 @@ int main(int argc, char **argv)
             } else {
                 // A server that cannot be reached leaves the choice to the user: another server,
                 // the file, or quit.
-                QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+                showFailure(s.error());
                 ServerDialog again(ctx, choice);
                 if (again.exec() != QDialog::Accepted)
                     return 1;
                 choice = again.choice().value();
-                choice.remember(settings);
+                rememberOnceConnected = true;
                 continue;
             }
         }
+        if (rememberOnceConnected)
+            choice.remember(settings);
+        rememberOnceConnected = false;
         std::optional<DatabaseChoice> next;
         int rc = 0;
         {
@@ -323,8 +442,9 @@ int main(int argc, char **argv)
         Database::close(ctx.connectionName);
         if (!next)
             return rc;
-        // The choice of the login window: remembered for the next start, used for this one now.
+        // The choice of the login window: used for this start now, remembered for the next once it
+        // connected.
         choice = *next;
-        choice.remember(settings);
+        rememberOnceConnected = true;
     }
 }

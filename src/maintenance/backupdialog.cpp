@@ -3,10 +3,12 @@
 #include "maintenance/backupservice.h"
 #include "platform/core/userfolders.h"
 #include "store/appcontext.h"
+#include "store/database.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,9 +81,16 @@ BackupDialog::BackupDialog(AppContext &ctx, const QString &dayFolder, QWidget *p
 
 void BackupDialog::showEvent(QShowEvent *event)
 {
-    // A folder that cannot be made is reported by the backup that needs it.
-    (void)BackupService::prepareFolders(m_dayFolder).ok();
-    m_path->setText(QDir::toNativeSeparators(m_dayFolder));
+    if (Database::isServer(m_ctx.connectionName)) {
+        // The server's data is not on this computer, so there is no day folder of it here: the
+        // folder chosen for the last backup of the server is proposed.
+        const QString chosen = BackupService::serverBackupFolder();
+        m_path->setText(QFileInfo(chosen).isDir() ? QDir::toNativeSeparators(chosen) : QString());
+    } else {
+        // A folder that cannot be made is reported by the backup that needs it.
+        (void)BackupService::prepareFolders(m_dayFolder).ok();
+        m_path->setText(QDir::toNativeSeparators(m_dayFolder));
+    }
     m_progress->setValue(0);
     showLastBackup();
     QDialog::showEvent(event);
@@ -127,5 +136,7 @@ void BackupDialog::backup()
         return;
     }
     m_progress->setValue(m_progress->maximum());
+    if (Database::isServer(m_ctx.connectionName))
+        BackupService::rememberServerBackupFolder(QDir::fromNativeSeparators(m_path->text()));
     m_ctx.messenger().inform(QStringLiteral("数据备份完毕!"));
 }

@@ -13,10 +13,12 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSettings>
 
 namespace
 {
 const QString TimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+const QString ServerFolderKey = QStringLiteral("backup/serverFolder");
 
 // A copy being made rewrites its file all the time, and its last quiet step (the check before the
 // rename) takes minutes at most even on a slow stick; an hour untouched is a copy nobody finishes.
@@ -101,6 +103,18 @@ QString BackupService::newestBackup(const QString &dataDir)
         }
     }
     return newest;
+}
+
+QString BackupService::serverBackupFolder()
+{
+    return QSettings().value(ServerFolderKey).toString();
+}
+
+void BackupService::rememberServerBackupFolder(const QString &folder)
+{
+    QSettings settings;
+    settings.setValue(ServerFolderKey, QDir(folder).absolutePath());
+    settings.sync();
 }
 
 int BackupService::progressMaximum(qint64 bytes)

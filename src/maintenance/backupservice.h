@@ -37,6 +37,10 @@ public:
     static int removeLeftoversAtStart(const QString &dataDir);
     // The most recently written backup file in the day folders under `dataDir`; empty when none.
     static QString newestBackup(const QString &dataDir);
+    // The folder this computer's backups of a server go to, as last chosen here (QSettings); empty
+    // when none was chosen yet. A server has no day folder: the data is not on this computer.
+    static QString serverBackupFolder();
+    static void rememberServerBackupFolder(const QString &folder);
     // The progress bar's last value for a file of `bytes`: one step per 64 KiB, and two more.
     static int progressMaximum(qint64 bytes);
 

@@ -105,13 +105,22 @@ void RestoreDialog::restore()
         m_ctx.messenger().warn(QStringLiteral("数据保存路径不能为空!"), QStringLiteral("提示信息"));
         return;
     }
-    if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定恢复备份资料吗?")))
+    const bool server = Database::isServer(m_ctx.connectionName);
+    const QString question =
+        server ? QStringLiteral(
+                     "您是否确定恢复备份资料吗?\n服务器上所有人的数据（每一台电脑的开单员正在用的数据）"
+                     "都将被这个备份替换，备份之后输入的资料都会没有。")
+               : QStringLiteral("您是否确定恢复备份资料吗?");
+    if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), question))
         return;
     const QString file = QDir::fromNativeSeparators(m_file->text());
     m_progress->setMaximum(BackupService::progressMaximum(QFileInfo(file).size()));
     m_progress->setValue(0);
     m_restoreButton->setEnabled(false);
-    const auto restored = RestoreService(m_ctx).restoreFrom(file, [this](int step) {
+    RestoreService service(m_ctx);
+    if (server && QFileInfo(BackupService::serverBackupFolder()).isDir())
+        service.setServerSafetyFolder(BackupService::serverBackupFolder());
+    const auto restored = service.restoreFrom(file, [this](int step) {
         m_progress->setValue(std::min(step, m_progress->maximum()));
         // Only the bar is drawn: no other event may run a query meanwhile.
         m_progress->repaint();

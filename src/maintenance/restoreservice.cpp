@@ -115,8 +115,11 @@ Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
 
     // What the server holds now is dumped first, so that a restore of the wrong backup can be
     // undone by restoring this one.
+    // Not in the data folder: on a server that is wherever the program happens to run.
+    const QString safetyFolder =
+        m_serverSafetyFolder.isEmpty() ? QFileInfo(backupFile).absolutePath() : m_serverSafetyFolder;
     const QString safety =
-        QDir(m_ctx.dataDir)
+        QDir(safetyFolder)
             .filePath(QString::fromLatin1(serverdump::FileName) + QStringLiteral(".before-restore-") +
                       m_ctx.now().toString(QStringLiteral("yyyyMMddHHmmss")));
     if (Status s = serverdump::dumpTo(m_ctx.db(), safety); !s)

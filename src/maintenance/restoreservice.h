@@ -18,6 +18,9 @@ public:
 
     // The safety copy's name for a restore at `ctx.now()`: trfp.db.before-restore-yyyyMMddHHmmss.
     QString safetyCopyPath() const;
+    // Where a restore on a server keeps its safety dump; without one, beside the backup restored.
+    // A file's safety copy stays beside the file.
+    void setServerSafetyFolder(const QString &folder) { m_serverSafetyFolder = folder; }
 
     // Restores from `backupFile`; gives the safety copy's path. The recorded last backup stays as
     // it was before the restore. After this call the connection has been closed and opened again
@@ -29,4 +32,5 @@ private:
     Result<QString> restoreOnServer(const QString &backupFile, const sqlitecopy::Progress &progress);
 
     AppContext &m_ctx;
+    QString m_serverSafetyFolder;
 };

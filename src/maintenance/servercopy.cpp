@@ -17,6 +17,7 @@ namespace
 {
 
 const QString Version = QStringLiteral("schema_version");
+const QString BackupRecord = QStringLiteral("bktime");
 
 // The server folds unquoted names to lower case, ASCII letters only: how our schema's names look
 // in its catalog.
@@ -307,12 +308,20 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
     }
 
     QList<TableCount> counts;
+    QStringList copied;
     for (const QString &table : tables.value()) {
         const QString onTarget = folded(table);
         if (!serverTables.contains(onTarget))
             return Status::failure(
                 QStringLiteral("服务器数据库没有表“%1”，两边的程序版本可能不同。服务器上的资料没有改动。")
                     .arg(table));
+        // The file's record of its own last backup names a folder on the old computer; the server
+        // records only backups of the server.
+        if (onTarget == BackupRecord) {
+            if (Status s = sql::run(target, QStringLiteral("DELETE FROM bktime")); !s)
+                return rolledBack(what, s);
+            continue;
+        }
         if (Status s = copyTable(source, target, table, onTarget); !s)
             return rolledBack(what, s);
         auto from = rowCount(source, table);
@@ -326,6 +335,7 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
                                                   .arg(from.value())
                                                   .arg(to.value())));
         counts.append({table, from.value()});
+        copied << quoted(onTarget);
         if (progress)
             progress(counts.last());
     }
@@ -334,9 +344,12 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
     if (!t.commit())
         return t.failure(what);
     // The planner's statistics of the filled tables, so that the first searches on the server
-    // already take their indexes; the copy stands even if this fails.
-    QSqlQuery analyze(target);
-    (void)analyze.exec(QStringLiteral("ANALYZE"));
+    // already take their indexes; the copy stands even if this fails. Only our own tables: a
+    // database-wide ANALYZE by a user who is no superuser warns about every system table.
+    if (!copied.isEmpty()) {
+        QSqlQuery analyze(target);
+        (void)analyze.exec(QStringLiteral("ANALYZE ") + copied.join(QStringLiteral(", ")));
+    }
     return counts;
 }
 

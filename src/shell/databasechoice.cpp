@@ -67,7 +67,7 @@ Status connectDatabase(AppContext &ctx, DatabaseChoice choice, const PasswordAsk
         Status s = Database::open(*choice.server, ctx.connectionName);
         if (s || !Database::needsPassword(s.error()) || !askPassword)
             return s;
-        const auto password = askPassword(choice.server->shown());
+        const auto password = askPassword(choice.server->shown(), Database::wrongPassword(s.error()));
         if (!password)
             return s;
         choice.server->password = *password;

@@ -24,8 +24,9 @@ struct DatabaseChoice {
     QString shown() const;
 };
 
-// Asks the user for the password of a server address; none when the user gave up.
-using PasswordAsker = std::function<std::optional<QString>(const QString &address)>;
+// Asks the user for the password of a server address, saying so when the one given before was
+// wrong; none when the user gave up.
+using PasswordAsker = std::function<std::optional<QString>(const QString &address, bool wrongBefore)>;
 
 // Opens the chosen database as the context's connection. A server that wants a password libpq
 // could not find (password file, PGPASSWORD) gets it from `askPassword`, again after a wrong one,

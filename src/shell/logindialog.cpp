@@ -1,9 +1,12 @@
 #include "shell/logindialog.h"
 
 #include "platform/core/messenger.h"
+#include "shell/newpassworddialog.h"
 #include "shell/producttitle.h"
 #include "shell/serverdialog.h"
 #include "store/appcontext.h"
+#include "store/rights.h"
+#include "store/userservice.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -116,6 +119,21 @@ void LoginDialog::reload()
     }
 }
 
+bool LoginDialog::giveFirstPassword(const UserRow &account)
+{
+    NewPasswordDialog form(m_ctx, account.name, this);
+    if (form.exec() != QDialog::Accepted) {
+        m_ctx.messenger().warn(QStringLiteral("管理员用户设置密码后才能登录。"));
+        return false;
+    }
+    if (Status s = UserService(m_ctx.db()).setFirstPassword(account.id, form.password()); !s) {
+        m_ctx.messenger().warn(QStringLiteral("密码没有保存：") + s.error());
+        return false;
+    }
+    m_accounts[m_current].hasPassword = true;
+    return true;
+}
+
 void LoginDialog::chooseDatabase()
 {
     ServerDialog form(m_ctx, m_chosen, this);
@@ -155,6 +173,9 @@ void LoginDialog::tryLogin()
         m_ctx.messenger().warn(LoginService::refusedMessage());
         return;
     }
-    m_loggedIn = {m_name->text().trimmed(), m_accounts.at(m_current).right};
+    const UserRow &account = m_accounts.at(m_current);
+    if (account.right == rights::Manager && !account.hasPassword && !giveFirstPassword(account))
+        return;
+    m_loggedIn = {m_name->text().trimmed(), account.right};
     accept();
 }

@@ -32,6 +32,9 @@ public:
 private:
     void chooseAccount(int index);
     void tryLogin();
+    // A manager account without a password gets one before it may work; false when the user gave
+    // up or it could not be stored.
+    bool giveFirstPassword(const UserRow &account);
 
     AppContext &m_ctx;
     LoginService m_service;

@@ -13,6 +13,7 @@
 #include "maintenance/backupdialog.h"
 #include "maintenance/backupservice.h"
 #include "maintenance/restoredialog.h"
+#include "maintenance/restorewatch.h"
 #include "masterdata/customerlistwindow.h"
 #include "masterdata/customerpricelistwindow.h"
 #include "masterdata/customertreewidget.h"
@@ -44,6 +45,7 @@
 #include "statistics/statisticswindow.h"
 #include "statistics/stockalarmwindow.h"
 #include "store/appcontext.h"
+#include "store/database.h"
 #include "store/rights.h"
 #include "store/screencaptions.h"
 #include "store/settingsrecord.h"
@@ -700,6 +702,14 @@ void MainWindow::startSession()
     m_records->showStartup();
     applyCaptions();
     prepareBackupFolder();
+    m_restoreWatch = std::make_unique<RestoreWatch>(m_ctx.db());
+    m_restoreWatch->settle();
+    if (Database::isServer(m_ctx.connectionName)) {
+        // A clerk who stays in the main window meets the restore within half a minute too.
+        auto *watch = new QTimer(this);
+        connect(watch, &QTimer::timeout, this, &MainWindow::checkRestoredElsewhere);
+        watch->start(30000);
+    }
     applySettings();
     applyBackground(SettingsRecord::load(m_ctx.db()).text(QStringLiteral("更换背景")));
     statusBar()->showMessage(
@@ -712,6 +722,20 @@ void MainWindow::startSession()
 void MainWindow::activate()
 {
     m_entry->setNoteDate(m_ctx.today());
+    checkRestoredElsewhere();
+}
+
+void MainWindow::checkRestoredElsewhere()
+{
+    // Not while a window of the program waits for the clerk: its data is read again when the
+    // main window is back.
+    if (!m_started || !m_restoreWatch || QApplication::activeModalWidget() ||
+        !m_restoreWatch->restoredSince())
+        return;
+    m_ctx.messenger().inform(
+        QStringLiteral("服务器上的数据已由另一台电脑恢复为备份。\n"
+                       "程序现在重新读取数据；恢复之前在这里输入而没有保存的内容已经没有了。"));
+    reloadData();
 }
 
 void MainWindow::showNextNumber()
@@ -773,6 +797,12 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::prepareBackupFolder()
 {
+    // The server's data is backed up by the backup window or `--backup`, into a folder chosen for
+    // it: no day folder on this computer.
+    if (Database::isServer(m_ctx.connectionName)) {
+        m_backupFolder.clear();
+        return;
+    }
     // The start day's folder, for the whole run; a folder that cannot be made now is reported by
     // the backup at close, which tries again.
     m_backupFolder = BackupService::dayFolder(m_ctx.dataDir, m_ctx.today());
@@ -826,6 +856,8 @@ void MainWindow::reloadData()
     showNextNumber();
     m_records->refresh();
     applySettings();
+    if (m_restoreWatch)
+        m_restoreWatch->settle();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -18,6 +18,7 @@ class QWidget;
 class AccountsDialog;
 class BackupDialog;
 class RestoreDialog;
+class RestoreWatch;
 class AboutDialog;
 class HelpWindow;
 class FirstStartGuide;
@@ -124,6 +125,8 @@ private:
     // The products window, made at its first use and kept.
     ProductsWindow *productsWindow();
     void prepareBackupFolder();
+    // Another computer restored a backup onto the server: say so and read everything again.
+    void checkRestoredElsewhere();
 
     void openUsers();
     void openBackup();
@@ -150,6 +153,7 @@ private:
 
     AppContext &m_ctx;
     bool m_started = false;
+    std::unique_ptr<RestoreWatch> m_restoreWatch;
     QTabWidget *m_pages = nullptr;
     QWidget *m_customerPanel = nullptr;
     CustomerPanel *m_panel = nullptr;

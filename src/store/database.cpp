@@ -4,6 +4,7 @@
 #include "store/addcolumnscript.h"
 #include "store/backgroundquery.h"
 #include "store/schemascript.h"
+#include "store/serverfailure.h"
 #include "store/transaction.h"
 
 #include <QDir>
@@ -96,9 +97,11 @@ Status seedTemplates(QSqlDatabase &db, bool requiredOnly = false)
 bool hasTable(QSqlDatabase &db, const QString &name)
 {
     QSqlQuery q(db);
+    // On the server the catalog, not information_schema: that lists only the tables the user may
+    // use, and a user without rights would take our database for an empty one.
     q.prepare(SqlDialect::of(db).isServer()
-                  ? QStringLiteral("SELECT 1 FROM information_schema.tables"
-                                   " WHERE table_schema = current_schema() AND table_name = :n")
+                  ? QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables"
+                                   " WHERE schemaname = current_schema() AND tablename = :n")
                   : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=:n"));
     q.bindValue(QStringLiteral(":n"), name);
     return q.exec() && q.next();
@@ -233,14 +236,56 @@ Status openCheckedFile(QSqlDatabase &db, const QString &shown)
     return createOrUpgrade(db, shown, empty, false);
 }
 
+ServerAddress addressOf(const QSqlDatabase &db)
+{
+    ServerAddress a;
+    a.user = db.userName();
+    a.host = db.hostName();
+    a.port = db.port() > 0 ? db.port() : 5432;
+    a.database = db.databaseName();
+    return a;
+}
+
+// Whether this user can make our tables in an empty database, or use the ones there: without it
+// the first statement would fail with the server's bare "permission denied", the same words for
+// both cases.
+Status checkServerRights(QSqlDatabase &db, bool empty)
+{
+    const ServerAddress a = addressOf(db);
+    QSqlQuery q(db);
+    if (empty) {
+        if (q.exec(QStringLiteral("SELECT COALESCE(current_schema(), '(none)'),"
+                                  " COALESCE(has_schema_privilege(current_schema(), 'CREATE'), false)")) &&
+            q.next() && !q.value(1).toBool())
+            return Status::failure(serverfailure::message(
+                serverfailure::Kind::NoRightToCreate, a,
+                QStringLiteral("no CREATE privilege on schema %1").arg(q.value(0).toString())));
+        return Status::success();
+    }
+    if (q.exec(QStringLiteral(
+            "SELECT tableowner, tablename FROM pg_catalog.pg_tables WHERE schemaname = current_schema()"
+            " AND NOT has_table_privilege(format('%I.%I', schemaname, tablename),"
+            " 'SELECT, INSERT, UPDATE, DELETE') ORDER BY tablename LIMIT 1")) &&
+        q.next())
+        return Status::failure(serverfailure::message(
+            serverfailure::Kind::NoRightToRead, a,
+            QStringLiteral("no SELECT, INSERT, UPDATE, DELETE privilege on table %1 (owner %2)")
+                .arg(q.value(1).toString(), q.value(0).toString()),
+            q.value(0).toString()));
+    return Status::success();
+}
+
 // The server's counterpart: several programs may open a new or older database at the same moment,
 // so the check and the creation or upgrade run under a lock that only this step takes.
 Status openCheckedServer(QSqlDatabase &db, const QString &shown)
 {
-    if (!db.open())
-        return Status::failure(
-            QStringLiteral("连接数据库服务器“%1”失败：%2").arg(shown, db.lastError().text().trimmed()));
+    if (!db.open()) {
+        const QString said = db.lastError().text().trimmed();
+        return Status::failure(serverfailure::message(serverfailure::kindOf(said), addressOf(db), said));
+    }
     QSqlQuery probe(db);
+    // The server's notices ("already exists, skipping") are for its log, not the clerk's terminal.
+    (void)probe.exec(QStringLiteral("SET client_min_messages = warning"));
     // The lock key is a fixed number of this program ("trfp" in ASCII).
     if (!probe.exec(QStringLiteral("SELECT pg_advisory_lock(1953654384)")))
         return Status::failure(
@@ -248,13 +293,15 @@ Status openCheckedServer(QSqlDatabase &db, const QString &shown)
     probe.finish();
     Status s = [&] {
         QSqlQuery count(db);
-        if (!count.exec(QStringLiteral("SELECT count(*) FROM information_schema.tables"
-                                       " WHERE table_schema = current_schema()")) ||
+        if (!count.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables"
+                                       " WHERE schemaname = current_schema()")) ||
             !count.next())
             return Status::failure(
                 QStringLiteral("数据库“%1”无法读取：%2").arg(shown, count.lastError().text()));
         const bool empty = count.value(0).toInt() == 0;
         count.finish();
+        if (Status rights = checkServerRights(db, empty); !rights)
+            return rights;
         return createOrUpgrade(db, shown, empty, true);
     }();
     QSqlQuery unlock(db);
@@ -374,8 +421,13 @@ Status Database::open(const ServerAddress &address, const QString &connectionNam
 
 bool Database::needsPassword(const QString &error)
 {
-    return error.contains(QLatin1String("no password supplied")) ||
-           error.contains(QLatin1String("password authentication failed"));
+    const auto kind = serverfailure::kindOf(serverfailure::split(error).details);
+    return kind == serverfailure::Kind::NoPassword || kind == serverfailure::Kind::WrongPassword;
+}
+
+bool Database::wrongPassword(const QString &error)
+{
+    return serverfailure::kindOf(serverfailure::split(error).details) == serverfailure::Kind::WrongPassword;
 }
 
 bool Database::isServer(const QString &connectionName)

@@ -24,6 +24,8 @@ public:
     static Status open(const ServerAddress &address, const QString &connectionName);
     // The failure of open(address) was a missing or wrong password: ask the user and try again.
     static bool needsPassword(const QString &error);
+    // ... and a password was given, but not the right one.
+    static bool wrongPassword(const QString &error);
     // The connection is to a database server, not a file.
     static bool isServer(const QString &connectionName);
     static void close(const QString &connectionName);

@@ -77,6 +77,14 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
     return sql::run(m_db, text, binds);
 }
 
+Status UserService::setFirstPassword(int id, const QString &password)
+{
+    if (password.trimmed().isEmpty())
+        return Status::failure(QStringLiteral("新密码不能为空，也不能只有空格。"));
+    return sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
+                    {{QStringLiteral(":p"), storedPassword(password)}, {QStringLiteral(":id"), id}});
+}
+
 Status UserService::remove(int id)
 {
     return sql::run(m_db, QStringLiteral("DELETE FROM usertable WHERE id = :id"),

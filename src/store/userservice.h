@@ -23,6 +23,9 @@ public:
     Status save(int id, const QString &name, const QString &title, const QString &right,
                 const std::optional<QString> &newPassword);
     Status remove(int id);
+    // Gives account `id` its first password; refused when it is empty or blanks only, since the
+    // account would stay open to anyone.
+    Status setFirstPassword(int id, const QString &password);
 
 private:
     static Status checkFields(const QString &name, const std::optional<QString> &password);

@@ -18,10 +18,15 @@ class TestBackupWindows : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void backupWindowMakesTheBackup();
     void backupWindowReportsAFailure();
     void restoreWindowAsksThenRestores();
+    void serverBackupsGoToTheChosenFolder();
+
+private:
+    QTemporaryDir m_config; // this computer's settings, for the folder chosen for server backups
 };
 
 void TestBackupWindows::backupWindowMakesTheBackup()
@@ -127,11 +132,63 @@ void TestBackupWindows::restoreWindowAsksThenRestores()
     QCOMPARE(t.messages().shown().last().caption, QStringLiteral("提示信息"));
 }
 
+// On a server nothing is made on this computer until the user chooses a folder; that folder is
+// proposed again the next time and keeps the restore's safety dump. The restore question says
+// that every clerk's data is replaced.
+void TestBackupWindows::serverBackupsGoToTheChosenFolder()
+{
+    TestDb t;
+    const QString day = BackupService::dayFolder(t.dir(), t.ctx().today());
+    QTemporaryDir chosen;
+    {
+        BackupDialog form(t.ctx(), QString());
+        form.setFolderChooser([&](QWidget *, const QString &) { return chosen.path(); });
+        form.show();
+        auto *path = form.findChild<QLineEdit *>("pathEdit");
+        QCOMPARE(path->text(), QString());
+        QVERIFY(!QFileInfo::exists(QDir(t.dir()).filePath("数据备份")));
+        form.findChild<QToolButton *>("folderButton")->click();
+        form.findChild<QPushButton *>("backupButton")->click();
+        QCOMPARE(t.messages().lastText(), QStringLiteral("数据备份完毕!"));
+        QVERIFY(QFileInfo::exists(QDir(chosen.path()).filePath("trfp.dump")));
+    }
+    {
+        BackupDialog again(t.ctx(), day);
+        again.show();
+        QCOMPARE(again.findChild<QLineEdit *>("pathEdit")->text(), QDir::toNativeSeparators(chosen.path()));
+        QVERIFY(!QFileInfo::exists(day));
+    }
+
+    QTemporaryDir elsewhere;
+    QVERIFY(
+        QFile::copy(QDir(chosen.path()).filePath("trfp.dump"), QDir(elsewhere.path()).filePath("trfp.dump")));
+    RestoreDialog restore(t.ctx());
+    restore.setFileChooser(
+        [&](QWidget *, const QString &) { return QDir(elsewhere.path()).filePath("trfp.dump"); });
+    restore.show();
+    restore.findChild<QToolButton *>("fileButton")->click();
+    t.messages().answer(true);
+    restore.findChild<QPushButton *>("restoreButton")->click();
+    QCOMPARE(t.messages().lastText(), QStringLiteral("数据恢复完毕!"));
+    QVERIFY2(t.messages().shown().at(t.messages().shown().size() - 2).text.contains("服务器上所有人的数据"),
+             qPrintable(t.messages().shown().at(t.messages().shown().size() - 2).text));
+    QCOMPARE(QDir(chosen.path()).entryList({"trfp.dump.before-restore-*"}).size(), 1);
+    QVERIFY(QDir(elsewhere.path()).entryList({"trfp.dump.before-restore-*"}).isEmpty());
+}
+
+void TestBackupWindows::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QCoreApplication::setOrganizationName("trfp-test");
+    QCoreApplication::setApplicationName("tst_backupwindows");
+}
+
 void TestBackupWindows::init()
 {
-    // These are the backups of the database file; a server's go through pg_dump (tst_serverdump).
-    if (TestDb::onServer())
-        QSKIP("file backups only");
+    // These are the backups of the database file, but for the one that shows the server's.
+    const bool serverTest = QByteArray(QTest::currentTestFunction()) == "serverBackupsGoToTheChosenFolder";
+    if (TestDb::onServer() != serverTest)
+        QSKIP(serverTest ? "needs the test server" : "file backups only");
 }
 
 QTEST_MAIN(TestBackupWindows)

@@ -71,6 +71,8 @@ void TestServerCopy::roundTrip()
         t.exec("UPDATE bbmc SET bc = :bc WHERE 报表名称 = '送货单'", {{":bc", QByteArray("own template")}}));
     QVERIFY(t.exec("INSERT INTO usertable (用户, 权限) VALUES ('李四', '操作')"));
     QVERIFY(t.exec("UPDATE djno SET 送货单号 = 17"));
+    QVERIFY(
+        t.exec("INSERT INTO bktime (bk_time, bk_path) VALUES ('2024-03-01 18:00:00', 'D:/旧电脑/数据备份')"));
     ServerTarget server;
     QVERIFY(server.ok);
 
@@ -85,6 +87,10 @@ void TestServerCopy::roundTrip()
             qint64(t.count(c.table)));
     QVERIFY(told.contains("shd") && told.contains("bbmc") && told.contains("ZLMC"));
     QVERIFY(!told.contains("shd_fts") && !told.contains("schema_version"));
+    // The file's last backup was of the file, in a folder of the old computer: the server starts
+    // without a backup record of its own.
+    QVERIFY(!told.contains("bktime"));
+    QCOMPARE(server.value("SELECT COUNT(*) FROM bktime").toInt(), 0);
 
     QCOMPARE(server.value("SELECT bc FROM bbmc WHERE 报表名称 = '送货单'").toByteArray(),
              QByteArray("own template"));

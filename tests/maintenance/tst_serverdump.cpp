@@ -1,5 +1,6 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
+#include "maintenance/restorewatch.h"
 #include "maintenance/serverdump.h"
 #include "store/database.h"
 #include "support/builders.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestServerDump : public QObject
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void init();
     void backupAndRestoreRoundTrip();
     void refusesWhatIsNoBackup();
+    void restoreIsSeenByAnotherProgram();
     void missingToolIsNamed();
     void databaseNameIsNeverAConnectionString();
 };
@@ -64,6 +67,40 @@ void TestServerDump::backupAndRestoreRoundTrip()
     // A backup made by a newer program is refused before anything changes.
     QCOMPARE(serverdump::check(file, 1).ok(), false);
     QVERIFY(serverdump::check(file, 1).error().contains("较新版本"));
+}
+
+// Another clerk's program on the server learns that the data under it was replaced, once, and
+// then reads the restored data; the safety dump is kept in the backup folder, not on the
+// computer the restore happened to run on.
+void TestServerDump::restoreIsSeenByAnotherProgram()
+{
+    TestDb t;
+    build::note(t.db(), "N1");
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    build::note(t.db(), "N2");
+    QVERIFY(t.openAnother("other").ok());
+    {
+        RestoreWatch other(QSqlDatabase::database("other", false));
+        other.settle();
+        QVERIFY(!other.restoredSince());
+
+        auto restored = RestoreService(t.ctx()).restoreFrom(QDir(folder.path()).filePath("trfp.dump"));
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+        QCOMPARE(QFileInfo(restored.value()).absolutePath(), QDir(folder.path()).absolutePath());
+        QVERIFY(!QFileInfo::exists(QDir(t.dir()).filePath(QFileInfo(restored.value()).fileName())));
+
+        QVERIFY(other.restoredSince());
+        QVERIFY(!other.restoredSince());
+        QSqlQuery q(QSqlDatabase::database("other", false));
+        QVERIFY(q.exec("SELECT string_agg(送货单号, ',') FROM shd") && q.next());
+        QCOMPARE(q.value(0).toString(), QString("N1"));
+        // The program's own restore is no news to itself once it settled.
+        RestoreWatch own(t.db());
+        own.settle();
+        QVERIFY(!own.restoredSince());
+    }
+    Database::close("other");
 }
 
 void TestServerDump::refusesWhatIsNoBackup()

@@ -2,6 +2,7 @@
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
 #include "shell/serverdialog.h"
+#include "store/database.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -37,6 +39,59 @@ void answerServerDialog(const QString &user, const QString &host, int port, cons
     });
 }
 
+// A statement as the test server's superuser; the first column of the first row, or true for a
+// statement without rows; invalid on failure.
+QVariant asAdmin(const QString &database, const QString &text)
+{
+    const QString name = QStringLiteral("choice-admin");
+    QVariant out;
+    {
+        ServerAddress a = TestDb::serverAddress();
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(database.isEmpty() ? a.database : database);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(text) && (!q.isSelect() || q.next()))
+            out = q.isSelect() ? q.value(0) : QVariant(true);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// The test server trusts every local user; for one role it asks a password, by a first line of
+// its pg_hba.conf, until this goes.
+class PasswordRule
+{
+public:
+    explicit PasswordRule(const QString &role)
+    {
+        m_file.setFileName(asAdmin({}, "SHOW hba_file").toString());
+        if (!m_file.open(QIODevice::ReadWrite))
+            return;
+        m_before = m_file.readAll();
+        m_file.resize(0);
+        m_file.write(QStringLiteral("local all %1 scram-sha-256\n").arg(role).toUtf8() + m_before);
+        m_file.close();
+        m_ok = asAdmin({}, "SELECT pg_reload_conf()").toBool();
+    }
+    ~PasswordRule()
+    {
+        if (!m_ok || !m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        m_file.write(m_before);
+        m_file.close();
+        asAdmin({}, "SELECT pg_reload_conf()");
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QFile m_file;
+    QByteArray m_before;
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestDatabaseChoice : public QObject
@@ -46,6 +101,7 @@ private Q_SLOTS:
     void rememberedWithoutPassword();
     void serverWindowRefusesIncompleteAddress();
     void loginWindowAsksToReconnect();
+    void passwordPromptSaysWhenItWasWrong();
 };
 
 void TestDatabaseChoice::rememberedWithoutPassword()
@@ -133,6 +189,64 @@ void TestDatabaseChoice::loginWindowAsksToReconnect()
     QVERIFY(!w.start());
     QVERIFY(w.reconnectTo());
     QCOMPARE(w.reconnectTo()->server->shown(), QString("clerk@other-server:5432/trfp"));
+}
+
+// A clerk who types a wrong password is asked again, told that it was wrong; the right one
+// connects. The password is the server's own check, not the text of a message.
+void TestDatabaseChoice::passwordPromptSaysWhenItWasWrong()
+{
+    if (!TestDb::onServer())
+        QSKIP("needs the test server");
+    TestDb t;
+    const QString role = QStringLiteral("trfp_pw_%1").arg(QCoreApplication::applicationPid());
+    const QString database = ServerAddress::parse(t.path()).value().database;
+    asAdmin({}, "DROP ROLE IF EXISTS " + role);
+    QVERIFY(asAdmin({}, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Richtig-1'").arg(role)).isValid());
+    QVERIFY(
+        asAdmin(database, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role)
+            .isValid());
+    {
+        PasswordRule rule(role);
+        if (!rule.ok())
+            QSKIP("the test server's pg_hba.conf cannot be changed from here");
+        AppContext ctx;
+        ctx.connectionName = "clerk";
+        DatabaseChoice choice;
+        choice.server = ServerAddress::parse(t.path()).value();
+        choice.server->user = role;
+        // The reload reaches the server a moment later: until then the role gets in without one.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const Status s = Database::open(*choice.server, "probe");
+                Database::close("probe");
+                return !s.ok() && Database::needsPassword(s.error());
+            }(),
+            5000);
+
+        QList<bool> asked; // wrongBefore of every question
+        const QStringList answers{"falsch", "Richtig-1"};
+        const Status s =
+            connectDatabase(ctx, choice, [&](const QString &, bool wrongBefore) -> std::optional<QString> {
+                asked << wrongBefore;
+                return asked.size() <= answers.size() ? std::optional<QString>(answers.at(asked.size() - 1))
+                                                      : std::nullopt;
+            });
+        QVERIFY2(s.ok(), qPrintable(s.error()));
+        QCOMPARE(asked, (QList<bool>{false, true}));
+        Database::close("clerk");
+
+        // Giving up after a wrong one leaves the message that says so.
+        asked.clear();
+        const Status refused =
+            connectDatabase(ctx, choice, [&](const QString &, bool wrongBefore) -> std::optional<QString> {
+                asked << wrongBefore;
+                return asked.size() == 1 ? std::optional<QString>("falsch") : std::nullopt;
+            });
+        QVERIFY(!refused.ok());
+        QVERIFY2(refused.error().startsWith("密码不对"), qPrintable(refused.error()));
+    }
+    QVERIFY(asAdmin(database, "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + role).isValid());
+    QVERIFY(asAdmin({}, "DROP ROLE " + role).isValid());
 }
 
 QTEST_MAIN(TestDatabaseChoice)

@@ -7,6 +7,7 @@
 #include "issue/printformatdialog.h"
 #include "maintenance/backupservice.h"
 #include "maintenance/restoredialog.h"
+#include "maintenance/restoreservice.h"
 #include "masterdata/customertreewidget.h"
 #include "masterdata/productswindow.h"
 #include "platform/grid/datagrid.h"
@@ -28,7 +29,9 @@
 #include "shell/helpwindow.h"
 #include "shell/logindialog.h"
 #include "shell/mainwindow.h"
+#include "shell/newpassworddialog.h"
 #include "shell/producttitle.h"
+#include "store/database.h"
 #include "store/settingsrecord.h"
 #include "store/userservice.h"
 #include "support/builders.h"
@@ -60,6 +63,8 @@ class TestMainWindow : public QObject
 private Q_SLOTS:
     void loginWindowRules();
     void loginThenRefusedOpener();
+    void firstManagerLoginSetsPassword_data();
+    void firstManagerLoginSetsPassword();
     void loginOnFirstShowing_data();
     void loginOnFirstShowing();
     void openerRights_data();
@@ -78,6 +83,7 @@ private Q_SLOTS:
     void helpShowsTheShippedGuide();
     void closeMakesTheDayBackup();
     void restoreReopensTheWindowsOnTheBackup();
+    void restoreFromAnotherComputerIsNoticed();
     void refusedLineStopsRestoreBackupAndClose();
     void windowsKeepTheirOriginalNames_data();
     void windowsKeepTheirOriginalNames();
@@ -161,6 +167,62 @@ void TestMainWindow::loginThenRefusedOpener()
     QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限用户才能打开系统设置!"));
     QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
     QVERIFY(t.messages().shown().last().icon == Messenger::Icon::Warning);
+}
+
+void TestMainWindow::firstManagerLoginSetsPassword_data()
+{
+    QTest::addColumn<QStringList>("typed"); // pairs of new password and repeat; none: 取消
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("set") << QStringList{"Neu-1", "Neu-1"} << true;
+    QTest::newRow("blank, then different, then set")
+        << QStringList{"  ", "  ", "Neu-1", "neu-1", "Neu-1", "Neu-1"} << true;
+    QTest::newRow("cancelled") << QStringList{} << false;
+}
+
+// The seeded 管理员 has no password: its first login asks for one before anything opens, so that
+// nobody who reaches a shared database works as 管理员 without one.
+void TestMainWindow::firstManagerLoginSetsPassword()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, loggedIn);
+    TestDb t;
+    QVERIFY(UserService(t.db()).add("开单员", "", "操作", std::nullopt).ok());
+    LoginDialog form(t.ctx());
+    QStringList shownInForm;
+    QTimer::singleShot(0, [&] {
+        auto *ask = qobject_cast<NewPasswordDialog *>(QApplication::activeModalWidget());
+        QVERIFY(ask);
+        for (qsizetype i = 0; i + 1 < typed.size(); i += 2) {
+            ask->findChild<QLineEdit *>("newpass")->setText(typed.at(i));
+            ask->findChild<QLineEdit *>("newpass2")->setText(typed.at(i + 1));
+            ask->findChild<QPushButton *>("okbtn")->click();
+            if (ask->isVisible())
+                shownInForm << t.messages().lastText();
+        }
+        if (ask->isVisible())
+            ask->reject();
+    });
+    form.findChild<QLineEdit *>("upass")->clear();
+    form.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(form.result(), int(loggedIn ? QDialog::Accepted : QDialog::Rejected));
+    const int manager = t.value("SELECT id FROM usertable WHERE 用户 = '管理员'").toInt();
+    const LoginService login(t.db());
+    if (loggedIn) {
+        QCOMPARE(shownInForm.size(), typed.size() / 2 - 1);
+        QVERIFY(login.check(manager, "管理员", "Neu-1").value() == LoginService::Outcome::Success);
+        QVERIFY(login.check(manager, "管理员", "").value() == LoginService::Outcome::Refused);
+    } else {
+        QCOMPARE(t.messages().lastText(), QStringLiteral("管理员用户设置密码后才能登录。"));
+        QVERIFY(login.check(manager, "管理员", "").value() == LoginService::Outcome::Success);
+    }
+
+    // An operator without a password is not asked.
+    LoginDialog clerk(t.ctx());
+    auto *list = clerk.findChild<QComboBox *>("SUID");
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    clerk.findChild<QPushButton *>("loginbtn")->click();
+    QCOMPARE(clerk.result(), int(QDialog::Accepted));
 }
 
 void TestMainWindow::loginOnFirstShowing_data()
@@ -692,6 +754,45 @@ void TestMainWindow::restoreReopensTheWindowsOnTheBackup()
     });
     w.findChild<QToolButton *>("BitBtn30")->click();
     QCOMPARE(t.messages().lastText(), QStringLiteral("数据恢复完毕!"));
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
+    QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
+}
+
+// Another computer restores a backup onto the server: this program says so when its main window
+// is next activated and shows the restored data.
+void TestMainWindow::restoreFromAnotherComputerIsNoticed()
+{
+    if (!TestDb::onServer())
+        QSKIP("a restore onto a server");
+    TestDb t;
+    build::customer(t.db(), "甲公司");
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    build::customer(t.db(), "乙公司");
+    MainWindow w(t.ctx());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.startSession();
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 2);
+
+    QVERIFY(t.openAnother("other-computer").ok());
+    {
+        AppContext other;
+        other.connectionName = "other-computer";
+        other.dataDir = t.dir();
+        auto restored = RestoreService(other).restoreFrom(QDir(folder.path()).filePath("trfp.dump"));
+        QVERIFY2(restored.ok(), qPrintable(restored.error()));
+    }
+    Database::close("other-computer");
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QVERIFY(!t.messages().lastText().contains("另一台电脑"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY2(t.messages().lastText().contains("已由另一台电脑恢复为备份"),
+                 qPrintable(t.messages().lastText()));
     QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 1);
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
 }
