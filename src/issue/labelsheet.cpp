@@ -1,6 +1,7 @@
 #include "issue/labelsheet.h"
 
 #include "documents/templatestore.h"
+#include "platform/core/numbertext.h"
 #include "platform/report/report.h"
 #include "platform/report/templatereader.h"
 #include "store/sqlutil.h"
@@ -20,11 +21,10 @@ Result<int> LabelSheet::labelCount(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Status::failure(QStringLiteral("请先输入打印条码数量!"));
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    if (!ok || n < 1)
+    const std::optional<int> n = numbertext::wholeNumber(t);
+    if (!n || *n < 1)
         return Status::failure(CountRefused);
-    return std::min(n, int(Slots));
+    return std::min(*n, int(Slots));
 }
 
 BarcodeType LabelSheet::barcodeTypeFor(const QString &code)
