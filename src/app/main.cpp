@@ -167,6 +167,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    ui::setUpChineseInterface(app);
     QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setOrganizationName(QStringLiteral("trfp"));
     QApplication::setApplicationName(QStringLiteral("trfp"));
@@ -174,7 +175,6 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(productVersion());
     QFont font(QStringLiteral("Noto Sans CJK SC"), 10);
     QApplication::setFont(font);
-    ui::installQtTranslations(app);
     // Boxes the clerk cannot type into look so.
     app.setStyleSheet(
         QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #eef0f3; color: #303030; }"));

@@ -6,6 +6,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/datebox.h"
 #include "settings/applyscreencaptions.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/statementprint.h"
@@ -65,8 +66,8 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_plateEdit = filterwidgets::edit(panel, "cpEdit", 90);
     m_salespersonEdit = filterwidgets::edit(panel, "ywEdit", 90);
     m_productEdit = filterwidgets::edit(panel, "hpedit", 130);
-    m_fromPicker = filterwidgets::datePicker(panel, "fd", m_fromEdit);
-    m_toPicker = filterwidgets::datePicker(panel, "td", m_toEdit);
+    m_fromPicker = ui::datePickerFor(m_fromEdit, "fd", panel);
+    m_toPicker = ui::datePickerFor(m_toEdit, "td", panel);
     m_customerList = filterwidgets::dropDown(panel, "skh", m_customerEdit);
     m_plateList = filterwidgets::dropDown(panel, "scp", m_plateEdit);
     m_salespersonList = filterwidgets::dropDown(panel, "syw", m_salespersonEdit);
