@@ -3,6 +3,7 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
 #include "maintenance/servercopy.h"
+#include "platform/core/systemerror.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -64,8 +65,19 @@ bool textOnly(int argc, char **argv)
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    const systemerror::Shown shown = systemerror::shown(message);
+    std::fprintf(stderr, "%s\n", shown.text.toLocal8Bit().constData());
+    if (!shown.details.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("详细信息：") + shown.details).toLocal8Bit().constData());
     return 1;
+}
+
+void showError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误提示"), QString(), QMessageBox::Ok);
+    ui::fillMessageBox(box, message);
+    box.exec();
 }
 
 // A working file that cannot be opened leaves the program nothing to show, not even its restore
@@ -74,18 +86,20 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
 {
     const QString newest = BackupService::newestBackup(ctx.dataDir);
     if (newest.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), why);
+        showError(why);
         return false;
     }
-    if (QMessageBox::question(nullptr, QStringLiteral("错误提示"),
-                              why + QStringLiteral("\n\n是否从备份恢复数据？")) != QMessageBox::Yes)
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("错误提示"), QString(),
+                    QMessageBox::Yes | QMessageBox::No);
+    ui::fillMessageBox(ask, why + QStringLiteral("\n\n是否从备份恢复数据？"));
+    if (ask.exec() != QMessageBox::Yes)
         return false;
     const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("数据恢复"), newest);
     if (file.isEmpty())
         return false;
     const auto restored = RestoreService(ctx).restoreFrom(file);
     if (!restored) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), restored.error());
+        showError(restored.error());
         return false;
     }
     QMessageBox::information(nullptr, QStringLiteral("信息"), QStringLiteral("数据恢复完毕!"));
@@ -297,7 +311,7 @@ int main(int argc, char **argv)
             } else {
                 // A server that cannot be reached leaves the choice to the user: another server,
                 // the file, or quit.
-                QMessageBox::critical(nullptr, QStringLiteral("错误提示"), s.error());
+                showError(s.error());
                 ServerDialog again(ctx, choice);
                 if (again.exec() != QDialog::Accepted)
                     return 1;

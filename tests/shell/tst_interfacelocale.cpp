@@ -2,6 +2,7 @@
 #include "orders/customerorderwindow.h"
 #include "orders/stockinwindow.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/qtmessenger.h"
 #include "platform/ui/qttranslations.h"
 #include "records/notemodifydialog.h"
 #include "shell/mainwindow.h"
@@ -9,6 +10,7 @@
 #include "statistics/profitwindow.h"
 #include "statistics/purchasereconciliationwindow.h"
 #include "statistics/statisticswindow.h"
+#include "store/sqlutil.h"
 #include "support/testdb.h"
 
 #include <QAbstractFileIconProvider>
@@ -31,6 +33,7 @@ class TestInterfaceLocale : public QObject
 private Q_SLOTS:
     void dateBoxesShowOneForm_data();
     void dateBoxesShowOneForm();
+    void failureOriginalUnderDetails();
     void startUpSpeaksChinese(); // last: the default locale and the translations stay set
 };
 
@@ -144,6 +147,21 @@ void TestInterfaceLocale::dateBoxesShowOneForm()
     target->clear();
     Q_EMIT picker->userDateChanged(day.addDays(1));
     QCOMPARE(target->text(), QStringLiteral("2024-03-06"));
+}
+
+// The message box says the cause in Chinese and keeps the driver's English under 详细信息.
+void TestInterfaceLocale::failureOriginalUnderDetails()
+{
+    const QString raw = QStringLiteral("database is locked Unable to begin transaction");
+    QMessageBox box;
+    ui::fillMessageBox(box, sql::failure(QStringLiteral("保存送货单"), raw));
+    QCOMPARE(box.text(), QStringLiteral("保存送货单时数据库出错：数据库正被其他程序占用，请稍后再试"));
+    QCOMPARE(box.detailedText(), raw);
+
+    QMessageBox plain;
+    ui::fillMessageBox(plain, QStringLiteral("资料已保存!"));
+    QCOMPARE(plain.text(), QStringLiteral("资料已保存!"));
+    QVERIFY(plain.detailedText().isEmpty());
 }
 
 // After the program's start-up: calendars name months and days in Chinese, and so do the

@@ -1,6 +1,7 @@
 #include "platform/report/reportdesignerwindow.h"
 
 #include "platform/core/messenger.h"
+#include "platform/core/systemerror.h"
 #include "platform/report/designcanvas.h"
 #include "platform/report/designpropertypanel.h"
 #include "platform/report/pagesetupdialog.h"
@@ -273,7 +274,7 @@ void ReportDesignerWindow::connectDocument()
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
         if (m_autosave && m_doc.isModified())
             if (Status s = m_autosave->write(m_doc.layout()); !s)
-                m_status->setText(s.error());
+                m_status->setText(systemerror::shown(s.error()).text);
     });
     connect(&m_doc, &ReportDesignDocument::changed, this, [this] {
         refreshBands();
