@@ -6,6 +6,7 @@
 #include "platform/report/designpropertypanel.h"
 #include "platform/report/pagesetupdialog.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/fullwidthdigits.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -37,6 +38,7 @@ QDoubleSpinBox *spin(QWidget *parent, const QString &name, double min, double ma
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(name);
+    ui::readFullWidthDigits(box);
     box->setRange(min, max);
     box->setSingleStep(step);
     box->setDecimals(decimals);
