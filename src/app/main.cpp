@@ -5,6 +5,7 @@
 #include "maintenance/servercopy.h"
 #include "maintenance/serverdump.h"
 #include "maintenance/serversetup.h"
+#include "platform/core/systemerror.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -72,8 +73,19 @@ bool textOnly(int argc, char **argv)
 
 int fail(const QString &message)
 {
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    const systemerror::Shown shown = systemerror::shown(message);
+    std::fprintf(stderr, "%s\n", shown.text.toLocal8Bit().constData());
+    if (!shown.details.isEmpty())
+        std::fprintf(stderr, "%s\n",
+                     (QStringLiteral("详细信息：") + shown.details).toLocal8Bit().constData());
     return 1;
+}
+
+void showError(const QString &message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误提示"), QString(), QMessageBox::Ok);
+    ui::fillMessageBox(box, message);
+    box.exec();
 }
 
 // A working file that cannot be opened leaves the program nothing to show, not even its restore
@@ -82,33 +94,24 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
 {
     const QString newest = BackupService::newestBackup(ctx.dataDir);
     if (newest.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), why);
+        showError(why);
         return false;
     }
-    if (QMessageBox::question(nullptr, QStringLiteral("错误提示"),
-                              why + QStringLiteral("\n\n是否从备份恢复数据？")) != QMessageBox::Yes)
+    QMessageBox ask(QMessageBox::Question, QStringLiteral("错误提示"), QString(),
+                    QMessageBox::Yes | QMessageBox::No);
+    ui::fillMessageBox(ask, why + QStringLiteral("\n\n是否从备份恢复数据？"));
+    if (ask.exec() != QMessageBox::Yes)
         return false;
     const QString file = QFileDialog::getOpenFileName(nullptr, QStringLiteral("数据恢复"), newest);
     if (file.isEmpty())
         return false;
     const auto restored = RestoreService(ctx).restoreFrom(file);
     if (!restored) {
-        QMessageBox::critical(nullptr, QStringLiteral("错误提示"), restored.error());
+        showError(restored.error());
         return false;
     }
     QMessageBox::information(nullptr, QStringLiteral("信息"), QStringLiteral("数据恢复完毕!"));
     return true;
-}
-
-// A failure in a message box: a server's own text, when the message carries one, goes under
-// 详细信息 where the clerk need not read it.
-void showFailure(const QString &message)
-{
-    const auto parts = serverfailure::split(message);
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("错误提示"), parts.text, QMessageBox::Ok);
-    if (!parts.details.isEmpty())
-        box.setDetailedText(parts.details);
-    box.exec();
 }
 
 // A line typed on the terminal without showing it, or the next line piped in (a script, a test).
@@ -242,6 +245,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    ui::setUpChineseInterface(app);
     QApplication::setStyle(new FocusFrameStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setOrganizationName(QStringLiteral("trfp"));
     QApplication::setApplicationName(QStringLiteral("trfp"));
@@ -254,7 +258,6 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(icon);
     QFont font(QStringLiteral("Noto Sans CJK SC"), 10);
     QApplication::setFont(font);
-    ui::installQtTranslations(app);
     // Boxes the clerk cannot type into look so.
     app.setStyleSheet(
         QStringLiteral("QLineEdit[readOnly=\"true\"] { background: #eef0f3; color: #303030; }"));
@@ -419,7 +422,7 @@ int main(int argc, char **argv)
             } else {
                 // A server that cannot be reached leaves the choice to the user: another server,
                 // the file, or quit.
-                showFailure(s.error());
+                showError(s.error());
                 ServerDialog again(ctx, choice);
                 if (again.exec() != QDialog::Accepted)
                     return 1;

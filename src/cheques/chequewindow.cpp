@@ -12,6 +12,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/templatewriter.h"
+#include "platform/ui/datebox.h"
 #include "store/appcontext.h"
 
 #include <QComboBox>
@@ -86,8 +87,7 @@ void ChequeWindow::build()
     top->addWidget(new QLabel(QStringLiteral("出票日期"), this));
     m_datePicker = new QDateEdit(m_ctx.today(), this);
     m_datePicker->setObjectName(QStringLiteral("datePicker"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_datePicker);
     top->addWidget(m_datePicker);
     top->addSpacing(16);
     top->addWidget(new QLabel(QStringLiteral("币别"), this));

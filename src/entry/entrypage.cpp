@@ -11,6 +11,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/detachchildren.h"
 #include "platform/ui/emptyhint.h"
 #include "store/appcontext.h"
@@ -130,8 +131,7 @@ void EntryPage::buildLayout()
     m_noteNumberEdit = edit("shdno", titlepan);
     m_datePicker = new QDateEdit(m_ctx.today(), titlepan);
     m_datePicker->setObjectName(QStringLiteral("kp"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_datePicker);
     m_dateTextEdit = edit("kpdate", titlepan);
     m_dateTextEdit->setText(datetext::noteDate(m_datePicker->date()));
     connect(m_datePicker, &QDateEdit::dateChanged, this,

@@ -1,6 +1,8 @@
 #include "issue/labelsheet.h"
 
 #include "documents/templatestore.h"
+#include "platform/core/numbertext.h"
+#include "platform/core/systemerror.h"
 #include "platform/report/report.h"
 #include "platform/report/templatereader.h"
 #include "store/sqlutil.h"
@@ -20,11 +22,10 @@ Result<int> LabelSheet::labelCount(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Status::failure(QStringLiteral("请先输入打印条码数量!"));
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    if (!ok || n < 1)
+    const std::optional<int> n = numbertext::wholeNumber(t);
+    if (!n || *n < 1)
         return Status::failure(CountRefused);
-    return std::min(n, int(Slots));
+    return std::min(*n, int(Slots));
 }
 
 BarcodeType LabelSheet::barcodeTypeFor(const QString &code)
@@ -95,7 +96,8 @@ Status LabelSheet::exportTemplate(const QString &path) const
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         file.write(bytes.value()) != bytes.value().size())
-        return Status::failure(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("无法写入文件“%1”：%2").arg(path, systemerror::told(file.errorString())));
     return Status::success();
 }
 
@@ -103,7 +105,8 @@ Status LabelSheet::importTemplate(const QString &path) const
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("无法读取文件“%1”：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("无法读取文件“%1”：%2").arg(path, systemerror::told(file.errorString())));
     const QByteArray bytes = file.readAll();
     Report check;
     if (Status s = check.load(bytes); !s)

@@ -1,5 +1,7 @@
 #include "maintenance/serverdump.h"
 
+#include "platform/core/systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,7 +67,7 @@ Run run(const QString &tool, const QStringList &args, const QString &password)
     p.setProcessEnvironment(env);
     p.start(path.value(), args);
     if (!p.waitForStarted()) {
-        r.error = QStringLiteral("不能运行 %1：%2").arg(tool, p.errorString());
+        r.error = QStringLiteral("不能运行 %1：%2").arg(tool, systemerror::told(p.errorString()));
         return r;
     }
     p.closeWriteChannel();

@@ -1,5 +1,7 @@
 #include "maintenance/sqlitecopy.h"
 
+#include "platform/core/systemerror.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +60,7 @@ QString cause(int rc, sqlite3 *handle)
         words = QStringLiteral("数据库操作失败");
     }
     const char *detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
-    return QStringLiteral("%1（%2）").arg(words, QString::fromUtf8(detail));
+    return words + systemerror::aside(QString::fromUtf8(detail));
 }
 
 // Every first column of a statement's rows; a failure names its cause.
@@ -106,8 +108,9 @@ Status renameOver(const QString &temporary, const QString &target)
     std::error_code ec;
     std::filesystem::rename(fsPath(temporary), fsPath(target), ec);
     if (ec)
-        return Status::failure(QStringLiteral("不能用新文件替换“%1”（%2）")
-                                   .arg(shown(target), QString::fromLocal8Bit(ec.message().c_str())));
+        return Status::failure(
+            QStringLiteral("不能用新文件替换“%1”（%2）")
+                .arg(shown(target), systemerror::told(QString::fromLocal8Bit(ec.message().c_str()))));
     return Status::success();
 }
 
@@ -121,8 +124,9 @@ Result<QString> reserveTemporary(const QString &target)
     QTemporaryFile temporary(QDir(folder).filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
     temporary.setAutoRemove(false);
     if (!temporary.open())
-        return Status::failure(QStringLiteral("不能在文件夹“%1”中写入文件（%2）")
-                                   .arg(QDir::toNativeSeparators(folder), temporary.errorString()));
+        return Status::failure(
+            QStringLiteral("不能在文件夹“%1”中写入文件（%2）")
+                .arg(QDir::toNativeSeparators(folder), systemerror::told(temporary.errorString())));
     const QString name = temporary.fileName();
     temporary.close();
     return name;
@@ -178,7 +182,8 @@ Result<int> checkOurDatabase(const QString &path, int knownVersion)
         return Status::failure(QStringLiteral("找不到文件“%1”。").arg(name));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("无法读取文件“%1”（%2）。").arg(name, f.errorString()));
+        return Status::failure(
+            QStringLiteral("无法读取文件“%1”（%2）。").arg(name, systemerror::told(f.errorString())));
     if (f.read(16) != QByteArray("SQLite format 3\0", 16))
         return Status::failure(QStringLiteral("文件“%1”不是数据库文件，不能用来恢复。").arg(name));
     f.close();
@@ -304,7 +309,7 @@ Status replaceFile(const QString &from, const QString &target)
     QFile::remove(temporary);
     QFile source(from);
     if (!source.copy(temporary)) {
-        const QString why = source.errorString();
+        const QString why = systemerror::told(source.errorString());
         removeTemporary(temporary);
         return Status::failure(QStringLiteral("复制“%1”失败（%2）").arg(shown(from), why));
     }

@@ -1,5 +1,6 @@
 #include "masterdata/productgridmodel.h"
 
+#include "platform/core/numbertext.h"
 #include "platform/grid/sqllistmodel.h"
 
 #include <QSqlRecord>
@@ -73,16 +74,11 @@ Status ProductGridModel::setValue(int row, const QString &field, const QVariant 
     if (row < 0 || row >= rowCount())
         return Status::failure(QStringLiteral("没有选中商品。"));
     QVariant stored = value;
-    if (ProductService::isNumberColumn(field) && value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            stored = QVariant(QMetaType(QMetaType::Double));
-        } else {
-            bool ok = false;
-            stored = text.toDouble(&ok);
-            if (!ok)
-                return Status::failure(QStringLiteral("“%1”不是数字。").arg(text));
-        }
+    if (ProductService::isNumberColumn(field)) {
+        const std::optional<QVariant> number = numbertext::storedNumber(value);
+        if (!number)
+            return Status::failure(numbertext::notANumber(field, value));
+        stored = number->isNull() ? QVariant(QMetaType(QMetaType::Double)) : *number;
     }
     if (isNewRow(row))
         m_added[row - sourceRows()].insert(field, stored);

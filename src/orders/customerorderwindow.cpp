@@ -10,6 +10,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/sheetreader.h"
+#include "platform/ui/datebox.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
@@ -86,8 +87,7 @@ QWidget *CustomerOrderWindow::buildEntryTab()
     m_numberEdit->setObjectName(QStringLiteral("orderNumberEdit"));
     m_numberEdit->setReadOnly(true);
     m_dateEdit->setObjectName(QStringLiteral("orderDateEdit"));
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_dateEdit);
     m_customerBox->setObjectName(QStringLiteral("customerBox"));
     m_customerBox->setEditable(true);
     m_customerBox->setMinimumWidth(200);

@@ -11,6 +11,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/datebox.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/rights.h"
@@ -171,8 +172,7 @@ void StockInWindow::buildHeaderPanel(bool stockIn)
     m_dateEdit = edit(QStringLiteral("rq"));
     m_datePicker = new QDateEdit(m_headerPanel);
     m_datePicker->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_datePicker);
     m_supplierEdit = edit(QStringLiteral("gys"));
     m_supplierList = new QComboBox(m_headerPanel);
     m_supplierList->setObjectName(QStringLiteral("gyslist"));

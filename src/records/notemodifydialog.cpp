@@ -5,6 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/datebox.h"
 #include "records/recordsquery.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
@@ -87,8 +88,7 @@ void NoteModifyDialog::buildLayout()
     m_noteDateEdit->setReadOnly(true);
     m_datePicker = new QDateEdit(m_headerPanel);
     m_datePicker->setObjectName(QStringLiteral("kp"));
-    m_datePicker->setCalendarPopup(true);
-    m_datePicker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_datePicker);
     m_dateTextEdit = edit("kpdate");
     m_dateTextEdit->hide();
     m_customerNameEdit = edit("custname");

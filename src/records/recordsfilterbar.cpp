@@ -2,18 +2,16 @@
 
 #include "platform/sql/sqldialect.h"
 
-#include "platform/core/datetext.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fillonopencombobox.h"
 
 #include <QAbstractItemView>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSqlQuery>
 
 RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("送货单记录查询"), parent)
@@ -39,8 +37,8 @@ RecordsFilterBar::RecordsFilterBar(QWidget *parent) : QGroupBox(QStringLiteral("
     m_dropDowns.insert(RecordsQuery::Lookup::Salesman, addDropDown("syw", m_salesmanEdit));
     m_dropDowns.insert(RecordsQuery::Lookup::Payment, addDropDown("skloc", m_paymentEdit));
     m_dropDowns.insert(RecordsQuery::Lookup::Signer, addDropDown("sqh", m_signerEdit));
-    m_fromPicker = addPicker("sfd", m_dateFromEdit);
-    m_toPicker = addPicker("std", m_dateToEdit);
+    m_fromPicker = ui::datePickerFor(m_dateFromEdit, "sfd", this);
+    m_toPicker = ui::datePickerFor(m_dateToEdit, "std", this);
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -96,30 +94,6 @@ FillOnOpenComboBox *RecordsFilterBar::addDropDown(const char *name, QLineEdit *t
     connect(c, &QComboBox::activated, target, [c, target](int i) { target->setText(c->itemText(i)); });
     connect(c, &FillOnOpenComboBox::fillFailed, this, &RecordsFilterBar::lookupFailed);
     return c;
-}
-
-QDateEdit *RecordsFilterBar::addPicker(const char *name, QLineEdit *target)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), this);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setFixedWidth(22);
-    d->setFocusPolicy(Qt::NoFocus);
-    connect(d, &QDateEdit::userDateChanged, target,
-            [target](const QDate &date) { target->setText(pickerText(date)); });
-    // Clicking the date the picker already shows changes nothing, yet is a choice all the same.
-    if (QCalendarWidget *calendar = d->calendarWidget())
-        connect(calendar, &QCalendarWidget::clicked, target,
-                [target](const QDate &date) { target->setText(pickerText(date)); });
-    return d;
-}
-
-QString RecordsFilterBar::pickerText(const QDate &date)
-{
-    const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
-    const auto back = datetext::parse(text);
-    return back && *back == date ? text : datetext::iso(date);
 }
 
 RecordsFilter RecordsFilterBar::filter() const

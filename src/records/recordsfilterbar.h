@@ -30,10 +30,6 @@ public:
     void resetLookups(const QSqlDatabase &db);
     QComboBox *dropDown(RecordsQuery::Lookup which) const;
 
-    // The text a date picker writes: the system's short date when it reads back as the same
-    // date, else 2024-03-05.
-    static QString pickerText(const QDate &date);
-
 Q_SIGNALS:
     void changed();
     // A date box was left or Enter was pressed in it: the moment to tell about a bad date.
@@ -44,7 +40,6 @@ Q_SIGNALS:
 private:
     QLineEdit *addEdit(const char *name);
     FillOnOpenComboBox *addDropDown(const char *name, QLineEdit *target);
-    QDateEdit *addPicker(const char *name, QLineEdit *target);
 
     QLineEdit *m_searchEdit, *m_customerEdit, *m_statusEdit, *m_dateFromEdit, *m_vehicleEdit, *m_clerkEdit,
         *m_dateToEdit, *m_salesmanEdit, *m_paymentEdit, *m_signerEdit;

@@ -1,6 +1,7 @@
 #include "settings/companysettingsdialog.h"
 
 #include "platform/core/messenger.h"
+#include "platform/ui/fullwidthdigits.h"
 #include "settings/optionlisteditor.h"
 #include "settings/settingsbinder.h"
 #include "settings/settingspictures.h"
@@ -148,6 +149,7 @@ CompanySettingsDialog::CompanySettingsDialog(AppContext &ctx, QWidget *parent)
     check("是否打印标志", "送货单打印标志", 0, 0);
     auto *decimals = new QSpinBox(switches);
     decimals->setObjectName(QStringLiteral("小数位数"));
+    ui::readFullWidthDigits(decimals);
     decimals->setRange(1, 8);
     auto *decimalsRow = new QHBoxLayout;
     decimalsRow->addWidget(new QLabel(QStringLiteral("送货单单价显示"), switches));

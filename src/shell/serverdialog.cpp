@@ -1,6 +1,7 @@
 #include "shell/serverdialog.h"
 
 #include "platform/core/messenger.h"
+#include "platform/ui/fullwidthdigits.h"
 #include "store/appcontext.h"
 
 #include <QDialogButtonBox>
@@ -29,6 +30,7 @@ ServerDialog::ServerDialog(AppContext &ctx, const DatabaseChoice &current, QWidg
     m_hostEdit->setPlaceholderText(QStringLiteral("服务器的名称或 IP 地址"));
     m_portBox = new QSpinBox(this);
     m_portBox->setObjectName(QStringLiteral("portedit"));
+    ui::readFullWidthDigits(m_portBox);
     m_portBox->setRange(1, 65535);
     m_portBox->setValue(5432);
     m_databaseEdit = new QLineEdit(this);

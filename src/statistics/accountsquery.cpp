@@ -1,6 +1,7 @@
 #include "statistics/accountsquery.h"
 
 #include "platform/core/datetext.h"
+#include "platform/core/systemerror.h"
 #include "store/tablerowwriter.h"
 #include "store/transaction.h"
 
@@ -169,7 +170,7 @@ Status saveProduct(const QSqlDatabase &db, const QVariant &key, const QVariantMa
         query.bindValue(it.key(), it.value());
     query.bindValue(QStringLiteral(":key"), key);
     if (!query.exec())
-        return rolledBack(what, Status::failure(query.lastError().text()));
+        return rolledBack(what, Status::failure(systemerror::told(query.lastError().text())));
     if (!t.commit())
         return rolledBack(what, Status::failure(t.error()));
     return Status::success();

@@ -5,6 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/datebox.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
@@ -53,8 +54,8 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
     m_fromEdit = filterwidgets::edit(this, "Fqedit", 100);
     m_toEdit = filterwidgets::edit(this, "TqEdit", 100);
     m_customerEdit = filterwidgets::edit(this, "khedit", 180);
-    m_fromPicker = filterwidgets::datePicker(this, "sfd", m_fromEdit);
-    m_toPicker = filterwidgets::datePicker(this, "std", m_toEdit);
+    m_fromPicker = ui::datePickerFor(m_fromEdit, "sfd", this);
+    m_toPicker = ui::datePickerFor(m_toEdit, "std", this);
     m_customerList = filterwidgets::dropDown(this, "skh", m_customerEdit);
     filterwidgets::addField(filters, QStringLiteral("日期从"), m_fromEdit, m_fromPicker);
     filterwidgets::addField(filters, QStringLiteral("到"), m_toEdit, m_toPicker);

@@ -2,14 +2,13 @@
 
 #include "platform/sql/sqldialect.h"
 
-#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/sheet/sheetwriter.h"
+#include "platform/ui/datebox.h"
 
 #include <QBoxLayout>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDesktopServices>
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSqlQuery>
@@ -30,40 +28,12 @@
 namespace filterwidgets
 {
 
-namespace
-{
-
-QString pickerText(const QDate &date)
-{
-    const QString text = QLocale::system().toString(date, QLocale::ShortFormat);
-    const auto back = datetext::parse(text);
-    return back && *back == date ? text : datetext::iso(date);
-}
-
-} // namespace
-
 QLineEdit *edit(QWidget *parent, const char *name, int width)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setFixedWidth(width);
     return e;
-}
-
-QDateEdit *datePicker(QWidget *parent, const char *name, QLineEdit *target)
-{
-    auto *d = new QDateEdit(QDate::currentDate(), parent);
-    d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setFixedWidth(22);
-    d->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(d, &QDateEdit::userDateChanged, target,
-                     [target](const QDate &date) { target->setText(pickerText(date)); });
-    if (QCalendarWidget *calendar = d->calendarWidget())
-        QObject::connect(calendar, &QCalendarWidget::clicked, target,
-                         [target](const QDate &date) { target->setText(pickerText(date)); });
-    return d;
 }
 
 QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target)
@@ -112,8 +82,8 @@ void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit 
     if (fromEdit->property(done).toBool())
         return;
     fromEdit->setProperty(done, true);
-    fromEdit->setText(pickerText(from->date()));
-    toEdit->setText(pickerText(to->date()));
+    fromEdit->setText(ui::dateBoxText(from->date()));
+    toEdit->setText(ui::dateBoxText(to->date()));
 }
 
 Status writeTitledXlsx(DataGrid &grid, const QString &title, const QString &path)

@@ -20,8 +20,6 @@ namespace filterwidgets
 {
 
 QLineEdit *edit(QWidget *parent, const char *name, int width = 110);
-// A small calendar button that writes the picked date into `target`.
-QDateEdit *datePicker(QWidget *parent, const char *name, QLineEdit *target);
 // A drop-down arrow whose picked item is copied into `target`; filled by fill().
 QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target);
 // Refills a drop-down from the first column of a SELECT (no bound values).

@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/datebox.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
@@ -30,8 +31,8 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     m_plateEdit = filterwidgets::edit(this, "cpedit", 80);
     m_statusEdit = filterwidgets::edit(this, "ztedit", 70);
     m_salespersonEdit = filterwidgets::edit(this, "ywedit", 80);
-    m_fromPicker = filterwidgets::datePicker(this, "sfd", m_fromEdit);
-    m_toPicker = filterwidgets::datePicker(this, "std", m_toEdit);
+    m_fromPicker = ui::datePickerFor(m_fromEdit, "sfd", this);
+    m_toPicker = ui::datePickerFor(m_toEdit, "std", this);
     m_lists[0] = filterwidgets::dropDown(this, "skh", m_customerEdit);
     m_lists[1] = filterwidgets::dropDown(this, "scp", m_plateEdit);
     m_lists[2] = filterwidgets::dropDown(this, "szt", m_statusEdit);

@@ -6,6 +6,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/datebox.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/statementprint.h"
@@ -36,8 +37,8 @@ PurchaseReconciliationWindow::PurchaseReconciliationWindow(AppContext &ctx, QWid
     m_toEdit = filterwidgets::edit(this, "tedit", 100);
     m_supplierEdit = filterwidgets::edit(this, "gyedit", 160);
     m_productEdit = filterwidgets::edit(this, "hpedit", 140);
-    m_fromPicker = filterwidgets::datePicker(this, "fd", m_fromEdit);
-    m_toPicker = filterwidgets::datePicker(this, "td", m_toEdit);
+    m_fromPicker = ui::datePickerFor(m_fromEdit, "fd", this);
+    m_toPicker = ui::datePickerFor(m_toEdit, "td", this);
     m_supplierList = filterwidgets::dropDown(this, "sgy", m_supplierEdit);
     m_productList = filterwidgets::dropDown(this, "shp", m_productEdit);
     filterwidgets::addField(filters, QStringLiteral("日期 从："), m_fromEdit, m_fromPicker);

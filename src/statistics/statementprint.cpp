@@ -1,5 +1,6 @@
 #include "statistics/statementprint.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include "documents/notereportfactory.h"
@@ -61,7 +62,8 @@ Result<QList<QVariantMap>> readRows(const QSqlDatabase &db, const SqlText &text,
     for (auto it = text.bindings.cbegin(); it != text.bindings.cend(); ++it)
         q.bindValue(it.key(), it.value());
     if (!q.exec())
-        return Status::failure(QStringLiteral("读取打印资料失败：%1").arg(q.lastError().text()));
+        return Status::failure(
+            QStringLiteral("读取打印资料失败：%1").arg(systemerror::told(q.lastError().text())));
     QList<QVariantMap> rows;
     double running = 0;
     while (q.next()) {

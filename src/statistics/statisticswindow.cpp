@@ -6,6 +6,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/datebox.h"
 #include "settings/applyscreencaptions.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/statementprint.h"
@@ -65,8 +66,8 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_plateEdit = filterwidgets::edit(panel, "cpEdit", 90);
     m_salespersonEdit = filterwidgets::edit(panel, "ywEdit", 90);
     m_productEdit = filterwidgets::edit(panel, "hpedit", 130);
-    m_fromPicker = filterwidgets::datePicker(panel, "fd", m_fromEdit);
-    m_toPicker = filterwidgets::datePicker(panel, "td", m_toEdit);
+    m_fromPicker = ui::datePickerFor(m_fromEdit, "fd", panel);
+    m_toPicker = ui::datePickerFor(m_toEdit, "td", panel);
     m_customerList = filterwidgets::dropDown(panel, "skh", m_customerEdit);
     m_plateList = filterwidgets::dropDown(panel, "scp", m_plateEdit);
     m_salespersonList = filterwidgets::dropDown(panel, "syw", m_salespersonEdit);
@@ -331,14 +332,25 @@ void StatisticsWindow::updateChart()
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
+    // Enough digits for a whole amount with its cents; the default six would round 123456.78.
+    series->setLabelsPrecision(12);
+    // The theme writes bar labels in white, meant for inside the bar: above it, on the white plot,
+    // they cannot be seen.
+    set->setLabelColor(Qt::black);
     m_chart->addSeries(series);
     auto *x = new QBarCategoryAxis;
     x->append(months);
     m_chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
+    // Room above the highest bar for its label, then ticks on round steps (1, 2 or 5 times a power
+    // of ten) so that the scale reads 0, 500, 1000 rather than 0, 371, 742.
     auto *y = new QValueAxis;
-    y->setRange(0, top > 0 ? top * 1.15 : 1);
-    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->setRange(0, top > 0 ? top * 1.1 : 1);
+    y->applyNiceNumbers();
+    const double step = (y->max() - y->min()) / std::max(1, y->tickCount() - 1);
+    y->setLabelFormat(step >= 1     ? QStringLiteral("%.0f")
+                      : step >= 0.1 ? QStringLiteral("%.1f")
+                                    : QStringLiteral("%.2f"));
     m_chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }

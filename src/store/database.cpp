@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 #include "store/addcolumnscript.h"
 #include "store/backgroundquery.h"
@@ -89,7 +90,8 @@ Status seedTemplates(QSqlDatabase &db, bool requiredOnly = false)
         q.bindValue(QStringLiteral(":ord"), order);
         q.bindValue(QStringLiteral(":bc"), f.readAll());
         if (!q.exec())
-            return Status::failure(QStringLiteral("写入默认打印格式失败：%1").arg(q.lastError().text()));
+            return Status::failure(
+                QStringLiteral("写入默认打印格式失败：%1").arg(systemerror::told(q.lastError().text())));
     }
     return Status::success();
 }
@@ -123,7 +125,8 @@ Status setVersion(QSqlDatabase &db, int version)
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")) ||
         !q.exec(QStringLiteral("DELETE FROM schema_version")) ||
         !q.exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(version)))
-        return Status::failure(QStringLiteral("记录数据库版本失败：%1").arg(q.lastError().text()));
+        return Status::failure(
+            QStringLiteral("记录数据库版本失败：%1").arg(systemerror::told(q.lastError().text())));
     return Status::success();
 }
 
@@ -215,24 +218,25 @@ Status createOrUpgrade(QSqlDatabase &db, const QString &shown, bool empty, bool 
 Status openCheckedFile(QSqlDatabase &db, const QString &shown)
 {
     if (!db.open())
-        return Status::failure(
-            QStringLiteral("打开数据库文件“%1”失败：%2").arg(shown, db.lastError().text()));
+        return Status::failure(QStringLiteral("打开数据库文件“%1”失败：%2")
+                                   .arg(shown, systemerror::told(db.lastError().text())));
 
     // Our own background reads (footer sums) give way to this connection's writes.
     BackgroundQuery::letWritesInterruptReads(db);
 
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return Status::failure(
-            QStringLiteral("数据库文件“%1”已损坏，无法读取：%2").arg(shown, probe.lastError().text()));
+        return Status::failure(QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(shown) +
+                               systemerror::aside(probe.lastError().text()));
     const bool empty = probe.next() && probe.value(0).toInt() == 0;
     probe.finish();
     if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return Status::failure(QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试：%2")
-                                   .arg(shown, probe.lastError().text()));
-    if (!probe.exec(QStringLiteral("ROLLBACK")))
         return Status::failure(
-            QStringLiteral("数据库文件“%1”无法使用：%2").arg(shown, probe.lastError().text()));
+            QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试。").arg(shown) +
+            systemerror::aside(probe.lastError().text()));
+    if (!probe.exec(QStringLiteral("ROLLBACK")))
+        return Status::failure(QStringLiteral("数据库文件“%1”无法使用：%2")
+                                   .arg(shown, systemerror::told(probe.lastError().text())));
     return createOrUpgrade(db, shown, empty, false);
 }
 
@@ -288,16 +292,16 @@ Status openCheckedServer(QSqlDatabase &db, const QString &shown)
     (void)probe.exec(QStringLiteral("SET client_min_messages = warning"));
     // The lock key is a fixed number of this program ("trfp" in ASCII).
     if (!probe.exec(QStringLiteral("SELECT pg_advisory_lock(1953654384)")))
-        return Status::failure(
-            QStringLiteral("数据库服务器“%1”无法使用：%2").arg(shown, probe.lastError().text()));
+        return Status::failure(QStringLiteral("数据库服务器“%1”无法使用：%2")
+                                   .arg(shown, systemerror::told(probe.lastError().text())));
     probe.finish();
     Status s = [&] {
         QSqlQuery count(db);
         if (!count.exec(QStringLiteral("SELECT count(*) FROM pg_catalog.pg_tables"
                                        " WHERE schemaname = current_schema()")) ||
             !count.next())
-            return Status::failure(
-                QStringLiteral("数据库“%1”无法读取：%2").arg(shown, count.lastError().text()));
+            return Status::failure(QStringLiteral("数据库“%1”无法读取：%2")
+                                       .arg(shown, systemerror::told(count.lastError().text())));
         const bool empty = count.value(0).toInt() == 0;
         count.finish();
         if (Status rights = checkServerRights(db, empty); !rights)
@@ -306,8 +310,8 @@ Status openCheckedServer(QSqlDatabase &db, const QString &shown)
     }();
     QSqlQuery unlock(db);
     if (!unlock.exec(QStringLiteral("SELECT pg_advisory_unlock(1953654384)")) && s)
-        return Status::failure(
-            QStringLiteral("数据库服务器“%1”无法使用：%2").arg(shown, unlock.lastError().text()));
+        return Status::failure(QStringLiteral("数据库服务器“%1”无法使用：%2")
+                                   .arg(shown, systemerror::told(unlock.lastError().text())));
     return s;
 }
 
@@ -375,7 +379,8 @@ Status Database::open(const QString &path, const QString &connectionName)
     if (existed) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return Status::failure(QStringLiteral("无法读取数据库文件“%1”：%2").arg(shown, f.errorString()));
+            return Status::failure(
+                QStringLiteral("无法读取数据库文件“%1”：%2").arg(shown, systemerror::told(f.errorString())));
         if (f.read(16) != QByteArray("SQLite format 3\0", 16))
             return Status::failure(
                 QStringLiteral("文件“%1”不是本程序的数据库文件，程序不能使用它。").arg(shown));

@@ -1,5 +1,7 @@
 #include "store/schemascript.h"
 
+#include "platform/core/systemerror.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 #include <libpq-fe.h>
@@ -45,7 +47,7 @@ Status run(const QSqlDatabase &db, const QString &script)
         return Status::success();
     const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(message);
-    return Status::failure(text);
+    return Status::failure(systemerror::told(text));
 }
 
 } // namespace schemascript

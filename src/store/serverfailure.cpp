@@ -1,5 +1,7 @@
 #include "store/serverfailure.h"
 
+#include "platform/core/systemerror.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -113,19 +115,14 @@ Kind kindOf(const QString &text)
 QString message(Kind kind, const ServerAddress &address, const QString &serverText, const QString &tableOwner)
 {
     QString text = headline(kind, address, tableOwner);
-    const QString details = serverText.trimmed();
-    if (!details.isEmpty())
-        text += QStringLiteral("\n\n") + detailsHeading() + QLatin1Char('\n') + details;
-    return text;
+    // The server's words go under 详细信息 of the message box, as every system text does.
+    return text + systemerror::aside(serverText);
 }
 
 Split split(const QString &message)
 {
-    const QString heading = QStringLiteral("\n\n") + detailsHeading() + QLatin1Char('\n');
-    const qsizetype at = message.indexOf(heading);
-    if (at < 0)
-        return {message, QString()};
-    return {message.left(at), message.mid(at + heading.size())};
+    const systemerror::Shown shown = systemerror::shown(message);
+    return {shown.text, shown.details};
 }
 
 QString unsafePasswordFile()

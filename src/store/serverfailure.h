@@ -26,12 +26,6 @@ enum class Kind {
 // a server with lc_messages = C (the default of a new cluster in the C or English locale) gives.
 Kind kindOf(const QString &serverText);
 
-// The line under which the server's own text follows in a message.
-inline QString detailsHeading()
-{
-    return QStringLiteral("详细信息：");
-}
-
 // The message for a failure of `kind` on `address`: what went wrong, what to do, then the server's
 // text under 详细信息. `tableOwner` names the owner of the tables for NoRightToRead.
 QString message(Kind kind, const ServerAddress &address, const QString &serverText,

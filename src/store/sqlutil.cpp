@@ -1,6 +1,7 @@
 #include "store/sqlutil.h"
 
 #include "platform/core/fieldlookup.h"
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QRandomGenerator>
@@ -113,7 +114,7 @@ double num(const QVariant &value)
 
 QString failure(const QString &what, const QString &driverText)
 {
-    return QStringLiteral("%1时数据库出错：%2").arg(what, driverText.trimmed());
+    return QStringLiteral("%1时数据库出错：%2").arg(what, systemerror::told(driverText));
 }
 
 } // namespace sql

@@ -37,7 +37,8 @@ Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds
 
 // A stored number; empty (NULL) or not a number counts as 0.
 double num(const QVariant &value);
-// The text of a database failure, in a sentence for the user.
+// The text of a database failure, in a sentence for the user: the common causes in Chinese, the
+// driver's own text kept for the details (systemerror).
 QString failure(const QString &what, const QString &driverText);
 
 // A failed statement or transaction as a Status whose message says what was being done: a

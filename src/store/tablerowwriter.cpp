@@ -2,6 +2,7 @@
 
 #include "platform/core/numbertext.h"
 #include "platform/core/numbervalue.h"
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlError>
@@ -101,7 +102,7 @@ Result<QVariantMap> TableRowWriter::write(const QVariantMap &fields, bool isNew)
         ok = q.exec();
     }
     if (!ok)
-        return Status::failure(QStringLiteral("保存数据失败：") + q.lastError().text());
+        return Status::failure(QStringLiteral("保存数据失败：") + systemerror::told(q.lastError().text()));
     // Another clerk may have deleted the row meanwhile: saying it was saved would lose the edit.
     if (!isNew && q.numRowsAffected() == 0)
         return Status::failure(QStringLiteral("这条资料（%1 %2）已不在表中，可能已被别人删除，修改没有保存。")
@@ -139,7 +140,7 @@ Result<QVariantMap> TableRowWriter::readBack(const QVariant &key) const
                      .arg(dialect.quoted(m_table), dialect.quoted(m_keyField)));
     back.bindValue(QStringLiteral(":k"), key);
     if (!back.exec())
-        return Status::failure(QStringLiteral("读取数据失败：") + back.lastError().text());
+        return Status::failure(QStringLiteral("读取数据失败：") + systemerror::told(back.lastError().text()));
     QVariantMap row;
     if (back.next()) {
         const QSqlRecord rec = back.record();
@@ -159,6 +160,6 @@ Status TableRowWriter::remove(const QVariant &key) const
                   .arg(dialect.quoted(m_table), dialect.quoted(m_keyField)));
     q.bindValue(QStringLiteral(":k"), key);
     if (!q.exec())
-        return Status::failure(QStringLiteral("删除数据失败：") + q.lastError().text());
+        return Status::failure(QStringLiteral("删除数据失败：") + systemerror::told(q.lastError().text()));
     return Status::success();
 }

@@ -58,6 +58,7 @@ void TestLabelSheet::labelCount_data()
     QTest::newRow("one") << QStringLiteral("1") << 1 << QString();
     QTest::newRow("sixty") << QStringLiteral(" 60 ") << 60 << QString();
     QTest::newRow("above sixty") << QStringLiteral("75") << 60 << QString();
+    QTest::newRow("full-width digits") << QStringLiteral("１２") << 12 << QString();
     QTest::newRow("zero") << QStringLiteral("0") << 0 << QStringLiteral("打印条码数量要输入 1~60 的整数！");
     QTest::newRow("negative") << QStringLiteral("-3") << 0
                               << QStringLiteral("打印条码数量要输入 1~60 的整数！");

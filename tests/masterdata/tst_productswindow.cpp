@@ -135,9 +135,12 @@ void TestProductsWindow::addEditSaveInOneTransaction()
                                QStringLiteral("大纸箱")));
     QVERIFY(
         f.model()->setData(f.model()->index(a, f.model()->fieldIndex(col(u"库存"))), QStringLiteral("12")));
-    // Text in a number column is refused where it is typed.
+    // Text in a number column is refused where it is typed; a Chinese input method's full-width
+    // digits are a number.
     QVERIFY(!f.model()->setData(f.model()->index(a, f.model()->fieldIndex(col(u"库存"))),
                                 QStringLiteral("十二")));
+    QVERIFY(f.model()->setData(f.model()->index(a, f.model()->fieldIndex(col(u"进价"))),
+                               QStringLiteral("１２．５")));
     f.window.addProduct();
     const int added = f.model()->rowCount() - 1;
     QVERIFY(f.model()->setData(f.model()->index(added, f.model()->fieldIndex(col(u"商品编号"))),
@@ -157,6 +160,7 @@ void TestProductsWindow::addEditSaveInOneTransaction()
     QCOMPARE(f.t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'A100'")).toString(),
              QStringLiteral("大纸箱"));
     QCOMPARE(f.t.value(QStringLiteral("SELECT 库存 FROM sp WHERE 商品编号 = 'A100'")).toDouble(), 12.0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 进价 FROM sp WHERE 商品编号 = 'A100'")).toDouble(), 12.5);
     QCOMPARE(f.t.value(QStringLiteral("SELECT 售价 FROM sp WHERE 商品编号 = 'D400'")).toDouble(), 7.5);
     QVERIFY(!f.model()->hasPendingChanges());
     QVERIFY(f.window.grid()->isReadOnlyGrid());

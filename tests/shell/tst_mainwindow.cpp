@@ -608,7 +608,7 @@ void TestMainWindow::recordsDatesStartEmptyWithPickersSet()
     // Picking the date a picker shows fills its box all the same.
     Q_EMIT w.findChild<QDateEdit *>("sfd")->calendarWidget()->clicked(t.ctx().today().addDays(-30));
     QCOMPARE(w.recordsPage()->filterBar()->filter().dateFrom,
-             RecordsFilterBar::pickerText(t.ctx().today().addDays(-30)));
+             t.ctx().today().addDays(-30).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 void TestMainWindow::helpShowsTheShippedGuide()

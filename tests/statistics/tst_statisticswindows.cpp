@@ -13,12 +13,17 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QtTest>
+#include <cmath>
 
 class TestStatisticsWindows : public QObject
 {
@@ -37,6 +42,8 @@ private Q_SLOTS:
     void statementPrintsScreenPriceInDateOrder();
     void missingTemplateNamed();
     void monthChart();
+    void chartReadsRound_data();
+    void chartReadsRound();
     void stockLimitsWrittenBack();
     void ageingExport();
     void ageingSaysItsDate();
@@ -293,6 +300,73 @@ void TestStatisticsWindows::monthChart()
     QCOMPARE(bars->barSets().first()->at(1), 123.5);
     QCOMPARE(w.findChild<QLabel *>(QStringLiteral("charTitle"))->text(),
              QStringLiteral("送货统计报表(月份)"));
+}
+
+void TestStatisticsWindows::chartReadsRound_data()
+{
+    QTest::addColumn<double>("mayAmount"); // a third month beside February (7) and March (123.5)
+    QTest::addColumn<QString>("barLabel");
+    QTest::newRow("hundreds") << 0.0 << "123.5";
+    QTest::newRow("thousands") << 1483.0 << "1483";
+    QTest::newRow("cents of a large month") << 987654.32 << "987654.32";
+}
+
+// The scale reads in round steps and the amount of each bar stands above it where it can be read.
+void TestStatisticsWindows::chartReadsRound()
+{
+    QFETCH(double, mayAmount);
+    QFETCH(QString, barLabel);
+    if (mayAmount > 0) {
+        build::note(m_db->db(), QStringLiteral("N5"),
+                    {{QStringLiteral("日期2"), QStringLiteral("2024-05-20")}});
+        build::noteLine(m_db->db(), QStringLiteral("N5"), 1, {{QStringLiteral("金额"), mayAmount}});
+    }
+    StatisticsWindow w(m_db->ctx());
+    w.resize(1000, 700);
+    w.setKind(statistics::Kind::Month);
+    QVERIFY(w.runReport());
+    auto *view = w.findChild<QChartView *>(QStringLiteral("DBChart1"));
+    w.findChild<QTabWidget *>()->setCurrentWidget(view->parentWidget());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const auto axes = w.chart()->axes(Qt::Vertical);
+    QCOMPARE(axes.size(), 1);
+    auto *y = qobject_cast<QValueAxis *>(axes.first());
+    QVERIFY(y);
+    const double top = std::max(mayAmount, 123.5);
+    QCOMPARE(y->min(), 0.0);
+    QVERIFY2(y->max() > top, qPrintable(QString::number(y->max())));
+    const double step = (y->max() - y->min()) / (y->tickCount() - 1);
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    const double leading = step / magnitude;
+    QVERIFY2(qFuzzyCompare(leading, 1.0) || qFuzzyCompare(leading, 2.0) || qFuzzyCompare(leading, 5.0) ||
+                 qFuzzyCompare(leading, 10.0),
+             qPrintable(QString::number(step)));
+
+    // What the scene draws: the bar's amount in dark ink on the light theme's white plot, and the
+    // scale's labels as round figures.
+    QCOMPARE(w.chart()->theme(), QChart::ChartThemeLight);
+    QStringList axisTexts;
+    bool labelSeen = false;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+        if (!text || !text->isVisible())
+            continue;
+        const QString shown = text->toPlainText();
+        if (shown == barLabel) {
+            labelSeen = true;
+            const QColor ink = text->defaultTextColor();
+            QVERIFY2(ink.alpha() > 0 && ink.lightness() < 100, qPrintable(ink.name()));
+        }
+        axisTexts << shown;
+    }
+    QVERIFY2(labelSeen, qPrintable(axisTexts.join(QLatin1Char('|'))));
+    for (int i = 0; i < y->tickCount(); ++i) {
+        const QString tick = QString::number(y->min() + i * step, 'f', 0);
+        QVERIFY2(axisTexts.contains(tick),
+                 qPrintable(tick + QStringLiteral(" in ") + axisTexts.join(QLatin1Char('|'))));
+    }
 }
 
 void TestStatisticsWindows::stockLimitsWrittenBack()

@@ -1,12 +1,16 @@
 #include "support/recordingmessenger.h"
 
+#include "platform/core/systemerror.h"
+
 void RecordingMessenger::show(const QString &caption, const QString &text, Icon icon)
 {
-    m_shown.append({caption, text, icon});
+    const systemerror::Shown shown = systemerror::shown(text);
+    m_shown.append({caption, shown.text, icon, shown.details});
 }
 
 bool RecordingMessenger::ask(const QString &caption, const QString &text)
 {
-    m_shown.append({caption, text, Icon::Question});
+    const systemerror::Shown shown = systemerror::shown(text);
+    m_shown.append({caption, shown.text, Icon::Question, shown.details});
     return m_answers.isEmpty() ? true : m_answers.takeFirst();
 }

@@ -13,6 +13,7 @@ public:
         QString caption;
         QString text;
         Icon icon;
+        QString details; // what the box shows under 详细信息
     };
 
     void show(const QString &caption, const QString &text, Icon icon) override;
@@ -21,6 +22,7 @@ public:
 
     void answer(bool yes) { m_answers.append(yes); }
     QString lastText() const { return m_shown.isEmpty() ? QString() : m_shown.last().text; }
+    QString lastDetails() const { return m_shown.isEmpty() ? QString() : m_shown.last().details; }
     const QList<Shown> &shown() const { return m_shown; }
     void clear() { m_shown.clear(); }
 

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace numbertext
 {
@@ -44,6 +45,15 @@ std::optional<double> parse(const QString &text)
             return d;
     }
     return std::nullopt;
+}
+
+std::optional<int> wholeNumber(const QString &text)
+{
+    const std::optional<double> d = parse(text);
+    if (!d || *d != std::trunc(*d) || *d < std::numeric_limits<int>::min() ||
+        *d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*d);
 }
 
 std::optional<QVariant> storedNumber(const QVariant &value)

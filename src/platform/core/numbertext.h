@@ -17,6 +17,10 @@ QString halfWidth(const QString &text);
 // the text is empty or no finite number.
 std::optional<double> parse(const QString &text);
 
+// A whole number typed into a count box, read as parse() reads it ("１２" is 12, "3.0" is 3). nullopt
+// for a fraction, for what parse() refuses, and for a number beyond 32 bits.
+std::optional<int> wholeNumber(const QString &text);
+
 // A value for a number column as it is stored: a number text (full-width forms too) becomes its
 // number, an empty or blank text becomes NULL, a finite number or a tick stays. nullopt for text
 // that is no number, NaN or infinity, and values of other types.

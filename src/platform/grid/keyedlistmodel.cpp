@@ -1,5 +1,6 @@
 #include "platform/grid/keyedlistmodel.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
@@ -77,7 +78,7 @@ Status KeyedListModel::readColumns()
 {
     QSqlQuery columns(m_db);
     if (!columns.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(m_select.table)))
-        return Status::failure(QStringLiteral("查询失败：") + columns.lastError().text());
+        return Status::failure(QStringLiteral("查询失败：") + systemerror::told(columns.lastError().text()));
     m_record = columns.record();
     return Status::success();
 }
@@ -173,7 +174,8 @@ Status KeyedListModel::run(const QString *firstKeys)
         m_rowKeys = first;
     } else if (status) {
         if (!openKeys(0))
-            status = Status::failure(QStringLiteral("查询失败：") + m_keys.lastError().text());
+            status =
+                Status::failure(QStringLiteral("查询失败：") + systemerror::told(m_keys.lastError().text()));
     }
     if (status && m_keysOpen) {
         QVector<qint64> first;
@@ -199,7 +201,7 @@ int KeyedListModel::readKeys(int count)
         // The first keys came from elsewhere: the statement starts here, past them.
         if (!openKeys(m_rowKeys.size())) {
             m_more = false;
-            Q_EMIT readFailed(QStringLiteral("查询失败：") + m_keys.lastError().text());
+            Q_EMIT readFailed(QStringLiteral("查询失败：") + systemerror::told(m_keys.lastError().text()));
             return 0;
         }
         // A window starts past them already; one statement over the whole list reads past them.

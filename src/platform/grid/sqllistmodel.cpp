@@ -1,5 +1,6 @@
 #include "platform/grid/sqllistmodel.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
@@ -45,7 +46,7 @@ Status SqlListModel::run(const QString &sql)
         ok = q.exec();
     }
     if (!ok) {
-        const QString message = QStringLiteral("查询失败：") + q.lastError().text();
+        const QString message = QStringLiteral("查询失败：") + systemerror::told(q.lastError().text());
         clear();
         return Status::failure(message);
     }

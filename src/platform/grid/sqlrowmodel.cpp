@@ -1,6 +1,7 @@
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/numbervalue.h"
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QLocale>
@@ -52,11 +53,11 @@ Status SqlRowModel::select(const QString &sql, const QVariantMap &bindings)
     QSqlQuery q(m_db);
     SqlDialect::streamRows(q);
     if (!q.prepare(sql))
-        return Status::failure(QStringLiteral("读取数据失败：") + q.lastError().text());
+        return Status::failure(QStringLiteral("读取数据失败：") + systemerror::told(q.lastError().text()));
     for (auto it = bindings.cbegin(); it != bindings.cend(); ++it)
         q.bindValue(placeholder(it.key()), it.value());
     if (!q.exec())
-        return Status::failure(QStringLiteral("读取数据失败：") + q.lastError().text());
+        return Status::failure(QStringLiteral("读取数据失败：") + systemerror::told(q.lastError().text()));
 
     beginResetModel();
     m_sql = sql;

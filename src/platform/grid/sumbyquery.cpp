@@ -1,5 +1,6 @@
 #include "platform/grid/sumbyquery.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
 
 #include <QSqlDriver>
@@ -28,7 +29,7 @@ Result<QVariantMap> sumByQuery(const QSqlDatabase &db, const QString &selectSql,
         ok = q.exec() && q.next();
     }
     if (!ok)
-        return Status::failure(QStringLiteral("合计计算失败：") + q.lastError().text());
+        return Status::failure(QStringLiteral("合计计算失败：") + systemerror::told(q.lastError().text()));
     QVariantMap result;
     for (int i = 0; i < fields.size(); ++i)
         result.insert(fields[i], q.value(i).isNull() ? 0.0 : q.value(i).toDouble());

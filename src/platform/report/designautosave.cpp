@@ -1,5 +1,6 @@
 #include "platform/report/designautosave.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/report/templatereader.h"
 #include "platform/report/templatewriter.h"
 
@@ -28,10 +29,12 @@ Status DesignAutosave::write(const ReportTemplate &tpl) const
             QStringLiteral("无法建立自动保存文件夹 %1").arg(QFileInfo(m_path).absolutePath()));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("无法写入自动保存文件 %1：%2").arg(m_path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("无法写入自动保存文件 %1：%2").arg(m_path, systemerror::told(file.errorString())));
     file.write(TemplateWriter::write(tpl));
     if (!file.commit())
-        return Status::failure(QStringLiteral("无法写入自动保存文件 %1：%2").arg(m_path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("无法写入自动保存文件 %1：%2").arg(m_path, systemerror::told(file.errorString())));
     return Status::success();
 }
 

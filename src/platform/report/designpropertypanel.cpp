@@ -1,6 +1,7 @@
 #include "platform/report/designpropertypanel.h"
 
 #include "platform/core/messenger.h"
+#include "platform/ui/fullwidthdigits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,7 @@ QDoubleSpinBox *DesignPropertyPanel::number(P property, const QString &name, dou
 {
     auto *box = new QDoubleSpinBox(this);
     box->setObjectName(name);
+    ui::readFullWidthDigits(box);
     box->setRange(min, max);
     box->setDecimals(2);
     box->setSingleStep(step);

@@ -1,5 +1,7 @@
 #include "platform/report/pagesetupdialog.h"
 
+#include "platform/ui/fullwidthdigits.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,6 +19,7 @@ QDoubleSpinBox *millimetres(QWidget *parent, const QString &name, double max)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(name);
+    ui::readFullWidthDigits(box);
     box->setRange(0, max);
     box->setDecimals(1);
     box->setSingleStep(0.5);

@@ -1,5 +1,6 @@
 #include "platform/report/report.h"
 
+#include "platform/core/systemerror.h"
 #include "platform/report/expressionevaluator.h"
 #include "platform/report/listdataset.h"
 #include "platform/report/modeldataset.h"
@@ -38,7 +39,8 @@ Status Report::loadFile(const QString &path)
     clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(QStringLiteral("无法打开报表模板文件 %1：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("无法打开报表模板文件 %1：%2").arg(path, systemerror::told(file.errorString())));
     return load(file.readAll());
 }
 

@@ -1,10 +1,12 @@
 #include "platform/report/reportdesignerwindow.h"
 
 #include "platform/core/messenger.h"
+#include "platform/core/systemerror.h"
 #include "platform/report/designcanvas.h"
 #include "platform/report/designpropertypanel.h"
 #include "platform/report/pagesetupdialog.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/fullwidthdigits.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -36,6 +38,7 @@ QDoubleSpinBox *spin(QWidget *parent, const QString &name, double min, double ma
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(name);
+    ui::readFullWidthDigits(box);
     box->setRange(min, max);
     box->setSingleStep(step);
     box->setDecimals(decimals);
@@ -273,7 +276,7 @@ void ReportDesignerWindow::connectDocument()
     connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
         if (m_autosave && m_doc.isModified())
             if (Status s = m_autosave->write(m_doc.layout()); !s)
-                m_status->setText(s.error());
+                m_status->setText(systemerror::shown(s.error()).text);
     });
     connect(&m_doc, &ReportDesignDocument::changed, this, [this] {
         refreshBands();

@@ -2,6 +2,7 @@
 
 #include "platform/core/messenger.h"
 
+class QMessageBox;
 class QWidget;
 
 // Message boxes on screen.
@@ -17,3 +18,12 @@ public:
 private:
     QWidget *m_parent;
 };
+
+namespace ui
+{
+
+// Puts a message into `box`: the Chinese text, and the original texts of system and database
+// failures it carries under 详细信息.
+void fillMessageBox(QMessageBox &box, const QString &message);
+
+} // namespace ui

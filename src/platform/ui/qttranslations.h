@@ -10,4 +10,10 @@ namespace ui
 // translations are not installed: the dialogs then speak English.
 bool installQtTranslations(QCoreApplication &app);
 
+// The start of every run with windows: zh_CN becomes the default locale, so that calendars, date
+// boxes and the standard dialogs name months and days in Chinese whatever the machine is set to,
+// and Qt's Chinese texts are installed, with the few file-dialog words their translation lacks.
+// Called before the first widget is made, since a widget keeps the locale it was made with.
+bool setUpChineseInterface(QCoreApplication &app);
+
 } // namespace ui

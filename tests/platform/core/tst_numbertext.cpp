@@ -9,6 +9,8 @@ class TestNumberText : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void wholeNumber_data();
+    void wholeNumber();
 };
 
 void TestNumberText::parse_data()
@@ -68,6 +70,36 @@ void TestNumberText::parse()
     QCOMPARE(parsed.has_value(), isNumber);
     if (isNumber)
         QCOMPARE(*parsed, value);
+}
+
+void TestNumberText::wholeNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isWhole");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("whole") << "12" << true << 12;
+    QTest::newRow("full-width") << "１２" << true << 12;
+    QTest::newRow("full-width minus") << "－３" << true << -3;
+    QTest::newRow("point and zero") << "３．０" << true << 3;
+    QTest::newRow("largest") << "2147483647" << true << 2147483647;
+
+    QTest::newRow("fraction") << "2.5" << false << 0;
+    QTest::newRow("full-width fraction") << "１２．５" << false << 0;
+    QTest::newRow("beyond 32 bits") << "2147483648" << false << 0;
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("Chinese numeral") << "十" << false << 0;
+}
+
+void TestNumberText::wholeNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isWhole);
+    QFETCH(int, value);
+    const std::optional<int> n = numbertext::wholeNumber(text);
+    QCOMPARE(n.has_value(), isWhole);
+    if (isWhole)
+        QCOMPARE(*n, value);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)
