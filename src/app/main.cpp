@@ -6,6 +6,7 @@
 #include "maintenance/serverdump.h"
 #include "maintenance/serversetup.h"
 #include "platform/core/systemerror.h"
+#include "platform/core/terminal.h"
 #include "platform/ui/buttonenterfilter.h"
 #include "platform/ui/focusframestyle.h"
 #include "platform/ui/qtmessenger.h"
@@ -35,8 +36,6 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace
 {
@@ -114,37 +113,13 @@ bool restoreAtStart(AppContext &ctx, const QString &why)
     return true;
 }
 
-// A line typed on the terminal without showing it, or the next line piped in (a script, a test).
-std::optional<QString> readSecret(const QString &prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    const bool got = bool(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-    }
-    if (!got)
-        return std::nullopt;
-    return QString::fromLocal8Bit(line.c_str());
-}
-
 // A new password: typed twice on a terminal, once when piped in.
 std::optional<QString> readNewPassword(const QString &user)
 {
-    const auto first = readSecret(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
-    if (!first || !isatty(STDIN_FILENO))
+    const auto first = terminal::readSecret(QStringLiteral("新数据库用户 %1 的密码：").arg(user));
+    if (!first || !terminal::interactive())
         return first;
-    const auto again = readSecret(QStringLiteral("再输入一次："));
+    const auto again = terminal::readSecret(QStringLiteral("再输入一次："));
     if (!again)
         return std::nullopt;
     if (*again != *first) {
@@ -166,12 +141,12 @@ int prepareServer(const QString &url, const QString &owner)
     Result<serversetup::Outcome> done = Status::failure(QString());
     for (int tries = 0;; ++tries) {
         done = serversetup::prepare(admin, owner.trimmed(), [&] { return readNewPassword(owner.trimmed()); });
-        if (done || tries == 3 || !isatty(STDIN_FILENO) || !Database::needsPassword(done.error()))
+        if (done || tries == 3 || !terminal::interactive() || !Database::needsPassword(done.error()))
             break;
-        const auto password = readSecret((Database::wrongPassword(done.error())
-                                              ? QStringLiteral("密码不对。数据库管理员 %1 的密码：")
-                                              : QStringLiteral("数据库管理员 %1 的密码："))
-                                             .arg(admin.user));
+        const auto password = terminal::readSecret((Database::wrongPassword(done.error())
+                                                        ? QStringLiteral("密码不对。数据库管理员 %1 的密码：")
+                                                        : QStringLiteral("数据库管理员 %1 的密码："))
+                                                       .arg(admin.user));
         if (!password)
             break;
         admin.password = *password;
