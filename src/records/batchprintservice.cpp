@@ -130,8 +130,9 @@ Result<BatchPrintService::Summary> BatchPrintService::print(const QStringList &n
             out.error = QStringLiteral("送货单“%1”：%2").arg(number, doc.error());
             return out;
         }
+        // The note is taken and counted by now: name it, so the clerk prints it again.
         if (Status s = job.add(doc.value()); !s) {
-            out.error = s.error();
+            out.error = QStringLiteral("送货单“%1”已记为打印，但没有打出：%2").arg(number, s.error());
             return out;
         }
         ++out.printed;

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void stopBetweenNotes_data();
     void stopBetweenNotes();
     void unwritableFileIsRefusedBeforeAnyNote();
+    void fullDiskStopsTheRun();
 };
 
 namespace
@@ -169,6 +170,30 @@ void TestBatchPrint::unwritableFileIsRefusedBeforeAnyNote()
     QVERIFY(!job.ok());
     QVERIFY2(job.error().contains(folder), qPrintable(job.error()));
     QCOMPARE(f.states(), QStringLiteral("N1|未打印|0,N2|已打印|1,N3|已作废|0,N4|未打印|0"));
+}
+
+// /dev/full takes the file and refuses every write, as a disk that fills up during the run: the run
+// stops at the note whose pages could not be written, with the folder and the cause, and the notes
+// after it are untouched.
+void TestBatchPrint::fullDiskStopsTheRun()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full here");
+    Fixture f;
+    QVERIFY2(f.t.ok(), qPrintable(f.t.error()));
+    auto job = ReportPrintJob::toPdf(QStringLiteral("/dev/full"));
+    QVERIFY2(job.ok(), qPrintable(job.error()));
+    const auto done = BatchPrintService(f.t.ctx()).print(Batch, QString(), *job.value());
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QVERIFY(!job.value()->finish().ok());
+    // The file's header fails with the first note's pages: that note is named, the rest untouched.
+    const QString error = done.value().error;
+    QVERIFY2(error.contains(QStringLiteral("送货单“N1”")) && error.contains(QStringLiteral("文件夹 /dev")) &&
+                 error.contains(QStringLiteral("No space")),
+             qPrintable(error));
+    QCOMPARE(done.value().printed, 0);
+    QVERIFY(done.value().message().startsWith(QStringLiteral("批量打印中断")));
+    QCOMPARE(f.states(), QStringLiteral("N1|已打印|1,N2|已打印|1,N3|已作废|0,N4|未打印|0"));
 }
 
 QTEST_MAIN(TestBatchPrint)

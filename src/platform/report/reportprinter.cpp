@@ -97,17 +97,25 @@ ReportPrintJob::~ReportPrintJob()
         m_painter.end();
 }
 
+namespace
+{
+
+Status pdfFailure(const QString &path, const QString &cause)
+{
+    return Status::failure(QStringLiteral("无法在文件夹 %1 中写入 PDF 文件 %2：%3")
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                                    QFileInfo(path).fileName(), cause));
+}
+
+} // namespace
+
 Result<std::unique_ptr<ReportPrintJob>> ReportPrintJob::toPdf(const QString &path)
 {
-    // QPdfWriter says nothing when it cannot write: open the file first for the reason.
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("无法在文件夹 %1 中写入 PDF 文件 %2：%3")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
-                                        QFileInfo(path).fileName(), probe.errorString()));
-    probe.close();
     std::unique_ptr<ReportPrintJob> job(new ReportPrintJob);
-    job->m_writer = std::make_unique<QPdfWriter>(path);
+    job->m_file = std::make_unique<QFile>(path);
+    if (!job->m_file->open(QIODevice::WriteOnly))
+        return pdfFailure(path, job->m_file->errorString());
+    job->m_writer = std::make_unique<QPdfWriter>(job->m_file.get());
     job->m_writer->setResolution(600);
     job->m_writer->setCreator(QStringLiteral("trfp"));
     job->m_device = job->m_writer.get();
@@ -142,6 +150,8 @@ Status ReportPrintJob::add(const RenderedDocument &doc)
             m_printer ? QStringLiteral("打印中断，请检查打印机“%1”").arg(m_printer->printerName())
                       : QStringLiteral("写入 PDF 文件 %1 失败").arg(m_path));
     m_pages += doc.pages.size();
+    if (m_file && (!m_file->flush() || m_file->error() != QFileDevice::NoError))
+        return pdfFailure(m_path, m_file->errorString());
     return Status::success();
 }
 
@@ -150,11 +160,21 @@ Status ReportPrintJob::finish()
     if (m_finished)
         return Status::success();
     m_finished = true;
-    if (!m_painter.isActive())
+    if (!m_painter.isActive()) {
+        // Nothing was added: no empty file is left behind.
+        if (m_file) {
+            m_file->close();
+            m_file->remove();
+        }
         return Status::success();
+    }
     m_painter.end();
-    if (m_writer && QFileInfo(m_path).size() == 0)
-        return Status::failure(
-            QStringLiteral("写入 PDF 文件 %1 失败（磁盘已满？）").arg(QDir::toNativeSeparators(m_path)));
+    if (!m_file)
+        return Status::success();
+    const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+    const QString cause = m_file->errorString();
+    m_file->close();
+    if (!written || m_file->error() != QFileDevice::NoError)
+        return pdfFailure(m_path, written ? m_file->errorString() : cause);
     return Status::success();
 }

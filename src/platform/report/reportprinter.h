@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <memory>
 
+class QFile;
 class QPagedPaintDevice;
 class QPdfWriter;
 class QPrinter;
@@ -38,13 +39,16 @@ public:
     static std::unique_ptr<ReportPrintJob> toPrinter(QPrinter &printer);
 
     Status add(const RenderedDocument &doc);
-    // Ends the job; a file that came out empty (a full disk, say) is reported.
+    // Ends the job; a file that could not be written whole (a full disk, say) is reported with the
+    // folder and the cause, and what was written is kept. A file nothing was added to is removed.
     Status finish();
     int pageCount() const { return m_pages; }
 
 private:
     ReportPrintJob() = default;
 
+    // The writer writes into this file, so a failed write (a full disk) is seen with its cause.
+    std::unique_ptr<QFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     QPrinter *m_printer = nullptr;
     QPagedPaintDevice *m_device = nullptr;
