@@ -35,13 +35,17 @@ Result<int> record(const AppContext &ctx, const QString &number)
     return count(ctx, number);
 }
 
+bool marksReprints(const SettingsRecord &settings)
+{
+    // A settings row from before the switch existed marks reprints, as a new one does.
+    const QString setting = QStringLiteral("打印补打标记");
+    return !settings.record().contains(setting) || settings.record().value(setting).isNull() ||
+           settings.flag(setting);
+}
+
 QString markFor(const SettingsRecord &settings, int printedBefore)
 {
-    const QString setting = QStringLiteral("打印补打标记");
-    // A settings row from before the switch existed marks reprints, as a new one does.
-    const bool on = !settings.record().contains(setting) || settings.record().value(setting).isNull() ||
-                    settings.flag(setting);
-    if (!on || printedBefore < 1)
+    if (printedBefore < 1 || !marksReprints(settings))
         return QString();
     return notecopies::reprintMark(printedBefore + 1);
 }

@@ -20,6 +20,9 @@ Result<int> count(const AppContext &ctx, const QString &number);
 // returns the count that includes it.
 Result<int> record(const AppContext &ctx, const QString &number);
 
+// Whether prints after the first are marked: the setting 打印补打标记, on unless switched off.
+bool marksReprints(const SettingsRecord &settings);
+
 // The mark of a print that follows `printedBefore` earlier prints: "补打 第N次" from the second
 // print on, empty for the first or when the setting 打印补打标记 turns it off.
 QString markFor(const SettingsRecord &settings, int printedBefore);

@@ -3,6 +3,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include "documents/templatestore.h"
+#include "issue/noteprintlog.h"
 #include "store/appcontext.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -28,7 +29,6 @@ const QString ReadCopies =
     QStringLiteral("SELECT 份数, 联名称 FROM bbmc WHERE upper(报表名称) = upper(:name) ORDER BY 编号");
 const QString WriteCopies =
     QStringLiteral("UPDATE bbmc SET 份数 = :n, 联名称 = :lm WHERE upper(报表名称) = upper(:name)");
-const QString ReprintMark = QStringLiteral("打印补打标记");
 
 struct PackageRow {
     QVariant name;
@@ -159,8 +159,7 @@ Status PrintFormatService::setCopies(const QString &name, const notecopies::Sett
 
 bool PrintFormatService::reprintMarked() const
 {
-    const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
-    return !settings.record().contains(ReprintMark) || settings.flag(ReprintMark);
+    return noteprintlog::marksReprints(SettingsRecord::load(m_ctx.db()));
 }
 
 Status PrintFormatService::setReprintMarked(bool on) const
