@@ -1,7 +1,8 @@
 // "批量打印" of 500 stored notes of 5 lines into one PDF file: for each note its own transaction
 // (first-print road, print count), its rows read, its pages built and written. The bare figure
 // builds and writes the very same pages from rows read beforehand, without the database: what is
-// left of the ratio is the database work of the batch.
+// left of the ratio is the database work of the batch. Each note's commit waits for the disk (500
+// of them on the file): with TMPDIR on a tmpfs the figure shows the program's own share.
 #include "issue/noteprintdata.h"
 #include "issue/storednoterenderer.h"
 #include "platform/report/reportprinter.h"
