@@ -53,8 +53,9 @@ bool hasOption(int argc, char **argv, const char *option)
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o : {"--export-note", "-export-note", "--backup", "-backup", "--copy-to-server",
-                          "-copy-to-server", "--prepare-server", "-prepare-server"})
+    for (const char *o :
+         {"--export-note", "-export-note", "--export-notes", "-export-notes", "--backup", "-backup",
+          "--copy-to-server", "-copy-to-server", "--prepare-server", "-prepare-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -252,7 +253,13 @@ int main(int argc, char **argv)
                               QStringLiteral("打印格式名称（默认为系统设置的默认格式）"),
                               QStringLiteral("NAME"));
     QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("PDF 文件"), QStringLiteral("FILE"));
+    QCommandLineOption exportNotes(
+        QStringLiteral("export-notes"),
+        QStringLiteral("把单号从 FROM 到 TO 的送货单依次打印到一个 PDF 文件后退出（作废的不打；不显示窗口，"
+                       "不改库存和状态）"),
+        QStringLiteral("FROM..TO"));
     parser.addOption(exportNote);
+    parser.addOption(exportNotes);
     parser.addOption(format);
     parser.addOption(pdf);
     QCommandLineOption backup(
@@ -348,6 +355,30 @@ int main(int argc, char **argv)
 
     if (parser.isSet(copyToServer))
         return copyFileToServer(path, parser.value(copyToServer));
+
+    if (parser.isSet(exportNotes)) {
+        const QStringList range = parser.value(exportNotes).split(QStringLiteral(".."));
+        if (range.size() != 2 || range[0].trimmed().isEmpty() || range[1].trimmed().isEmpty())
+            return fail(
+                QStringLiteral("--export-notes 的写法是 起始单号..结束单号，例如 2024030001..2024030050。"));
+        if (parser.isSet(exportNote))
+            return fail(QStringLiteral("--export-note 和 --export-notes 只能用一个。"));
+        if (parser.value(pdf).isEmpty())
+            return fail(QStringLiteral("请用 --pdf 指定要写入的 PDF 文件。"));
+        if (Status s = openDatabase(); !s)
+            return fail(s.error());
+        const Result<NotesExport> done = exportStoredNotesPdf(ctx, range[0].trimmed(), range[1].trimmed(),
+                                                              parser.value(format), parser.value(pdf));
+        Database::close(ctx.connectionName);
+        if (!done)
+            return fail(done.error());
+        std::printf("%s\n", QStringLiteral("已导出 %1 张，跳过作废 %2 张")
+                                .arg(done.value().exported)
+                                .arg(done.value().skippedVoid)
+                                .toLocal8Bit()
+                                .constData());
+        return 0;
+    }
 
     if (parser.isSet(exportNote) || parser.isSet(pdf) || parser.isSet(format)) {
         if (!parser.isSet(exportNote) || parser.value(exportNote).isEmpty())

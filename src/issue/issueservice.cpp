@@ -1,10 +1,12 @@
 #include "issue/issueservice.h"
+
 #include "platform/core/numbertext.h"
 
 #include "entry/workinglinesservice.h"
 #include "issue/customerpricememory.h"
 #include "issue/notenumbering.h"
 #include "issue/noteprintdata.h"
+#include "issue/noteprintlog.h"
 #include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/core/rounding.h"
@@ -228,6 +230,11 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
 
     const NotePrinter::Reply reply = m_printer->print(job, printData);
     out.printed = reply.outcome;
+    // The note went to paper: every later print of it is a reprint.
+    if (reply.outcome == NotePrinter::Outcome::Printed)
+        if (const Result<int> counted = noteprintlog::record(m_ctx, draft.number); !counted)
+            out.message =
+                QStringLiteral("送货单 %1 已打印，但打印次数没有记下：%2").arg(draft.number, counted.error());
     if (reply.outcome == NotePrinter::Outcome::Failed ||
         (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed))
         out.message = printFailed(draft.number, reply.error);

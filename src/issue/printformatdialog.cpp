@@ -5,12 +5,17 @@
 #include "platform/core/userfolders.h"
 #include "store/appcontext.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
@@ -19,7 +24,7 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TSprnForm"));
     setWindowTitle(QStringLiteral("选择送货单打印格式"));
     setModal(true);
-    resize(420, 460);
+    resize(440, 660);
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("bbmc"));
@@ -49,9 +54,32 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     for (QPushButton *b : {m_printButton, m_designButton, m_addButton, m_deleteButton, close})
         buttons->addWidget(b);
 
+    // 份数 and the caption of each copy belong to the format: a multi-part form prints one copy.
+    m_copiesBox = new QGroupBox(QStringLiteral("份数与联次"), this);
+    m_copiesBox->setObjectName(QStringLiteral("lcbox"));
+    auto *copiesForm = new QFormLayout(m_copiesBox);
+    m_copies = new QSpinBox(m_copiesBox);
+    m_copies->setObjectName(QStringLiteral("fs"));
+    m_copies->setRange(1, notecopies::MaxCopies);
+    copiesForm->addRow(QStringLiteral("每张打印份数："), m_copies);
+    const QStringList defaults = notecopies::defaultCaptions();
+    for (int i = 0; i < notecopies::MaxCopies; ++i) {
+        auto *caption = new QLineEdit(m_copiesBox);
+        caption->setObjectName(QStringLiteral("lmc%1").arg(i + 1));
+        caption->setPlaceholderText(defaults.value(i));
+        copiesForm->addRow(QStringLiteral("第%1份联名称：").arg(i + 1), caption);
+        m_captions << caption;
+    }
+    auto *saveCopies = button("bclc", QStringLiteral("保存份数 &L"));
+    copiesForm->addRow(QString(), saveCopies);
+    m_reprintMark = new QCheckBox(QStringLiteral("再次打印时注明“补打 第N次”"), this);
+    m_reprintMark->setObjectName(QStringLiteral("bdbj"));
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_copiesBox);
+    layout->addWidget(m_reprintMark);
     layout->addLayout(buttons);
 
     m_chooseFile = [this] {
@@ -66,6 +94,13 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     connect(m_deleteButton, &QPushButton::clicked, this, &PrintFormatDialog::deleteClicked);
     connect(m_designButton, &QPushButton::clicked, this, &PrintFormatDialog::designClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_name, &QLineEdit::textChanged, this, &PrintFormatDialog::showCopies);
+    connect(m_copies, &QSpinBox::valueChanged, this, [this](int n) {
+        for (int i = 0; i < m_captions.size(); ++i)
+            m_captions[i]->setEnabled(n > 1 && i < n);
+    });
+    connect(saveCopies, &QPushButton::clicked, this, &PrintFormatDialog::saveCopiesClicked);
+    connect(m_reprintMark, &QCheckBox::toggled, this, &PrintFormatDialog::reprintMarkToggled);
     setMode(Mode::Print);
 }
 
@@ -76,6 +111,43 @@ void PrintFormatDialog::setMode(Mode mode)
     m_addButton->setVisible(mode == Mode::Manage);
     m_deleteButton->setVisible(mode == Mode::Manage);
     m_designButton->setVisible(mode == Mode::Manage);
+    m_copiesBox->setVisible(mode == Mode::Manage);
+    m_reprintMark->setVisible(mode == Mode::Manage);
+}
+
+void PrintFormatDialog::showCopies()
+{
+    const Result<notecopies::Setting> setting = m_service.copies(m_name->text());
+    const notecopies::Setting shown = setting ? setting.value() : notecopies::Setting();
+    m_copies->setValue(shown.count());
+    for (int i = 0; i < m_captions.size(); ++i) {
+        m_captions[i]->setText(i < shown.captions.size() ? shown.captions[i] : QString());
+        m_captions[i]->setEnabled(shown.count() > 1 && i < shown.count());
+    }
+}
+
+void PrintFormatDialog::saveCopiesClicked()
+{
+    const QString name = m_name->text();
+    if (name.trimmed().isEmpty()) {
+        m_ctx.messenger().warn(QStringLiteral("请先选择打印报表格式"));
+        return;
+    }
+    notecopies::Setting setting;
+    setting.copies = m_copies->value();
+    for (QLineEdit *caption : m_captions)
+        setting.captions << caption->text();
+    if (Status s = m_service.setCopies(name, setting); !s) {
+        m_ctx.messenger().warn(s.error());
+        return;
+    }
+    m_ctx.messenger().inform(QStringLiteral("“%1”每张送货单打印 %2 份。").arg(name).arg(setting.count()));
+}
+
+void PrintFormatDialog::reprintMarkToggled(bool on)
+{
+    if (Status s = m_service.setReprintMarked(on); !s)
+        m_ctx.messenger().warn(s.error());
 }
 
 QString PrintFormatDialog::formatName() const
@@ -94,6 +166,10 @@ void PrintFormatDialog::reload()
     for (const PrintFormatService::Format &f : formats.value()) {
         auto *item = new QListWidgetItem(f.name, m_list);
         item->setData(Qt::UserRole, f.id);
+    }
+    {
+        const QSignalBlocker quiet(m_reprintMark);
+        m_reprintMark->setChecked(m_service.reprintMarked());
     }
     const QString fallback = m_service.defaultFormat();
     if (!fallback.isEmpty())

@@ -6,9 +6,12 @@
 #include <functional>
 
 class AppContext;
+class QCheckBox;
+class QGroupBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 // "选择送货单打印格式": picks the format of a print (print mode) or adds and removes formats
 // (manage mode), or opens one in the report designer (manage mode). The print button checks the name and
@@ -47,6 +50,10 @@ private:
     void importClicked();
     void deleteClicked();
     void designClicked();
+    // The copies box shows the format in the name box; saving stores them on that format.
+    void showCopies();
+    void saveCopiesClicked();
+    void reprintMarkToggled(bool on);
 
     const AppContext &m_ctx;
     PrintFormatService m_service;
@@ -60,4 +67,8 @@ private:
     QPushButton *m_addButton = nullptr;
     QPushButton *m_deleteButton = nullptr;
     QPushButton *m_designButton = nullptr;
+    QGroupBox *m_copiesBox = nullptr;
+    QSpinBox *m_copies = nullptr;
+    QList<QLineEdit *> m_captions;
+    QCheckBox *m_reprintMark = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include "documents/templatestore.h"
+#include "issue/noteprintlog.h"
 #include "store/appcontext.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -25,6 +26,10 @@ const QString SetDefault = QStringLiteral("UPDATE 销货单位 SET 默认格式 
 const QString ReadPackage = QStringLiteral("SELECT 报表名称, bc FROM bbmc");
 const QString AddTemplate = QStringLiteral("INSERT INTO bbmc (报表名称, bc) VALUES (:name, :bc)");
 const QString DeleteTemplate = QStringLiteral("DELETE FROM bbmc WHERE 编号 = :id");
+const QString ReadCopies =
+    QStringLiteral("SELECT 份数, 联名称 FROM bbmc WHERE upper(报表名称) = upper(:name) ORDER BY 编号");
+const QString WriteCopies =
+    QStringLiteral("UPDATE bbmc SET 份数 = :n, 联名称 = :lm WHERE upper(报表名称) = upper(:name)");
 
 struct PackageRow {
     QVariant name;
@@ -167,4 +172,38 @@ Status PrintFormatService::checkPrintable(const QString &name)
     if (name == QStringLiteral("客户对账单"))
         return Status::failure(QStringLiteral("客户对账单在统计报表打印！"));
     return Status::success();
+}
+
+Result<notecopies::Setting> PrintFormatService::copies(const QString &name) const
+{
+    auto rows = sql::records(m_ctx.db(), ReadCopies, {{QStringLiteral(":name"), name}});
+    if (!rows)
+        return rows.status();
+    if (rows.value().isEmpty())
+        return notecopies::Setting();
+    const QSqlRecord &r = rows.value().first();
+    return notecopies::Setting::fromStored(r.value(0), r.value(1));
+}
+
+Status PrintFormatService::setCopies(const QString &name, const notecopies::Setting &setting) const
+{
+    return sql::run(m_ctx.db(), WriteCopies,
+                    {{QStringLiteral(":n"), setting.count()},
+                     {QStringLiteral(":lm"), setting.storedCaptions()},
+                     {QStringLiteral(":name"), name}});
+}
+
+bool PrintFormatService::reprintMarked() const
+{
+    return noteprintlog::marksReprints(SettingsRecord::load(m_ctx.db()));
+}
+
+Status PrintFormatService::setReprintMarked(bool on) const
+{
+    const SettingsRecord settings = SettingsRecord::load(m_ctx.db());
+    if (!settings.isValid())
+        return Status::failure(QStringLiteral("没有找到公司设置记录，补打标记的设置没有保存。"));
+    return sql::run(m_ctx.db(), QStringLiteral("UPDATE 销货单位 SET 打印补打标记 = :on WHERE id = :id"),
+                    {{QStringLiteral(":on"), on ? 1 : 0},
+                     {QStringLiteral(":id"), settings.record().value(QStringLiteral("id"))}});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "issue/notecopies.h"
 #include "platform/core/status.h"
 
 #include <QList>
@@ -36,6 +37,15 @@ public:
     // that fails refuses the whole package with a message naming it.
     Result<int> importPackage(const QString &path) const;
     Status remove(int id) const;
+
+    // The copies the format prints of each note, found by name as the template is (letter case
+    // aside, the first stored); a format that is not stored prints one copy.
+    Result<notecopies::Setting> copies(const QString &name) const;
+    // Stores the copies on every template row of that name.
+    Status setCopies(const QString &name, const notecopies::Setting &setting) const;
+    // Whether a print after the first carries the reprint mark (setting 打印补打标记).
+    bool reprintMarked() const;
+    Status setReprintMarked(bool on) const;
 
     // The refusals of the print button: no name, or the statement's template.
     static Status checkPrintable(const QString &name);

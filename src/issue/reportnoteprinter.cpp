@@ -2,14 +2,18 @@
 
 #include "documents/notereportfactory.h"
 #include "documents/templatestore.h"
+#include "issue/notecopies.h"
 #include "issue/noteformatfiller.h"
 #include "issue/noteprintdata.h"
+#include "issue/noteprintlog.h"
 #include "issue/printformatdialog.h"
+#include "issue/printformatservice.h"
 #include "platform/core/messenger.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/report/reportprinter.h"
 #include "store/appcontext.h"
+#include "store/settingsrecord.h"
 
 ReportNotePrinter::ReportNotePrinter(const AppContext &ctx, QWidget *parent) : m_ctx(ctx), m_parent(parent) {}
 
@@ -37,7 +41,10 @@ NotePrinter::Reply ReportNotePrinter::print(const NotePrintJob &job, const NoteP
     const Result<RenderedDocument> doc = report->build();
     if (!doc)
         return {Outcome::Failed, doc.error()};
-    if (Status s = sendToPrinter(doc.value()); !s)
+    const Result<RenderedDocument> copies = withCopies(doc.value(), job.format);
+    if (!copies)
+        return {Outcome::Failed, copies.error()};
+    if (Status s = sendToPrinter(copies.value()); !s)
         return {Outcome::Failed, s.error()};
     return {Outcome::Printed, QString()};
 }
@@ -46,9 +53,22 @@ bool ReportNotePrinter::printStoredNote(const QString &number)
 {
     const NoteFormatFiller filler(m_ctx);
     m_number = number;
-    return chooseAndPreview(QStringLiteral("s"), [&](Report &report, const QString &format) {
-        return filler.fillStored(report, format, number);
-    });
+    // Read at each print from the dialog: a second print from the same dialog is a reprint too.
+    const auto fill = [&](Report &report, const QString &format) {
+        const Result<int> before = noteprintlog::count(m_ctx, number);
+        if (!before)
+            return before.status();
+        if (Status s = filler.fillStored(report, format, number); !s)
+            return s;
+        report.setText(notecopies::MarkObject,
+                       noteprintlog::markFor(SettingsRecord::load(m_ctx.db()), before.value()));
+        return Status::success();
+    };
+    const auto counted = [&] {
+        if (const Result<int> c = noteprintlog::record(m_ctx, number); !c)
+            m_ctx.messenger().warn(QStringLiteral("送货单已打印，但打印次数没有记下：%1").arg(c.error()));
+    };
+    return chooseAndPreview(QStringLiteral("s"), fill, counted);
 }
 
 void ReportNotePrinter::manageFormats()
@@ -58,7 +78,17 @@ void ReportNotePrinter::manageFormats()
     runDialog(dialog);
 }
 
-bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill)
+Result<RenderedDocument> ReportNotePrinter::withCopies(const RenderedDocument &doc,
+                                                       const QString &format) const
+{
+    const Result<notecopies::Setting> copies = PrintFormatService(m_ctx).copies(format);
+    if (!copies)
+        return copies.status();
+    return notecopies::collate(doc, copies.value());
+}
+
+bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill,
+                                         const std::function<void()> &output)
 {
     bool printed = false;
     PrintFormatDialog dialog(m_ctx, m_parent);
@@ -78,13 +108,18 @@ bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill
             m_ctx.messenger().warn(s.error());
             return;
         }
-        const Result<RenderedDocument> doc = report->build();
+        Result<RenderedDocument> doc = report->build();
+        if (doc)
+            doc = withCopies(doc.value(), format);
         if (!doc) {
             m_ctx.messenger().warn(doc.error());
             return;
         }
-        if (showPreview(doc.value()))
+        if (showPreview(doc.value())) {
             printed = true;
+            if (output)
+                output();
+        }
     });
     runDialog(dialog);
     return printed;

@@ -23,7 +23,8 @@ public:
     // Called after the save of a new note has committed (print source "z").
     Reply print(const NotePrintJob &job, const NotePrintData &data) override;
     // The records tab's print of a stored note: the format dialog in print mode with source "s".
-    // Called after the records tab has committed the first print's stock move, if any.
+    // Called after the records tab has committed the first print's stock move, if any. A note
+    // printed before carries the reprint mark; each print from the preview is counted.
     // True when the note was printed or exported from a preview.
     bool printStoredNote(const QString &number);
     // The toolbar's "送货单设置": the format dialog in manage mode.
@@ -39,8 +40,11 @@ protected:
 
 private:
     using Fill = std::function<Status(Report &, const QString &format)>;
-    // The dialog in print mode; each print loads the chosen format, fills it and previews it.
-    bool chooseAndPreview(const QString &source, const Fill &fill);
+    // The dialog in print mode; each print loads the chosen format, fills it and previews it;
+    // `output` runs each time the clerk prints or exports the preview.
+    bool chooseAndPreview(const QString &source, const Fill &fill, const std::function<void()> &output = {});
+    // The format's copies of the built note.
+    Result<RenderedDocument> withCopies(const RenderedDocument &doc, const QString &format) const;
 
     const AppContext &m_ctx;
     QWidget *m_parent;

@@ -4,7 +4,9 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/report/reportprinter.h"
 #include "platform/ui/detachchildren.h"
+#include "records/batchprintservice.h"
 #include "records/batchstatusdialog.h"
 #include "records/noteeditservice.h"
 #include "records/notelistmodel.h"
@@ -15,12 +17,16 @@
 #include "store/backgroundquery.h"
 #include "store/sqlutil.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -153,6 +159,8 @@ QList<GridColumn> RecordsPage::noteColumns() const
         text(u"客户编号").sortable(false),
         text(u"订单号码").sortable(false),
         text(u"备注", nullptr, 120),
+        text(u"打印次数", nullptr, 60).sortable(false),
+        text(u"打印时间", u"最后打印时间", 130).sortable(false),
     };
 }
 
@@ -178,6 +186,7 @@ void RecordsPage::buildLayout()
     QPushButton *copy = button("BitBtn12", QStringLiteral("复制送货单&F"));
     QPushButton *modify = button("BitBtn13", QStringLiteral("修改送货单&E"));
     QPushButton *reprint = button("BitBtn7", QStringLiteral("送货单记录打印&D"));
+    QPushButton *batchPrint = button("plprint", QStringLiteral("批量打印"));
     auto *row = new QHBoxLayout(panel1);
     row->setContentsMargins(4, 2, 4, 2);
     row->addWidget(m_markAllButton);
@@ -188,6 +197,7 @@ void RecordsPage::buildLayout()
     row->addWidget(copy);
     row->addWidget(modify);
     row->addWidget(reprint);
+    row->addWidget(batchPrint);
     row->addStretch();
 
     m_notes = new NoteListModel(db, this);
@@ -286,6 +296,7 @@ void RecordsPage::buildLayout()
     connect(copy, &QPushButton::clicked, this, &RecordsPage::copyCurrent);
     connect(modify, &QPushButton::clicked, this, &RecordsPage::modifyCurrent);
     connect(reprint, &QPushButton::clicked, this, &RecordsPage::reprintCurrent);
+    connect(batchPrint, &QPushButton::clicked, this, &RecordsPage::batchPrint);
 }
 
 void RecordsPage::showStartup()
@@ -617,4 +628,74 @@ void RecordsPage::reprintCurrent()
         m_notesGrid->refreshFooter();
     }
     Q_EMIT printStoredRequested(no);
+}
+
+void RecordsPage::batchPrint()
+{
+    BatchPrintService service(m_ctx);
+    Result<QStringList> numbers = service.tickedNotes();
+    if (numbers && numbers.value().isEmpty()) {
+        numbers = service.notesOf(m_list.rows);
+        if (numbers && numbers.value().isEmpty()) {
+            m_ctx.messenger().warn(QStringLiteral("没有可以打印的送货单。"));
+            return;
+        }
+        if (numbers &&
+            !m_ctx.messenger().ask(QStringLiteral("提示信息"),
+                                   QStringLiteral("没有勾选送货单。要打印当前查询出的全部 %1 张送货单吗？")
+                                       .arg(numbers.value().size())))
+            return;
+    }
+    if (!numbers) {
+        m_ctx.messenger().warn(numbers.error());
+        return;
+    }
+
+    std::unique_ptr<QPrinter> printer;
+    Result<std::unique_ptr<ReportPrintJob>> job = std::unique_ptr<ReportPrintJob>();
+    if (m_batchOutput) {
+        job = m_batchOutput();
+    } else {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setWindowTitle(QStringLiteral("批量打印 %1 张送货单").arg(numbers.value().size()));
+        if (dialog.exec() == QDialog::Accepted)
+            job = ReportPrintJob::toPrinter(*printer);
+    }
+    if (!job) {
+        m_ctx.messenger().warn(job.error());
+        return;
+    }
+    if (!job.value())
+        return;
+
+    const int total = numbers.value().size();
+    QProgressDialog progress(QStringLiteral("正在打印送货单……"), QStringLiteral("取消"), 0, total, this);
+    progress.setObjectName(QStringLiteral("plprintProgress"));
+    progress.setWindowTitle(QStringLiteral("批量打印"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const auto advance = [&](int done, int, const QString &number) {
+        progress.setValue(done);
+        progress.setLabelText(
+            QStringLiteral("正在打印送货单 %1（%2/%3）").arg(number).arg(done + 1).arg(total));
+        QApplication::processEvents();
+        return !progress.wasCanceled();
+    };
+    const Result<BatchPrintService::Summary> summary =
+        service.print(numbers.value(), QString(), *job.value(), advance);
+    const Status finished = job.value()->finish();
+    progress.reset();
+    refresh();
+    if (!summary) {
+        m_ctx.messenger().warn(summary.error());
+        return;
+    }
+    QString text = summary.value().message();
+    if (!finished)
+        text += QLatin1Char('\n') + finished.error();
+    if (summary.value().cancelled || !summary.value().error.isEmpty() || !finished)
+        m_ctx.messenger().warn(text);
+    else
+        m_ctx.messenger().inform(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/status.h"
 #include "platform/grid/gridcolumn.h"
 #include "records/notestatusservice.h"
 #include "records/recordsquery.h"
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppContext;
@@ -20,6 +22,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class RecordsFilterBar;
+class ReportPrintJob;
 class SqlListModel;
 class NoteModifyDialog;
 class BatchStatusDialog;
@@ -65,6 +68,13 @@ public:
     void copyCurrent();
     void modifyCurrent();
     void reprintCurrent();
+    // "批量打印": the ticked notes, or after a question every note of the current list.
+    void batchPrint();
+
+    // Where a batch print goes; a null job means the clerk closed the dialog. The print dialog
+    // (which offers a PDF file too) unless replaced.
+    using BatchOutput = std::function<Result<std::unique_ptr<ReportPrintJob>>()>;
+    void setBatchOutput(BatchOutput output) { m_batchOutput = std::move(output); }
 
     BatchStatusDialog *batchForm();
     NoteModifyDialog *modifyForm();
@@ -115,6 +125,7 @@ private:
     QString m_dateErrorShown;
     bool m_customerColumns = true;
     std::function<QString()> m_nextNumber;
+    BatchOutput m_batchOutput;
 
     RecordsFilterBar *m_bar;
     QPushButton *m_markAllButton;

@@ -14,12 +14,23 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
 {
     if (noteNo.isEmpty())
         return false;
-    const QSqlDatabase db = m_ctx.db();
     const QString what = QStringLiteral("打印送货单");
-    Transaction t(db);
+    Transaction t(m_ctx.db());
     if (!t.active())
         return t.failure(what);
+    const Result<bool> moved = takeFirstPrint(noteNo);
+    if (!moved)
+        return rolledBack(what, moved.status());
+    if (!moved.value())
+        return false;
+    if (!t.commit())
+        return t.failure(what);
+    return true;
+}
 
+Result<bool> ReprintService::takeFirstPrint(const QString &noteNo)
+{
+    const QSqlDatabase db = m_ctx.db();
     // The status moves first and only from "未打印": a second reprint finds nothing to change and
     // so cannot take the stock twice.
     QVariantMap binds = notestamp::binds(m_ctx);
@@ -33,13 +44,10 @@ Result<bool> ReprintService::prepare(const QString &noteNo)
                           .arg(notestamp::setTerms()),
                       binds);
         !s)
-        return rolledBack(what, s);
+        return s;
     if (mark.numRowsAffected() != 1)
         return false;
-
     if (Status s = notestock::takeStored(db, noteNo); !s)
-        return rolledBack(what, s);
-    if (!t.commit())
-        return t.failure(what);
+        return s;
     return true;
 }

@@ -17,6 +17,8 @@ public:
     // True when this call moved the stock (the note was "未打印"). One transaction: the status
     // change and every stock and order change, or nothing.
     Result<bool> prepare(const QString &noteNo);
+    // The same moves inside the caller's transaction, for a batch that counts the print with them.
+    Result<bool> takeFirstPrint(const QString &noteNo);
 
 private:
     const AppContext &m_ctx;

@@ -15,6 +15,9 @@ class TestNotePdfExport : public QObject
 private Q_SLOTS:
     void textReadsBackExactly_data();
     void textReadsBackExactly();
+    void rangeIntoOnePdf();
+    void rangeRefusals_data();
+    void rangeRefusals();
 };
 
 namespace
@@ -95,6 +98,74 @@ void TestNotePdfExport::textReadsBackExactly()
     const QString text = pdfText(pdf);
     for (const QString &piece : expected)
         QVERIFY2(text.contains(piece), qPrintable(QStringLiteral("“%1” not in:\n%2").arg(piece, text)));
+}
+
+// A range of notes into one file, read back: printed notes are marked as the reprints they would
+// be, voided ones left out, and nothing about the notes changes.
+void TestNotePdfExport::rangeIntoOnePdf()
+{
+    TestDb t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    storeNote(t);
+    build::note(t.db(), QStringLiteral("2024030018"),
+                {{QStringLiteral("状态"), QStringLiteral("已打印")}, {QStringLiteral("打印次数"), 2}});
+    build::note(t.db(), QStringLiteral("2024030019"), {{QStringLiteral("状态"), QStringLiteral("已作废")}});
+    build::note(t.db(), QStringLiteral("2024030020"));
+    const QString before =
+        t.value(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = '未打印' AND 打印次数 = 0")).toString();
+    const QString pdf = t.dir() + QStringLiteral("/range.pdf");
+
+    const Result<NotesExport> done =
+        exportStoredNotesPdf(t.ctx(), Number, QStringLiteral("2024030019"), QStringLiteral("送货单"), pdf);
+    QVERIFY2(done.ok(), qPrintable(done.error()));
+    QCOMPARE(done.value().exported, 2);
+    QCOMPARE(done.value().skippedVoid, 1);
+    QCOMPARE(t.value(QStringLiteral("SELECT 打印次数 FROM shd WHERE 送货单号 = '2024030018'")).toInt(), 2);
+    QCOMPARE(
+        t.value(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = '未打印' AND 打印次数 = 0")).toString(),
+        before);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(Number) && text.contains(QStringLiteral("2024030018")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("2024030019")) && !text.contains(QStringLiteral("2024030020")));
+    QCOMPARE(text.count(QStringLiteral("补打 第3次")), 1);
+    QCOMPARE(text.count(QStringLiteral("补打")), 1);
+}
+
+void TestNotePdfExport::rangeRefusals_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no note in the range") << "2025010001"
+                                          << "2025019999"
+                                          << ""
+                                          << "之间没有送货单";
+    QTest::newRow("only voided notes") << "2024030019"
+                                       << "2024030019"
+                                       << ""
+                                       << "只有作废的送货单（1 张）";
+    QTest::newRow("folder missing") << Number << Number << "/没有这个文件夹"
+                                    << "没有这个文件夹";
+}
+
+void TestNotePdfExport::rangeRefusals()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    TestDb t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    storeNote(t);
+    build::note(t.db(), QStringLiteral("2024030019"), {{QStringLiteral("状态"), QStringLiteral("已作废")}});
+    const QString pdf = t.dir() + folder + QStringLiteral("/range.pdf");
+    const Result<NotesExport> done = exportStoredNotesPdf(t.ctx(), from, to, QString(), pdf);
+    QVERIFY(!done.ok());
+    QVERIFY2(done.error().contains(expected), qPrintable(done.error()));
+    QVERIFY(!QFileInfo::exists(pdf));
 }
 
 QTEST_MAIN(TestNotePdfExport)

@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void unsoundTemplateRefusesThePackage();
     void defaultFormatIsStoredAndCleared();
     void deleteAsksFirst();
+    void copiesAndReprintMarkAreStoredPerFormat();
     void designOpensTheChosenFormatAndSavesIntoTheStore();
 };
 
@@ -372,6 +375,42 @@ void TestSprn::designOpensTheChosenFormatAndSavesIntoTheStore()
     QVERIFY2(sample.ok(), qPrintable(sample.error()));
     QCOMPARE(sample.value().pages.at(0).texts(QStringLiteral("kfmc")),
              QStringList{QStringLiteral("示例客户有限公司")});
+}
+
+// 份数 and the captions belong to the format in the name box; choosing another shows its own.
+void TestSprn::copiesAndReprintMarkAreStoredPerFormat()
+{
+    TestDb t;
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Manage);
+    form.show();
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("bbmc"));
+    auto *copies = form.findChild<QSpinBox *>(QStringLiteral("fs"));
+    auto *mark = form.findChild<QCheckBox *>(QStringLiteral("bdbj"));
+    QVERIFY(mark->isChecked());
+    name->setText(QStringLiteral("Pavrin格式"));
+    QCOMPARE(copies->value(), 1);
+    copies->setValue(3);
+    form.findChild<QLineEdit *>(QStringLiteral("lmc2"))->setText(QStringLiteral("红联 客户"));
+    QVERIFY(!form.findChild<QLineEdit *>(QStringLiteral("lmc4"))->isEnabled());
+    QTest::mouseClick(button(form, "bclc"), Qt::LeftButton);
+    QCOMPARE(t.messages().lastText(), QStringLiteral("“Pavrin格式”每张送货单打印 3 份。"));
+
+    PrintFormatService service(t.ctx());
+    const notecopies::Setting stored = service.copies(QStringLiteral("pavrin格式")).value();
+    QCOMPARE(stored.count(), 3);
+    QCOMPARE((QStringList{stored.caption(0), stored.caption(1), stored.caption(2)}),
+             (QStringList{"第一联 存根", "红联 客户", "第三联 回单"}));
+    QCOMPARE(service.copies(QStringLiteral("送货单")).value().count(), 1);
+
+    name->setText(QStringLiteral("送货单"));
+    QCOMPARE(copies->value(), 1);
+    name->setText(QStringLiteral("Pavrin格式"));
+    QCOMPARE(copies->value(), 3);
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("lmc2"))->text(), QStringLiteral("红联 客户"));
+
+    mark->setChecked(false);
+    QVERIFY(!service.reprintMarked());
 }
 
 QTEST_MAIN(TestSprn)

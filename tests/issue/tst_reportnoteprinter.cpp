@@ -1,10 +1,12 @@
 #include "issue/issueservice.h"
 #include "issue/notepdfexport.h"
 #include "issue/printformatdialog.h"
+#include "issue/printformatservice.h"
 #include "issue/reportnoteprinter.h"
 #include "store/settingsrecord.h"
 #include "support/builders.h"
 #include "support/otherprogram.h"
+#include "support/rowtext.h"
 #include "support/testdb.h"
 
 #include <QFile>
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void storedNoteFromTheRecords();
     void exportStoredNote_data();
     void exportStoredNote();
+    void printsCountedAndReprintsMarked();
 };
 
 void TestReportNotePrinter::previewPrintOutcome_data()
@@ -316,6 +319,52 @@ void TestReportNotePrinter::exportStoredNote()
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(text.contains(QStringLiteral("2024020003")), qPrintable(text.left(300)));
     QVERIFY(text.contains(QStringLiteral("九州物流")));
+}
+
+// The save's print is the first; each print from the records after it is marked with its number,
+// in every copy, and counted only when it came out of the preview.
+void TestReportNotePrinter::printsCountedAndReprintsMarked()
+{
+    Fixture f;
+    PrintFormatService formats(f.t.ctx());
+    notecopies::Setting copies;
+    copies.copies = 2;
+    copies.captions = QStringList{QStringLiteral("白联"), QString()};
+    QVERIFY(formats.setCopies(QStringLiteral("送货单"), copies).ok());
+    ScriptedPrinter printer(f.t);
+    printer.formats = QStringList{QStringLiteral("送货单")};
+    const Result<IssueOutcome> saved = IssueService(f.t.ctx(), &printer).previewPrint(f.request());
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    const QString number = saved.value().number;
+    const auto printCount = [&] {
+        return rowText(f.t.db(), QStringLiteral("SELECT 打印次数, 打印时间 FROM shd"));
+    };
+    const auto marks = [&] {
+        QStringList out;
+        for (const RenderedPage &page : printer.previews.last().pages)
+            out << page.texts(QStringLiteral("lmc")).join(QString()) + QLatin1Char('|') +
+                       page.texts(QStringLiteral("bdbj")).join(QString());
+        return out;
+    };
+    QCOMPARE(marks(), (QStringList{"白联|", "第二联 客户|"}));
+    QCOMPARE(printCount(), QStringLiteral("1|2024-03-05 10:00:00"));
+
+    f.t.setNow(QDateTime(QDate(2024, 3, 6), QTime(8, 30)));
+    QVERIFY(printer.printStoredNote(number));
+    QCOMPARE(marks(), (QStringList{"白联|补打 第2次", "第二联 客户|补打 第2次"}));
+    QCOMPARE(printCount(), QStringLiteral("2|2024-03-06 08:30:00"));
+
+    printer.printFromPreview = false;
+    QVERIFY(!printer.printStoredNote(number));
+    QCOMPARE(marks(), (QStringList{"白联|补打 第3次", "第二联 客户|补打 第3次"}));
+    QCOMPARE(printCount(), QStringLiteral("2|2024-03-06 08:30:00"));
+
+    QVERIFY(formats.setReprintMarked(false).ok());
+    printer.printFromPreview = true;
+    QVERIFY(printer.printStoredNote(number));
+    QCOMPARE(marks(), (QStringList{"白联|", "第二联 客户|"}));
+    QCOMPARE(printCount(), QStringLiteral("3|2024-03-06 08:30:00"));
+    QVERIFY(f.t.messages().shown().isEmpty());
 }
 
 QTEST_MAIN(TestReportNotePrinter)

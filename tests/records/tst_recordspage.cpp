@@ -1,4 +1,5 @@
 #include "platform/grid/datagrid.h"
+#include "platform/report/reportprinter.h"
 #include "records/notelistmodel.h"
 #include "records/notemodifydialog.h"
 #include "records/recordspage.h"
@@ -121,6 +122,7 @@ private Q_SLOTS:
     void sortStaysOnANoteFarDownTheList();
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
+    void batchPrintTakesTickedNotesOrTheAskedList();
 };
 
 void TestRecordsPage::smartSearchListsRowsWithFooter()
@@ -547,6 +549,44 @@ void TestRecordsPage::modifyOpensTheCurrentNoteAndSavingRefreshes()
     QCOMPARE(f.rows(), 0);
     f.page.modifyCurrent();
     QVERIFY(!form->isVisible());
+}
+
+// Without ticks the list's notes print after a question; with ticks only those. The list shows
+// each note's count and last print time at once.
+void TestRecordsPage::batchPrintTakesTickedNotesOrTheAskedList()
+{
+    Fixture f;
+    int jobs = 0;
+    f.page.setBatchOutput(
+        [&]() { return ReportPrintJob::toPdf(f.t.dir() + QStringLiteral("/b%1.pdf").arg(++jobs)); });
+    f.type("locedit", "华南");
+    const auto counts = [&] {
+        return rowText(f.t.db(), "SELECT 送货单号, 状态, 打印次数 FROM shd ORDER BY 送货单号");
+    };
+
+    f.t.messages().answer(false);
+    QTest::mouseClick(f.child<QPushButton>("plprint"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QString("没有勾选送货单。要打印当前查询出的全部 2 张送货单吗？"));
+    QCOMPARE(jobs, 0);
+
+    QTest::mouseClick(f.child<QPushButton>("plprint"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QString("已打印 2 张，跳过作废 0 张。"));
+    QCOMPARE(counts(),
+             QString("2024030001|已打印|1,2024030002|已打印|1,2024030003|已收款|0,2024040001|未打印|0"));
+    QCOMPARE(f.t.value("SELECT 库存 FROM sp WHERE 商品编号 = 'K-77'").toDouble(), 30.0);
+    f.settle();
+    const int row = f.listed().indexOf("2024030001");
+    QCOMPARE(f.notes()->displayText(row, "状态"), QString("已打印"));
+    QCOMPARE(f.notes()->displayText(row, "打印次数"), QString("1"));
+    QCOMPARE(f.notes()->displayText(row, "打印时间"), QString("2024-03-05 10:00:00"));
+
+    f.t.exec("UPDATE shd SET 选择 = 1 WHERE 送货单号 = '2024040001'");
+    QTest::mouseClick(f.child<QPushButton>("plprint"), Qt::LeftButton);
+    QCOMPARE(f.t.messages().lastText(), QString("已打印 1 张，跳过作废 0 张。"));
+    QCOMPARE(counts(),
+             QString("2024030001|已打印|1,2024030002|已打印|1,2024030003|已收款|0,2024040001|已打印|1"));
+    QCOMPARE(jobs, 2);
+    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 <> 0").toInt(), 0);
 }
 
 QTEST_MAIN(TestRecordsPage)
