@@ -81,8 +81,11 @@ Status UserService::setFirstPassword(int id, const QString &password)
 {
     if (password.trimmed().isEmpty())
         return Status::failure(QStringLiteral("新密码不能为空，也不能只有空格。"));
+    const Result<QString> stored = passwordhash::hash(password);
+    if (!stored)
+        return Status::failure(QStringLiteral("密码没有保存：") + stored.error());
     return sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
-                    {{QStringLiteral(":p"), storedPassword(password)}, {QStringLiteral(":id"), id}});
+                    {{QStringLiteral(":p"), stored.value()}, {QStringLiteral(":id"), id}});
 }
 
 Status UserService::remove(int id)
