@@ -3,6 +3,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -87,7 +88,7 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     });
     connect(exportButton, &QPushButton::clicked, this, &CustomerListWindow::exportCustomers);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1100, 600);
+    ui::resizeWithinScreen(*this, QSize(1100, 600));
 }
 
 Status CustomerListWindow::reload()

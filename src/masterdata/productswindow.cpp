@@ -7,6 +7,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
 
@@ -92,7 +93,7 @@ ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
     });
     m_supplierPrices->setRemover([this](const QVariant &id) { return m_service.removeSupplierPrice(id); });
     buildLayout();
-    resize(1100, 700);
+    ui::resizeWithinScreen(*this, QSize(1100, 700));
 }
 
 ProductsWindow::~ProductsWindow() = default;

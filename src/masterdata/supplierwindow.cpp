@@ -4,6 +4,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/sql/sqldialect.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -83,7 +84,7 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     connect(del, &QPushButton::clicked, this, &SupplierWindow::deleteSupplier);
     connect(exportButton, &QPushButton::clicked, this, &SupplierWindow::exportSuppliers);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1000, 560);
+    ui::resizeWithinScreen(*this, QSize(1000, 560));
 }
 
 Status SupplierWindow::reload()

@@ -10,6 +10,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/sheetreader.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
@@ -66,7 +67,7 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("TddglForm"));
     setWindowTitle(QStringLiteral("订单管理"));
-    resize(1200, 680);
+    ui::resizeWithinScreen(*this, QSize(1200, 680));
 
     QWidget *entry = buildEntryTab();
     QWidget *browse = buildBrowseTab();

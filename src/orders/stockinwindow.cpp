@@ -11,6 +11,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/rights.h"
@@ -81,7 +82,7 @@ void StockInWindow::build()
         stockIn ? QStringLiteral("进货入库--过账后不能再修改，自动更新库存，有错误请开新单进行冲帐调整库存，"
                                  "数量可以为负数。")
                 : QStringLiteral("采购订单"));
-    resize(1000, 620);
+    ui::resizeWithinScreen(*this, QSize(1000, 620));
 
     m_lines = new SqlRowModel(m_ctx.db(), book.lineTable, QStringLiteral("ID"), this);
     m_notes = new SqlRowModel(m_ctx.db(), book.headerTable, QStringLiteral("单据编号"), this);

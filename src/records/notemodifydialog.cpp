@@ -5,6 +5,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/screenfit.h"
 #include "records/recordsquery.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
@@ -42,7 +43,7 @@ NoteModifyDialog::NoteModifyDialog(AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("送货单记录修改"));
     buildLayout();
     setEditing(false);
-    resize(1150, 620);
+    ui::resizeWithinScreen(*this, QSize(1150, 620));
 }
 
 NoteModifyDialog::~NoteModifyDialog() = default;

@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/screenfit.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
@@ -45,7 +46,7 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("TkhzkForm"));
     setWindowTitle(QStringLiteral("客户账款统计"));
-    resize(820, 560);
+    ui::resizeWithinScreen(*this, QSize(820, 560));
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QHBoxLayout;
     m_fromEdit = filterwidgets::edit(this, "Fqedit", 100);

@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
+#include "platform/ui/screenfit.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
@@ -21,7 +22,7 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     setObjectName(QStringLiteral("Tlrform"));
     setWindowTitle(QStringLiteral("利润统计"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(1100, 620);
+    ui::resizeWithinScreen(*this, QSize(1200, 620));
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QHBoxLayout;
     m_fromEdit = filterwidgets::edit(this, "Fqedit", 95);
