@@ -57,7 +57,7 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     top->addWidget(m_searchEdit, 1);
     QPushButton *edit = button(this, "editButton", "修改&E");
     QPushButton *save = button(this, "saveButton", "保存&S");
-    QPushButton *exportButton = button(this, "exportButton", "导出&Excel");
+    QPushButton *exportButton = button(this, "exportButton", "导出Excel&O");
     QPushButton *close = button(this, "closeButton", "关闭&X");
     for (QPushButton *b : {edit, save, exportButton, close})
         top->addWidget(b);

@@ -50,7 +50,7 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     QPushButton *edit = button(this, "editButton", "修改&E");
     QPushButton *save = button(this, "saveButton", "保存&S");
     QPushButton *del = button(this, "deleteButton", "删除&D");
-    QPushButton *exportButton = button(this, "exportButton", "导出&Excel");
+    QPushButton *exportButton = button(this, "exportButton", "导出Excel&O");
     QPushButton *close = button(this, "closeButton", "关闭&X");
     for (QPushButton *b : {add, edit, save, del, exportButton, close})
         top->addWidget(b);

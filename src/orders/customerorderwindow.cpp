@@ -248,7 +248,7 @@ QHBoxLayout *CustomerOrderWindow::buildButtons()
     button("saveButton", u"保存 &S", &CustomerOrderWindow::saveOrder);
     button("deleteButton", u"删除订单&D", &CustomerOrderWindow::deleteOrder);
     button("approveButton", u"审核 &U", &CustomerOrderWindow::approveOrder);
-    button("withdrawButton", u"反审核 &U", &CustomerOrderWindow::withdrawApproval);
+    button("withdrawButton", u"反审核 &R", &CustomerOrderWindow::withdrawApproval);
     button("deleteTickedButton", u"删除所选产品&Q", &CustomerOrderWindow::deleteTickedLines);
     button("printButton", u"打印 &P", &CustomerOrderWindow::printOrder);
     button("closeButton", u"关闭 &X", &CustomerOrderWindow::closeWindow);

@@ -136,7 +136,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     big.setPointSize(14);
     big.setBold(true);
     m_chartTitle->setFont(big);
-    auto *printChartButton = button(chartPage, "BitBtn7", QStringLiteral("打印统计图&T"));
+    auto *printChartButton = button(chartPage, "BitBtn7", QStringLiteral("打印统计图&G"));
     chartTop->addWidget(m_chartTitle, 1, Qt::AlignCenter);
     chartTop->addWidget(printChartButton);
     chartLayout->addLayout(chartTop);
