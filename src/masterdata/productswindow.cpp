@@ -304,7 +304,7 @@ void ProductsWindow::setPickMode(productpick::Mode mode, PickHandler handler)
 
 void ProductsWindow::setTickColumnVisible(bool on)
 {
-    m_grid->setColumnHidden(m_grid->modelColumn(QStringLiteral("选择")), !on);
+    m_grid->setColumnShown(QStringLiteral("选择"), on);
 }
 
 void ProductsWindow::setTickCustomer(const QString &customerName)
