@@ -175,10 +175,22 @@ QWidget *MainWindow::buildButtonBar()
         return b;
     };
     add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon, [this] { openCaptionSettings(); });
-    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
+    QToolButton *settings = add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
             openCompanySettings();
     });
+    // The second settings window (default format with its 设计…, background picture) has its
+    // openers on the hidden tab only; the button's arrow offers both windows.
+    auto *settingsMenu = new QMenu(settings);
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+    settingsMenu->addAction(CompanySettingsDialog::title(), this, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
+            openCompanySettings();
+    });
+    settingsMenu->addAction(SystemSettingsDialog::title(), this,
+                            [this] { openSystemSettings(QStringLiteral("管理权限用户才能打开系统设置!")); });
+    settings->setMenu(settingsMenu);
+    settings->setPopupMode(QToolButton::MenuButtonPopup);
     add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon, [this] {
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")))
             openCustomerList();
