@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -61,9 +62,12 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     m_grid->setMessenger(ctx.messenger());
     m_grid->setModel(m_model);
     QList<GridColumn> columns;
+    // A number with area code and extension ("020-12345678-801") shows whole.
+    const int phoneWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00000000-000")) + 16;
+    const QStringList phones{QStringLiteral("电话"), QStringLiteral("手机"), QStringLiteral("传真")};
     for (const QString &field : SupplierService::listColumns()) {
         const bool wide = field == QStringLiteral("名称") || field == QStringLiteral("地址");
-        columns << GridColumn(field, {}, wide ? 180 : 90);
+        columns << GridColumn(field, {}, wide ? 180 : phones.contains(field) ? std::max(phoneWidth, 90) : 90);
     }
     m_grid->setColumns(columns);
     m_grid->setReadOnlyGrid(true);

@@ -185,7 +185,7 @@ QWidget *CustomerOrderWindow::buildBrowseTab()
     m_headerGrid->setModel(m_headers);
     m_headerGrid->setColumns({c(u"日期", nullptr, 90), c(u"单据编号", u"订单编号", 120),
                               c(u"客户名称", nullptr, 160), c(u"仓库名称", nullptr, 90),
-                              c(u"工号", u"操作员"), c(u"审核"), c(u"状态")});
+                              c(u"工号", u"操作员"), c(u"状态")});
     m_browseLineGrid->setObjectName(QStringLiteral("browseLineGrid"));
     m_browseLineGrid->setReadOnlyGrid(true);
     m_browseLineGrid->setMessenger(m_ctx.messenger());

@@ -73,9 +73,13 @@ Result<QString> StockInService::latestNumber() const
 
 Result<QStringList> StockInService::knownSuppliers() const
 {
-    auto rows = sql::rows(db(), QStringLiteral("SELECT DISTINCT 供应商 FROM %1 WHERE 供应商 IS NOT NULL "
-                                               "ORDER BY 供应商")
-                                    .arg(m_book.headerTable));
+    // The suppliers on file as well as those typed on earlier notes: a first note finds the list
+    // filled.
+    auto rows =
+        sql::rows(db(), QStringLiteral("SELECT 名称 AS 供应商 FROM gys WHERE 名称 IS NOT NULL AND 名称 <> '' "
+                                       "UNION SELECT 供应商 FROM %1 WHERE 供应商 IS NOT NULL "
+                                       "AND 供应商 <> '' ORDER BY 1")
+                            .arg(m_book.headerTable));
     if (!rows)
         return rows.status();
     QStringList names;
