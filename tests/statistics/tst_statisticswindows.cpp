@@ -13,6 +13,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void badDateStopsReport();
     void exportReadsBack();
     void statementPages();
+    void statementColumnsFirstAndByChoice();
     void missingTemplateNamed();
     void monthChart();
     void stockLimitsWrittenBack();
@@ -112,6 +114,43 @@ void TestStatisticsWindows::exportReadsBack()
     QCOMPARE(s.rows.value(2), (QStringList{"客户甲", "2024-03", "12", "123.5"}));
     QCOMPARE(s.rows.size(), 3);
     QCOMPARE(w.grid()->footerText(QStringLiteral("金额")), QStringLiteral("130.50"));
+}
+
+// A statement shows what it is checked by, in that order, 金额 and 备注 in view on a laptop; the
+// rest is hidden until the clerk ticks it in the titles' menu, and stays so for the next run.
+void TestStatisticsWindows::statementColumnsFirstAndByChoice()
+{
+    StatisticsWindow w(m_db->ctx());
+    w.resize(1340, 680);
+    w.setKind(statistics::Kind::Statement);
+    w.show();
+    QVERIFY(w.runReport());
+    DataGrid *grid = w.grid();
+    auto shownInOrder = [grid] {
+        QStringList shown;
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                shown << grid->fieldAt(logical);
+        }
+        return shown;
+    };
+    QCOMPARE(shownInOrder(), statistics::visibleFields(statistics::Kind::Statement));
+    for (const char *field : {"金额", "备注"}) {
+        const int column = grid->modelColumn(QString::fromUtf8(field));
+        QVERIFY2(grid->horizontalHeader()->sectionViewportPosition(column) + grid->columnWidth(column) <=
+                     grid->viewport()->width(),
+                 field);
+    }
+    for (const char *field : {"送货车牌", "长", "面积", "单位数量"})
+        QVERIFY2(grid->isColumnHidden(grid->modelColumn(QString::fromUtf8(field))), field);
+
+    w.showStatementColumn(QStringLiteral("长"), true);
+    w.showStatementColumn(QStringLiteral("备注"), false);
+    QVERIFY(w.runReport());
+    QVERIFY(!grid->isColumnHidden(grid->modelColumn(QStringLiteral("长"))));
+    QVERIFY(grid->isColumnHidden(grid->modelColumn(QStringLiteral("备注"))));
 }
 
 void TestStatisticsWindows::statementPages()
