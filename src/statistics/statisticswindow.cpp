@@ -217,6 +217,7 @@ statistics::Filter StatisticsWindow::currentFilter(bool *ok)
 
 void StatisticsWindow::buildColumns()
 {
+    const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db());
     QList<GridColumn> columns;
     const QStringList visible = statistics::visibleFields(m_kind);
     const auto col = [&](const QString &field, const QString &title, int width) {
@@ -261,7 +262,11 @@ void StatisticsWindow::buildColumns()
             if (m_statementChoice.contains(c.field()))
                 c.hidden(!m_statementChoice.value(c.field()));
     } else {
-        const QString group = statistics::groupTitle(m_kind);
+        QString group = statistics::groupTitle(m_kind);
+        // A report by plate or salesperson heads its group column with the field's new name.
+        if (captions && (group == u"送货车牌" || group == u"业务员"))
+            if (const QString renamed = captions.value().headerName(group).trimmed(); !renamed.isEmpty())
+                group = renamed;
         columns << col(QStringLiteral("客户名称"), group.isEmpty() ? QStringLiteral("客户名称") : group, 200)
                        .footerText(QStringLiteral("合计："))
                 << col(QStringLiteral("月份"), QStringLiteral("月份"), 80)
@@ -271,7 +276,7 @@ void StatisticsWindow::buildColumns()
             columns[1].footerText(QStringLiteral("合计："));
     }
     m_grid->setColumns(columns);
-    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+    if (captions)
         applyScreenCaptions(captions.value(), *this);
 }
 
