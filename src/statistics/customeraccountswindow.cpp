@@ -1,5 +1,6 @@
 #include "statistics/customeraccountswindow.h"
 
+#include "platform/core/datetext.h"
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
@@ -8,6 +9,7 @@
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
+#include "store/settingsrecord.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -112,7 +114,7 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this,
             [this] { filterwidgets::exportTitled(this, m_ctx.messenger(), *currentGrid(), currentTitle()); });
     connect(print, &QPushButton::clicked, this,
-            [this] { filterwidgets::printGrid(this, *currentGrid(), currentTitle()); });
+            [this] { filterwidgets::printGrid(this, *currentGrid(), printHeading()); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -131,6 +133,15 @@ DataGrid *CustomerAccountsWindow::currentGrid() const
 QString CustomerAccountsWindow::currentTitle() const
 {
     return m_pages->currentIndex() == 1 ? QStringLiteral("客户账龄分析表") : QStringLiteral("客户账款统计表");
+}
+
+filterwidgets::PrintHeading CustomerAccountsWindow::printHeading() const
+{
+    filterwidgets::PrintHeading h;
+    h.company = SettingsRecord::load(m_ctx.db()).text(QStringLiteral("中文名称"));
+    h.title = currentTitle();
+    h.asOf = m_pages->currentIndex() == 1 ? m_ageingAsOf : m_accountsPeriod;
+    return h;
 }
 
 bool CustomerAccountsWindow::run()
@@ -153,6 +164,12 @@ bool CustomerAccountsWindow::run()
     }
     m_accountsGrid->refreshFooter();
     m_ageingGrid->refreshFooter();
+    // The dates the figures were read for, not what the boxes hold by the time of printing.
+    const QString to = datetext::iso(range.value().to.value_or(m_ctx.today()));
+    m_ageingAsOf = QStringLiteral("截至 %1").arg(to);
+    m_accountsPeriod = range.value().applies()
+                           ? QStringLiteral("日期：%1 至 %2").arg(datetext::iso(*range.value().from), to)
+                           : m_ageingAsOf;
     return true;
 }
 

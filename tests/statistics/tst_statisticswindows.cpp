@@ -4,6 +4,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/sheet/sheetreader.h"
 #include "statistics/customeraccountswindow.h"
+#include "statistics/filterwidgets.h"
 #include "statistics/purchasereconciliationwindow.h"
 #include "statistics/statisticswindow.h"
 #include "statistics/stockalarmwindow.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
 class TestStatisticsWindows : public QObject
@@ -36,6 +38,8 @@ private Q_SLOTS:
     void monthChart();
     void stockLimitsWrittenBack();
     void ageingExport();
+    void accountsPrintouts_data();
+    void accountsPrintouts();
     void purchasePrint();
 
 private:
@@ -240,6 +244,43 @@ void TestStatisticsWindows::ageingExport()
     QCOMPARE(s.rows.value(0),
              (QStringList{"客户名称", "欠款合计", "0-30天", "31-60天", "61-90天", "90天以上"}));
     QCOMPARE(s.rows.value(1), (QStringList{"客户甲", "100", "50", "50", "0", "0"}));
+}
+
+void TestStatisticsWindows::accountsPrintouts_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("asOf");
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("账款统计") << 0 << "客户账款统计表"
+                              << "日期：2024-02-01 至 2024-03-31"
+                              << QStringList{"客户甲", "100.50", "0.00", "100.50"};
+    QTest::newRow("账龄分析") << 1 << "客户账龄分析表"
+                              << "截至 2024-03-31"
+                              << QStringList{"客户甲", "100.50", "50.25", "50.25", "0.00", "0.00"};
+}
+
+// Both printouts of the customer accounts carry the company, the report and the dates the figures
+// are as of, and print every amount with two decimals, as the footer does.
+void TestStatisticsWindows::accountsPrintouts()
+{
+    QFETCH(int, page);
+    QFETCH(QString, title);
+    QFETCH(QString, asOf);
+    QFETCH(QStringList, row);
+    m_db->exec(QStringLiteral("UPDATE shd SET 欠款金额 = 50.25, 已收金额 = 0, 总金额 = 50.25"));
+    CustomerAccountsWindow w(m_db->ctx());
+    w.findChild<QLineEdit *>(QStringLiteral("Fqedit"))->setText(QStringLiteral("2024-02-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("TqEdit"))->setText(QStringLiteral("2024-03-31"));
+    QVERIFY(w.run());
+    // Typed after the run: the printout keeps the dates its figures were read for.
+    w.findChild<QLineEdit *>(QStringLiteral("TqEdit"))->setText(QStringLiteral("2024-12-31"));
+    w.findChild<QTabWidget *>(QStringLiteral("accountPages"))->setCurrentIndex(page);
+    QTextDocument doc;
+    doc.setHtml(filterwidgets::gridPrintHtml(*w.currentGrid(), w.printHeading()));
+    const QStringList lines = doc.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 3), (QStringList{"宏达纸品厂", title, asOf}));
+    QVERIFY2(lines.join('|').contains(row.join('|')), qPrintable(lines.join('|')));
 }
 
 void TestStatisticsWindows::purchasePrint()
