@@ -13,6 +13,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/report/templatewriter.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ ChequeWindow::ChequeWindow(AppContext &ctx, QWidget *parent) : SettlingDialog(pa
     m_register = new ChequeRegister(ctx.db(), this);
     build();
     showRow(-1);
-    resize(1000, 740);
+    ui::resizeWithinScreen(*this, QSize(1000, 740));
 }
 
 ChequeWindow::~ChequeWindow() = default;

@@ -171,7 +171,7 @@ void EntryPage::buildLayout()
     m_owedEdit = edit("qkje", this);
     m_owedEdit->setReadOnly(true);
     m_productCodeEdit = edit("sp", this);
-    auto *orders = new QPushButton(QStringLiteral("选择订单产品&S"), this);
+    auto *orders = new QPushButton(QStringLiteral("选择订单产品&P"), this);
     orders->setObjectName(QStringLiteral("orderButton"));
     auto *formulas = new QPushButton(QStringLiteral("公式设置"), this);
     formulas->setObjectName(QStringLiteral("formulaButton"));

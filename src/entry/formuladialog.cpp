@@ -2,6 +2,7 @@
 
 #include "entry/dimensiondelegate.h"
 #include "platform/core/messenger.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
 
@@ -31,7 +32,7 @@ FormulaDialog::FormulaDialog(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("szgsForm"));
     setObjectName(QStringLiteral("TszgsForm"));
     setWindowTitle(QStringLiteral("设置计算公式"));
-    resize(900, 360);
+    ui::resizeWithinScreen(*this, QSize(900, 360));
 
     m_grid->setObjectName(QStringLiteral("gsgrid"));
     m_grid->setColumnCount(1 + CartonFormula::CellCount);

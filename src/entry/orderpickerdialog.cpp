@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("xzspForm"));
     setObjectName(QStringLiteral("Txzspform"));
     setWindowTitle(QStringLiteral("选择客户订单产品"));
-    resize(1000, 560);
+    ui::resizeWithinScreen(*this, QSize(1000, 560));
     m_search->setObjectName(QStringLiteral("ledit"));
     auto button = [this](const char *name, const QString &text) {
         auto *b = new QPushButton(text, this);

@@ -3,6 +3,7 @@
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("xzcpForm"));
     setObjectName(QStringLiteral("TxzcpForm"));
     setWindowTitle(QStringLiteral("选择送货产品"));
-    resize(900, 500);
+    ui::resizeWithinScreen(*this, QSize(900, 500));
     m_search->setObjectName(QStringLiteral("cploc"));
     m_all->setObjectName(QStringLiteral("allButton"));
     auto *ok = new QPushButton(QStringLiteral("确定&T"), this);

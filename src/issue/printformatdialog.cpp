@@ -88,6 +88,10 @@ PrintFormatDialog::PrintFormatDialog(const AppContext &ctx, QWidget *parent)
     };
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_name->setText(item->text()); });
+    connect(m_name, &QLineEdit::returnPressed, this, [this] {
+        if (m_mode == Mode::Print)
+            printClicked();
+    });
     connect(setDefault, &QPushButton::clicked, this, &PrintFormatDialog::setDefaultClicked);
     connect(m_printButton, &QPushButton::clicked, this, &PrintFormatDialog::printClicked);
     connect(m_addButton, &QPushButton::clicked, this, &PrintFormatDialog::importClicked);
@@ -189,8 +193,8 @@ void PrintFormatDialog::printClicked()
         m_ctx.messenger().warn(s.error());
         return;
     }
-    if (m_print)
-        m_print(name);
+    if (m_print && m_print(name))
+        accept();
 }
 
 void PrintFormatDialog::setDefaultClicked()

@@ -14,15 +14,17 @@ class QPushButton;
 class QSpinBox;
 
 // "选择送货单打印格式": picks the format of a print (print mode) or adds and removes formats
-// (manage mode), or opens one in the report designer (manage mode). The print button checks the name and
-// hands it to the opener's print handler, which loads, fills and previews; the dialog stays open for another
-// format until it is closed.
+// (manage mode), or opens one in the report designer (manage mode). The print button (or Enter in the
+// name box) checks the name and hands it to the opener's print handler, which loads, fills and previews;
+// once the preview has printed the dialog closes, else it stays open for another format.
 class PrintFormatDialog : public QDialog
 {
     Q_OBJECT
 public:
     enum class Mode { Print, Manage };
-    using PrintHandler = std::function<void(const QString &format)>;
+    // True when the format was printed (or exported) from its preview: the dialog has done its
+    // work and closes. False keeps it open for another format.
+    using PrintHandler = std::function<bool(const QString &format)>;
     using FileChooser = std::function<QString()>;
 
     explicit PrintFormatDialog(const AppContext &ctx, QWidget *parent = nullptr);

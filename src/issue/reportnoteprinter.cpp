@@ -100,26 +100,27 @@ bool ReportNotePrinter::chooseAndPreview(const QString &source, const Fill &fill
         const Result<bool> loaded = TemplateStore(m_ctx.db()).loadInto(*report, format);
         if (!loaded) {
             m_ctx.messenger().warn(loaded.error());
-            return;
+            return false;
         }
         if (!loaded.value())
-            return; // no such format, or an empty one: nothing to print
+            return false; // no such format, or an empty one: nothing to print
         if (Status s = fill(*report, format); !s) {
             m_ctx.messenger().warn(s.error());
-            return;
+            return false;
         }
         Result<RenderedDocument> doc = report->build();
         if (doc)
             doc = withCopies(doc.value(), format);
         if (!doc) {
             m_ctx.messenger().warn(doc.error());
-            return;
+            return false;
         }
-        if (showPreview(doc.value())) {
-            printed = true;
-            if (output)
-                output();
-        }
+        if (!showPreview(doc.value()))
+            return false;
+        printed = true;
+        if (output)
+            output();
+        return true;
     });
     runDialog(dialog);
     return printed;

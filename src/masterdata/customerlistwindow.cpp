@@ -3,6 +3,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -56,7 +57,7 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     top->addWidget(m_searchEdit, 1);
     QPushButton *edit = button(this, "editButton", "修改&E");
     QPushButton *save = button(this, "saveButton", "保存&S");
-    QPushButton *exportButton = button(this, "exportButton", "导出&Excel");
+    QPushButton *exportButton = button(this, "exportButton", "导出Excel&O");
     QPushButton *close = button(this, "closeButton", "关闭&X");
     for (QPushButton *b : {edit, save, exportButton, close})
         top->addWidget(b);
@@ -88,7 +89,7 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     });
     connect(exportButton, &QPushButton::clicked, this, &CustomerListWindow::exportCustomers);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1100, 600);
+    ui::resizeWithinScreen(*this, QSize(1100, 600));
 }
 
 Status CustomerListWindow::reload()

@@ -4,6 +4,7 @@
 #include "masterdata/customertreewidget.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -110,7 +111,7 @@ CustomerPriceListWindow::CustomerPriceListWindow(AppContext &ctx, QWidget *paren
     });
     connect(del, &QPushButton::clicked, this, &CustomerPriceListWindow::deleteRow);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1100, 620);
+    ui::resizeWithinScreen(*this, QSize(1100, 620));
 }
 
 Status CustomerPriceListWindow::list(const QString &sql, const QString &value)

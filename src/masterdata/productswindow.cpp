@@ -9,6 +9,7 @@
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/sheet/sheetreader.h"
 #include "platform/ui/emptyhint.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/rights.h"
 
@@ -94,7 +95,7 @@ ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
     });
     m_supplierPrices->setRemover([this](const QVariant &id) { return m_service.removeSupplierPrice(id); });
     buildLayout();
-    resize(1100, 700);
+    ui::resizeWithinScreen(*this, QSize(1100, 700));
 }
 
 ProductsWindow::~ProductsWindow() = default;
@@ -310,7 +311,7 @@ void ProductsWindow::setPickMode(productpick::Mode mode, PickHandler handler)
 
 void ProductsWindow::setTickColumnVisible(bool on)
 {
-    m_grid->setColumnHidden(m_grid->modelColumn(QStringLiteral("选择")), !on);
+    m_grid->setColumnShown(QStringLiteral("选择"), on);
 }
 
 void ProductsWindow::setTickCustomer(const QString &customerName)

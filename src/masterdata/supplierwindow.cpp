@@ -4,6 +4,7 @@
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/sql/sqldialect.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace
 {
@@ -49,7 +51,7 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     QPushButton *edit = button(this, "editButton", "修改&E");
     QPushButton *save = button(this, "saveButton", "保存&S");
     QPushButton *del = button(this, "deleteButton", "删除&D");
-    QPushButton *exportButton = button(this, "exportButton", "导出&Excel");
+    QPushButton *exportButton = button(this, "exportButton", "导出Excel&O");
     QPushButton *close = button(this, "closeButton", "关闭&X");
     for (QPushButton *b : {add, edit, save, del, exportButton, close})
         top->addWidget(b);
@@ -60,9 +62,12 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     m_grid->setMessenger(ctx.messenger());
     m_grid->setModel(m_model);
     QList<GridColumn> columns;
+    // A number with area code and extension ("020-12345678-801") shows whole.
+    const int phoneWidth = m_grid->fontMetrics().horizontalAdvance(QStringLiteral("0000-00000000-000")) + 16;
+    const QStringList phones{QStringLiteral("电话"), QStringLiteral("手机"), QStringLiteral("传真")};
     for (const QString &field : SupplierService::listColumns()) {
         const bool wide = field == QStringLiteral("名称") || field == QStringLiteral("地址");
-        columns << GridColumn(field, {}, wide ? 180 : 90);
+        columns << GridColumn(field, {}, wide ? 180 : phones.contains(field) ? std::max(phoneWidth, 90) : 90);
     }
     m_grid->setColumns(columns);
     m_grid->setReadOnlyGrid(true);
@@ -83,7 +88,7 @@ SupplierWindow::SupplierWindow(AppContext &ctx, QWidget *parent)
     connect(del, &QPushButton::clicked, this, &SupplierWindow::deleteSupplier);
     connect(exportButton, &QPushButton::clicked, this, &SupplierWindow::exportSuppliers);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    resize(1000, 560);
+    ui::resizeWithinScreen(*this, QSize(1000, 560));
 }
 
 Status SupplierWindow::reload()

@@ -11,6 +11,7 @@
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/sheetreader.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
@@ -67,7 +68,7 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("TddglForm"));
     setWindowTitle(QStringLiteral("订单管理"));
-    resize(1200, 680);
+    ui::resizeWithinScreen(*this, QSize(1200, 680));
 
     QWidget *entry = buildEntryTab();
     QWidget *browse = buildBrowseTab();
@@ -191,7 +192,7 @@ QWidget *CustomerOrderWindow::buildBrowseTab()
     m_headerGrid->setModel(m_headers);
     m_headerGrid->setColumns({c(u"日期", nullptr, 90), c(u"单据编号", u"订单编号", 120),
                               c(u"客户名称", nullptr, 160), c(u"仓库名称", nullptr, 90),
-                              c(u"工号", u"操作员"), c(u"审核"), c(u"状态")});
+                              c(u"工号", u"操作员"), c(u"状态")});
     m_browseLineGrid->setObjectName(QStringLiteral("browseLineGrid"));
     m_browseLineGrid->setReadOnlyGrid(true);
     m_browseLineGrid->setMessenger(m_ctx.messenger());
@@ -254,7 +255,7 @@ QHBoxLayout *CustomerOrderWindow::buildButtons()
     button("saveButton", u"保存 &S", &CustomerOrderWindow::saveOrder);
     button("deleteButton", u"删除订单&D", &CustomerOrderWindow::deleteOrder);
     button("approveButton", u"审核 &U", &CustomerOrderWindow::approveOrder);
-    button("withdrawButton", u"反审核 &U", &CustomerOrderWindow::withdrawApproval);
+    button("withdrawButton", u"反审核 &R", &CustomerOrderWindow::withdrawApproval);
     button("deleteTickedButton", u"删除所选产品&Q", &CustomerOrderWindow::deleteTickedLines);
     button("printButton", u"打印 &P", &CustomerOrderWindow::printOrder);
     button("closeButton", u"关闭 &X", &CustomerOrderWindow::closeWindow);

@@ -4,6 +4,7 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridcolumn.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ StockInChooser::StockInChooser(AppContext &ctx, StockInService &service, QWidget
 {
     setObjectName(QStringLiteral("TxzjhcpForm"));
     setWindowTitle(QStringLiteral("选择进货产品"));
-    resize(760, 480);
+    ui::resizeWithinScreen(*this, QSize(760, 480));
 
     m_model = new SqlRowModel(ctx.db(), QStringLiteral("xzjhcp"), QStringLiteral("id"), this);
     m_model->setWriter(

@@ -47,7 +47,8 @@ Result<bool> fill(Report &report, const AppContext &ctx, const StockInBook &book
     report.setText(QStringLiteral("dhcz"),
                    QStringLiteral("电话: ") + settings.text(QStringLiteral("公司电话")) +
                        QStringLiteral("  传真: ") + settings.text(QStringLiteral("公司传真")));
-    report.setText(QStringLiteral("dxje"), AmountToCapitals(total));
+    // Written as the delivery note writes it, with the currency in front.
+    report.setText(QStringLiteral("dxje"), QStringLiteral("人民币") + AmountToCapitals(total));
     report.setToday(ctx.today());
     return true;
 }

@@ -12,6 +12,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
 #include "store/rights.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -83,7 +85,7 @@ void StockInWindow::build()
         stockIn ? QStringLiteral("进货入库--过账后不能再修改，自动更新库存，有错误请开新单进行冲帐调整库存，"
                                  "数量可以为负数。")
                 : QStringLiteral("采购订单"));
-    resize(1000, 620);
+    ui::resizeWithinScreen(*this, QSize(1000, 620));
 
     m_lines = new SqlRowModel(m_ctx.db(), book.lineTable, QStringLiteral("ID"), this);
     m_notes = new SqlRowModel(m_ctx.db(), book.headerTable, QStringLiteral("单据编号"), this);
@@ -169,16 +171,25 @@ void StockInWindow::buildHeaderPanel(bool stockIn)
     };
     m_numberEdit = edit(QStringLiteral("djbh"));
     m_numberEdit->setReadOnly(true);
-    m_dateEdit = edit(QStringLiteral("rq"));
-    m_datePicker = new QDateEdit(m_headerPanel);
-    m_datePicker->setObjectName(QStringLiteral("DateTimePicker1"));
-    ui::setUpDateBox(m_datePicker);
-    m_supplierEdit = edit(QStringLiteral("gys"));
-    m_supplierList = new QComboBox(m_headerPanel);
-    m_supplierList->setObjectName(QStringLiteral("gyslist"));
-    m_warehouseEdit = edit(QStringLiteral("ck"));
-    m_warehouseList = new QComboBox(m_headerPanel);
-    m_warehouseList->setObjectName(QStringLiteral("cklist"));
+    m_dateEdit = new QDateEdit(m_headerPanel);
+    m_dateEdit->setObjectName(QStringLiteral("rq"));
+    m_dateEdit->setCalendarPopup(true);
+    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // A note without a date shows an empty box: the lowest date stands for none.
+    m_dateEdit->setMinimumDate(QDate(1900, 1, 1));
+    m_dateEdit->setSpecialValueText(QStringLiteral(" "));
+    // A typed date is written once, on leaving the box; a picked one at once.
+    m_dateEdit->setKeyboardTracking(false);
+    auto names = [this](const QString &name) {
+        auto *box = new QComboBox(m_headerPanel);
+        box->setObjectName(name);
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setMinimumContentsLength(12);
+        return box;
+    };
+    m_supplierBox = names(QStringLiteral("gys"));
+    m_warehouseBox = names(QStringLiteral("ck"));
     m_operatorEdit = edit(QStringLiteral("gh"));
     m_statusEdit = edit(QStringLiteral("zt"));
     m_statusEdit->setReadOnly(true);
@@ -187,17 +198,17 @@ void StockInWindow::buildHeaderPanel(bool stockIn)
     form->addWidget(m_numberEdit, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("日期"), m_headerPanel), 0, 2);
     form->addWidget(m_dateEdit, 0, 3);
-    form->addWidget(m_datePicker, 0, 4);
-    form->addWidget(new QLabel(QStringLiteral("操作员"), m_headerPanel), 0, 5);
-    form->addWidget(m_operatorEdit, 0, 6);
+    form->addWidget(new QLabel(QStringLiteral("操作员"), m_headerPanel), 0, 4);
+    form->addWidget(m_operatorEdit, 0, 5);
     form->addWidget(new QLabel(QStringLiteral("供应商"), m_headerPanel), 1, 0);
-    form->addWidget(m_supplierEdit, 1, 1);
-    form->addWidget(m_supplierList, 1, 2);
-    form->addWidget(new QLabel(QStringLiteral("仓库"), m_headerPanel), 1, 3);
-    form->addWidget(m_warehouseEdit, 1, 4);
-    form->addWidget(m_warehouseList, 1, 5);
-    form->addWidget(new QLabel(QStringLiteral("状态"), m_headerPanel), 1, 6);
-    form->addWidget(m_statusEdit, 1, 7);
+    form->addWidget(m_supplierBox, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("仓库"), m_headerPanel), 1, 2);
+    form->addWidget(m_warehouseBox, 1, 3);
+    form->addWidget(new QLabel(QStringLiteral("状态"), m_headerPanel), 1, 4);
+    form->addWidget(m_statusEdit, 1, 5);
+    form->setColumnStretch(1, 2);
+    form->setColumnStretch(3, 1);
+    form->setColumnStretch(5, 1);
 }
 
 // The browse tab: the notes found by the search above their lines.
@@ -226,6 +237,12 @@ QWidget *StockInWindow::buildBrowseTab(bool stockIn)
     m_browseLinesGrid->setModel(m_browseLines);
     m_browseLinesGrid->setColumns(lineColumns(false, m_hidePrices));
     m_browseLinesGrid->setReadOnlyGrid(true);
+    m_browseLinesGrid->setFooterSource([this]() -> Result<QVariantMap> {
+        if (m_browseLines->selectText().isEmpty())
+            return QVariantMap();
+        return sumByQuery(m_ctx.db(), m_browseLines->selectText(), m_browseLines->bindings(),
+                          {QStringLiteral("数量"), QStringLiteral("金额")});
+    });
     auto *browseLayout = new QVBoxLayout(browse);
     browseLayout->addLayout(searchRow);
     browseLayout->addWidget(split, 1);
@@ -292,20 +309,12 @@ void StockInWindow::connectLines()
 
 void StockInWindow::connectHeader()
 {
-    connect(m_supplierList, &QComboBox::textActivated, this, [this](const QString &text) {
-        m_supplierEdit->setText(text);
-        writeHeader();
-    });
-    connect(m_warehouseList, &QComboBox::textActivated, this, [this](const QString &text) {
-        m_warehouseEdit->setText(text);
-        writeHeader();
-    });
-    connect(m_datePicker, &QDateEdit::dateChanged, this, [this](const QDate &date) {
-        m_dateEdit->setText(datetext::iso(date));
-        writeHeader();
-    });
-    for (QLineEdit *e : {m_dateEdit, m_supplierEdit, m_warehouseEdit, m_operatorEdit})
-        connect(e, &QLineEdit::editingFinished, this, &StockInWindow::writeHeader);
+    for (QComboBox *box : {m_supplierBox, m_warehouseBox}) {
+        connect(box, &QComboBox::textActivated, this, &StockInWindow::writeHeader);
+        connect(box->lineEdit(), &QLineEdit::editingFinished, this, &StockInWindow::writeHeader);
+    }
+    connect(m_dateEdit, &QDateEdit::dateChanged, this, &StockInWindow::writeHeader);
+    connect(m_operatorEdit, &QLineEdit::editingFinished, this, &StockInWindow::writeHeader);
     // Enter moves the focus on; leaving the box with text enters the product.
     connect(m_codeEdit, &QLineEdit::returnPressed, this, [this] { m_linesGrid->setFocus(); });
     connect(m_codeEdit, &QLineEdit::editingFinished, this, [this] { quickEntry(m_codeEdit->text()); });
@@ -314,14 +323,7 @@ void StockInWindow::connectHeader()
 void StockInWindow::connectBrowse()
 {
     connect(m_searchEdit, &QLineEdit::textChanged, this, &StockInWindow::searchNotes);
-    connect(m_notesGrid, &DataGrid::currentRowChanged, this, [this](int row) {
-        const QString number =
-            row >= 0 ? m_notes->value(row, QStringLiteral("单据编号")).toString() : QString();
-        Status s = m_browseLines->select(m_service.linesSql(), {{QStringLiteral(":djbh"), number}});
-        if (!s)
-            m_ctx.messenger().warn(s.error());
-        m_browseLinesGrid->refreshFooter();
-    });
+    connect(m_notesGrid, &DataGrid::currentRowChanged, this, &StockInWindow::showBrowseLines);
     connect(m_notesGrid, &DataGrid::cellDoubleClicked, this, [this](int row) {
         if (row < 0)
             return;
@@ -340,9 +342,6 @@ void StockInWindow::connectBrowse()
 void StockInWindow::prepare()
 {
     reloadDropDowns();
-    m_datePicker->blockSignals(true);
-    m_datePicker->setDate(m_ctx.today());
-    m_datePicker->blockSignals(false);
     const Result<QString> latest = m_service.latestNumber();
     if (!latest)
         m_ctx.messenger().warn(latest.error());
@@ -353,13 +352,18 @@ void StockInWindow::prepare()
 
 void StockInWindow::reloadDropDowns()
 {
-    m_warehouseList->clear();
-    m_warehouseList->addItems(optionlists::values(m_ctx.db(), QStringLiteral("仓库"), true));
-    m_supplierList->clear();
+    // The note's own names stay in the boxes while their lists are read again.
+    const QString supplier = m_supplierBox->currentText();
+    const QString warehouse = m_warehouseBox->currentText();
+    m_warehouseBox->clear();
+    m_warehouseBox->addItems(optionlists::values(m_ctx.db(), QStringLiteral("仓库"), true));
+    m_supplierBox->clear();
     if (const Result<QStringList> suppliers = m_service.knownSuppliers(); suppliers)
-        m_supplierList->addItems(suppliers.value());
-    m_supplierList->setCurrentIndex(-1);
-    m_warehouseList->setCurrentIndex(-1);
+        m_supplierBox->addItems(suppliers.value());
+    m_supplierBox->setCurrentIndex(-1);
+    m_warehouseBox->setCurrentIndex(-1);
+    m_supplierBox->setEditText(supplier);
+    m_warehouseBox->setEditText(warehouse);
 }
 
 void StockInWindow::loadNote(const QString &number)
@@ -379,9 +383,9 @@ void StockInWindow::loadNote(const QString &number)
         }
     }
     m_numberEdit->setText(m_number);
-    m_dateEdit->setText(h.value(QStringLiteral("日期")).toString());
-    m_supplierEdit->setText(h.value(QStringLiteral("供应商")).toString());
-    m_warehouseEdit->setText(h.value(QStringLiteral("仓库名称")).toString());
+    showDate(h.value(QStringLiteral("日期")).toString());
+    m_supplierBox->setEditText(h.value(QStringLiteral("供应商")).toString());
+    m_warehouseBox->setEditText(h.value(QStringLiteral("仓库名称")).toString());
     m_operatorEdit->setText(h.value(QStringLiteral("工号")).toString());
     m_statusEdit->setText(h.value(QStringLiteral("状态")).toString());
     applyPostedState(m_service.book().postable &&
@@ -418,11 +422,23 @@ bool StockInWindow::writePendingLine()
     return true;
 }
 
+QString StockInWindow::dateText() const
+{
+    return m_dateEdit->date() == m_dateEdit->minimumDate() ? QString() : datetext::iso(m_dateEdit->date());
+}
+
+void StockInWindow::showDate(const QString &text)
+{
+    const QSignalBlocker quiet(m_dateEdit);
+    const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
+    m_dateEdit->setDate(date.isValid() ? date : m_dateEdit->minimumDate());
+}
+
 void StockInWindow::writeHeader()
 {
     if (m_number.isEmpty() || m_posted)
         return;
-    const StockInService::Header h{m_dateEdit->text(), m_supplierEdit->text(), m_warehouseEdit->text(),
+    const StockInService::Header h{dateText(), m_supplierBox->currentText(), m_warehouseBox->currentText(),
                                    m_operatorEdit->text()};
     if (Status s = m_service.saveHeader(m_number, h); !s)
         m_ctx.messenger().warn(s.error());
@@ -584,7 +600,7 @@ void StockInWindow::showChooser()
     if (!writePendingLine())
         return;
     writeHeader();
-    if (!m_chooser->prepare(m_number, m_supplierEdit->text().trimmed()))
+    if (!m_chooser->prepare(m_number, m_supplierBox->currentText().trimmed()))
         return;
     m_chooser->show();
     m_chooser->raise();
@@ -671,6 +687,19 @@ void StockInWindow::searchNotes(const QString &text)
     Status s = m_notes->select(sql, binds);
     if (!s)
         m_ctx.messenger().warn(s.error());
+    // The first note found is chosen, so its lines show without a click.
+    if (m_notes->rowCount() > 0)
+        m_notesGrid->setCurrentCell(0, QStringLiteral("单据编号"));
+    else
+        showBrowseLines(-1);
+}
+
+void StockInWindow::showBrowseLines(int row)
+{
+    const QString number = row >= 0 ? m_notes->value(row, QStringLiteral("单据编号")).toString() : QString();
+    if (Status s = m_browseLines->select(m_service.linesSql(), {{QStringLiteral(":djbh"), number}}); !s)
+        m_ctx.messenger().warn(s.error());
+    m_browseLinesGrid->refreshFooter();
 }
 
 bool StockInWindow::eventFilter(QObject *watched, QEvent *event)

@@ -75,6 +75,10 @@ private:
     void writeHeader();
     void applyPostedState(bool posted);
     void reloadLines();
+    // The lines of the note in the browse list's row, with their sums (none for row -1).
+    void showBrowseLines(int row);
+    QString dateText() const;
+    void showDate(const QString &text);
     [[nodiscard]] bool writePendingLine();
     void pickProducts(const QString &search, bool newLine);
 
@@ -87,12 +91,10 @@ private:
     QTabWidget *m_tabs = nullptr;
     QWidget *m_headerPanel = nullptr;
     QLineEdit *m_numberEdit = nullptr;
-    QLineEdit *m_dateEdit = nullptr;
-    QDateEdit *m_datePicker = nullptr;
-    QLineEdit *m_supplierEdit = nullptr;
-    QComboBox *m_supplierList = nullptr;
-    QLineEdit *m_warehouseEdit = nullptr;
-    QComboBox *m_warehouseList = nullptr;
+    QDateEdit *m_dateEdit = nullptr;
+    // Typed or picked from the known names: one box each.
+    QComboBox *m_supplierBox = nullptr;
+    QComboBox *m_warehouseBox = nullptr;
     QLineEdit *m_operatorEdit = nullptr;
     QLineEdit *m_statusEdit = nullptr;
     QLineEdit *m_codeEdit = nullptr;

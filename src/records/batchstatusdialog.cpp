@@ -3,6 +3,7 @@
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/detachchildren.h"
+#include "platform/ui/screenfit.h"
 #include "records/notelistmodel.h"
 #include "records/notestatusservice.h"
 #include "records/recordsfilterbar.h"
@@ -101,7 +102,7 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
     layout->addLayout(row);
     layout->addWidget(m_grid, 1);
     layout->addWidget(status);
-    resize(1000, 600);
+    ui::resizeWithinScreen(*this, QSize(1000, 600));
 
     connect(m_bar, &RecordsFilterBar::changed, this, &BatchStatusDialog::runFilter);
     connect(m_bar, &RecordsFilterBar::dateBoxLeft, this, &BatchStatusDialog::dateBoxLeft);

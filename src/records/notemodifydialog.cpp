@@ -6,9 +6,12 @@
 #include "platform/grid/sqlrowmodel.h"
 #include "platform/grid/sumbyquery.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "records/recordsquery.h"
+#include "settings/applyscreencaptions.h"
 #include "store/appcontext.h"
 #include "store/optionlists.h"
+#include "store/screencaptions.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,8 +45,11 @@ NoteModifyDialog::NoteModifyDialog(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TShdxgForm"));
     setWindowTitle(QStringLiteral("送货单记录修改"));
     buildLayout();
+    // The header boxes are the entry tab's, under the names the captions settings give them.
+    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+        applyScreenCaptions(captions.value(), *this);
     setEditing(false);
-    resize(1150, 620);
+    ui::resizeWithinScreen(*this, QSize(1150, 620));
 }
 
 NoteModifyDialog::~NoteModifyDialog() = default;

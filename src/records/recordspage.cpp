@@ -184,7 +184,7 @@ void RecordsPage::buildLayout()
                            QStringLiteral("已作废"), QStringLiteral("外发单"), QStringLiteral("删除")});
     QPushButton *batch = button("BitBtn6", QStringLiteral("批量处理"));
     QPushButton *copy = button("BitBtn12", QStringLiteral("复制送货单&F"));
-    QPushButton *modify = button("BitBtn13", QStringLiteral("修改送货单&E"));
+    QPushButton *modify = button("BitBtn13", QStringLiteral("修改送货单&I"));
     QPushButton *reprint = button("BitBtn7", QStringLiteral("送货单记录打印&D"));
     QPushButton *batchPrint = button("plprint", QStringLiteral("批量打印"));
     auto *row = new QHBoxLayout(panel1);

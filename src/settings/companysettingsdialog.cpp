@@ -68,11 +68,16 @@ QWidget *formatButtons(QTextEdit *box, QWidget *parent)
 
 } // namespace
 
+QString CompanySettingsDialog::title()
+{
+    return QStringLiteral("系统设置 - 公司资料与开单");
+}
+
 CompanySettingsDialog::CompanySettingsDialog(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_binder(new SettingsBinder(this))
 {
     setObjectName(QStringLiteral("Txhdwform"));
-    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowTitle(title());
 
     // Company details: a manager fills them in; everyone else sees them.
     auto *company = new QGroupBox(QStringLiteral("公司资料设置"), this);

@@ -18,6 +18,8 @@ class CompanySettingsDialog : public QDialog
     Q_OBJECT
 public:
     explicit CompanySettingsDialog(AppContext &ctx, QWidget *parent = nullptr);
+    // Both settings windows are 系统设置; the title says which one this is.
+    static QString title();
 
     // Reads the settings record and both option lists.
     void load();

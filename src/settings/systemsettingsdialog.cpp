@@ -39,11 +39,16 @@ QPushButton *pushButton(QWidget *parent, const char *name, const QString &captio
 
 } // namespace
 
+QString SystemSettingsDialog::title()
+{
+    return QStringLiteral("系统设置 - 打印格式与背景");
+}
+
 SystemSettingsDialog::SystemSettingsDialog(AppContext &ctx, DesignerOpener openDesigner, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_openDesigner(std::move(openDesigner)), m_binder(new SettingsBinder(this))
 {
     setObjectName(QStringLiteral("TxtszForm"));
-    setWindowTitle(QStringLiteral("系统设置"));
+    setWindowTitle(title());
 
     auto *grid = new QGridLayout;
     m_defaultFormat = new QLineEdit(this);

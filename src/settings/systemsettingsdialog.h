@@ -22,6 +22,8 @@ public:
     using DesignerOpener = std::function<void(const QString &templateName, QWidget *parent)>;
 
     SystemSettingsDialog(AppContext &ctx, DesignerOpener openDesigner, QWidget *parent = nullptr);
+    // Both settings windows are 系统设置; the title says which one this is.
+    static QString title();
 
     // Reads the settings record and the template names.
     void load();

@@ -1,5 +1,6 @@
 #include "shell/helpwindow.h"
 
+#include "platform/ui/screenfit.h"
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -25,5 +26,5 @@ HelpWindow::HelpWindow(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_browser, 1);
     layout->addWidget(buttons);
-    resize(760, 620);
+    ui::resizeWithinScreen(*this, QSize(760, 620));
 }

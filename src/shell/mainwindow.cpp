@@ -178,10 +178,22 @@ QWidget *MainWindow::buildButtonBar()
         return b;
     };
     add("BitBtn9", "界面设置&C", QStyle::SP_DesktopIcon, [this] { openCaptionSettings(); });
-    add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
+    QToolButton *settings = add("BitBtn21", "系统设置&S", QStyle::SP_ComputerIcon, [this] {
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
             openCompanySettings();
     });
+    // The second settings window (default format with its 设计…, background picture) has its
+    // openers on the hidden tab only; the button's arrow offers both windows.
+    auto *settingsMenu = new QMenu(settings);
+    settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
+    settingsMenu->addAction(CompanySettingsDialog::title(), this, [this] {
+        if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开系统设置!")))
+            openCompanySettings();
+    });
+    settingsMenu->addAction(SystemSettingsDialog::title(), this,
+                            [this] { openSystemSettings(QStringLiteral("管理权限用户才能打开系统设置!")); });
+    settings->setMenu(settingsMenu);
+    settings->setPopupMode(QToolButton::MenuButtonPopup);
     add("BitBtn22", "客户资料&U", QStyle::SP_DirHomeIcon, [this] {
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开客户资料!")))
             openCustomerList();
@@ -194,7 +206,7 @@ QWidget *MainWindow::buildButtonBar()
         if (rights::requireManagerOrFinance(m_ctx, QStringLiteral("管理权限才能打开产品资料！")))
             openProducts(ProductsOpener::MaintainNoTicks);
     });
-    add("BitBtn33", "客户订单&K", QStyle::SP_FileDialogContentsView, [this] { openCustomerOrders(); });
+    add("BitBtn33", "客户订单&O", QStyle::SP_FileDialogContentsView, [this] { openCustomerOrders(); });
     add("BitBtn36", "采购订单&G", QStyle::SP_FileDialogListView, [this] {
         if (!m_purchaseOrders)
             m_purchaseOrders = new PurchaseOrderWindow(m_ctx, this);
@@ -267,8 +279,10 @@ QWidget *MainWindow::buildEntryTab()
         b->setAutoDefault(false);
         return b;
     };
-    QPushButton *quit = button("SpeedButton17", "&X 退出");
-    QPushButton *help = button("SpeedButton3", "&H 帮助");
+    // Alt+X and Alt+H belong to the button bar's 退 出 and 帮助, which do the same: a second
+    // button on one letter would only move the focus between the two.
+    QPushButton *quit = button("SpeedButton17", "退出");
+    QPushButton *help = button("SpeedButton3", "帮助");
     QPushButton *products = button("BitBtn1", "&M商品");
     QPushButton *importOrder = button("importOrderButton", "导入客户订单");
     m_showCustomers = new QCheckBox(QStringLiteral("显示客户"), bottom);

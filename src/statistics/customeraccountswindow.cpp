@@ -6,9 +6,11 @@
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
+#include "store/settingsrecord.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -48,7 +50,7 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("TkhzkForm"));
     setWindowTitle(QStringLiteral("客户账款统计"));
-    resize(820, 560);
+    ui::resizeWithinScreen(*this, QSize(820, 560));
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QHBoxLayout;
     m_fromEdit = filterwidgets::edit(this, "Fqedit", 100);
@@ -126,7 +128,7 @@ CustomerAccountsWindow::CustomerAccountsWindow(AppContext &ctx, QWidget *parent)
     connect(exportButton, &QPushButton::clicked, this,
             [this] { filterwidgets::exportTitled(this, m_ctx.messenger(), *currentGrid(), currentTitle()); });
     connect(print, &QPushButton::clicked, this,
-            [this] { filterwidgets::printGrid(this, *currentGrid(), currentTitle()); });
+            [this] { filterwidgets::printGrid(this, *currentGrid(), printHeading()); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -155,6 +157,15 @@ QString CustomerAccountsWindow::currentTitle() const
     return m_pages->currentIndex() == 1 ? QStringLiteral("客户账龄分析表") : QStringLiteral("客户账款统计表");
 }
 
+filterwidgets::PrintHeading CustomerAccountsWindow::printHeading() const
+{
+    filterwidgets::PrintHeading h;
+    h.company = SettingsRecord::load(m_ctx.db()).text(QStringLiteral("中文名称"));
+    h.title = currentTitle();
+    h.asOf = m_pages->currentIndex() == 1 ? m_ageingAsOf : m_accountsPeriod;
+    return h;
+}
+
 bool CustomerAccountsWindow::run()
 {
     const Result<DateRange> range = readDateRange(m_fromEdit->text(), m_toEdit->text());
@@ -176,6 +187,12 @@ bool CustomerAccountsWindow::run()
     m_accountsGrid->refreshFooter();
     m_ageingGrid->refreshFooter();
     showAgeingDate(asOf);
+    // The dates the figures were read for, not what the boxes hold by the time of printing.
+    const QString to = datetext::iso(asOf);
+    m_ageingAsOf = QStringLiteral("截至 %1").arg(to);
+    m_accountsPeriod = range.value().applies()
+                           ? QStringLiteral("日期：%1 至 %2").arg(datetext::iso(*range.value().from), to)
+                           : m_ageingAsOf;
     return true;
 }
 

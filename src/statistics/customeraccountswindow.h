@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "statistics/filterwidgets.h"
 
 #include <QDate>
 #include <QDialog>
@@ -27,6 +28,8 @@ public:
     // The grid of the page shown (accounts or ageing) with its export title.
     DataGrid *currentGrid() const;
     QString currentTitle() const;
+    // The heading of the printout of the page shown.
+    filterwidgets::PrintHeading printHeading() const;
     DataGrid *accountsGrid() const { return m_accountsGrid; }
     DataGrid *ageingGrid() const { return m_ageingGrid; }
     Status exportTo(const QString &path);
@@ -43,6 +46,8 @@ private:
     QDateEdit *m_toPicker = nullptr;
     QComboBox *m_customerList = nullptr;
     QTabWidget *m_pages = nullptr;
+    QString m_accountsPeriod; // the dates of the last run, for the printouts
+    QString m_ageingAsOf;
     DataGrid *m_accountsGrid = nullptr;
     DataGrid *m_ageingGrid = nullptr;
     QLabel *m_ageingHint = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/sql/sqldialect.h"
 
 #include "platform/core/messenger.h"
+#include "platform/core/numbervalue.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/sheet/sheetwriter.h"
@@ -111,39 +112,63 @@ void exportTitled(QWidget *parent, Messenger &messenger, DataGrid &grid, const Q
         messenger.inform(QStringLiteral("资料已导出到文件：\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
-void printGrid(QWidget *parent, DataGrid &grid, const QString &title)
+QString gridPrintHtml(DataGrid &grid, const PrintHeading &heading)
 {
-    const QList<QVariantList> rows = gridexport::table(grid);
-    QString html =
-        QStringLiteral("<h2 align=center>%1</h2><table border=1 cellspacing=0 cellpadding=3 width=100%>")
-            .arg(title.toHtmlEscaped());
-    for (int r = 0; r < rows.size(); ++r) {
+    QList<const GridColumn *> columns;
+    for (const GridColumn &c : grid.columns())
+        if (!c.isHidden() && grid.modelColumn(c.field()) >= 0)
+            columns << &c;
+    QString html = QStringLiteral("<h2 align=center>%1</h2><h3 align=center>%2</h3>")
+                       .arg(heading.company.toHtmlEscaped(), heading.title.toHtmlEscaped());
+    if (!heading.asOf.isEmpty())
+        html += QStringLiteral("<p align=right>%1</p>").arg(heading.asOf.toHtmlEscaped());
+    html += QStringLiteral("<table border=1 cellspacing=0 cellpadding=3 width=100%><tr>");
+    for (const GridColumn *c : columns) {
+        QString title = c->title().isEmpty() ? c->field() : c->title();
+        html += QStringLiteral("<th>%1</th>").arg(title.remove(QLatin1Char('|')).toHtmlEscaped());
+    }
+    html += QStringLiteral("</tr>");
+    QAbstractItemModel *model = grid.model();
+    while (model && model->canFetchMore({}))
+        model->fetchMore({});
+    // Each cell as the grid shows it: an amount column prints its two decimals ("539.50", "0.00").
+    auto cell = [](const QString &text, bool number, bool bold) {
+        const QString shown =
+            bold ? QStringLiteral("<b>%1</b>").arg(text.toHtmlEscaped()) : text.toHtmlEscaped();
+        return number ? QStringLiteral("<td align=right>%1</td>").arg(shown)
+                      : QStringLiteral("<td>%1</td>").arg(shown);
+    };
+    for (int r = 0; model && r < model->rowCount(); ++r) {
         html += QStringLiteral("<tr>");
-        for (const QVariant &v : rows[r])
-            html += (r == 0 ? QStringLiteral("<th>%1</th>") : QStringLiteral("<td>%1</td>"))
-                        .arg(v.toString().toHtmlEscaped());
+        for (const GridColumn *c : columns) {
+            const QModelIndex index = model->index(r, grid.modelColumn(c->field()));
+            html += cell(grid.displayText(index), numbervalue::isNumber(index.data(Qt::EditRole)), false);
+        }
         html += QStringLiteral("</tr>");
     }
-    QStringList footer;
+    QString footer;
     bool anyFooter = false;
-    for (const GridColumn &c : grid.columns()) {
-        if (c.isHidden())
-            continue;
-        const QString text = grid.footerText(c.field());
+    for (const GridColumn *c : columns) {
+        const QString text = grid.footerText(c->field());
         anyFooter = anyFooter || !text.isEmpty();
-        footer << QStringLiteral("<td><b>%1</b></td>").arg(text.toHtmlEscaped());
+        footer += cell(text, c->footer() == GridColumn::Footer::Sum, true);
     }
     if (anyFooter)
-        html += QStringLiteral("<tr>") + footer.join(QString()) + QStringLiteral("</tr>");
+        html += QStringLiteral("<tr>") + footer + QStringLiteral("</tr>");
     html += QStringLiteral("</table>");
+    return html;
+}
+
+void printGrid(QWidget *parent, DataGrid &grid, const PrintHeading &heading)
+{
     QTextDocument doc;
     QFont f(QStringLiteral("AR PL UMing CN"));
     f.setPointSize(9);
     doc.setDefaultFont(f);
-    doc.setHtml(html);
+    doc.setHtml(gridPrintHtml(grid, heading));
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog preview(&printer, parent);
-    preview.setWindowTitle(title);
+    preview.setWindowTitle(heading.title);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&doc](QPrinter *p) { doc.print(p); });
     preview.exec();

@@ -36,7 +36,17 @@ void resetPickers(QDateEdit *from, QDateEdit *to, const QDate &today, QLineEdit 
 Status writeTitledXlsx(DataGrid &grid, const QString &title, const QString &path);
 // The same as the user meets it: asks where to save, writes, opens the file.
 void exportTitled(QWidget *parent, Messenger &messenger, DataGrid &grid, const QString &title);
-// A plain printout of the grid (title, visible columns, footer) through the print preview.
-void printGrid(QWidget *parent, DataGrid &grid, const QString &title);
+// What heads a grid's printout: the company, the report's name and the date (or dates) the
+// figures are as of.
+struct PrintHeading {
+    QString company;
+    QString title;
+    QString asOf;
+};
+// The printout as HTML: the heading, the visible columns as the grid shows them (numbers with
+// the column's decimals, right-aligned) and the footer.
+QString gridPrintHtml(DataGrid &grid, const PrintHeading &heading);
+// That printout through the print preview.
+void printGrid(QWidget *parent, DataGrid &grid, const PrintHeading &heading);
 
 } // namespace filterwidgets

@@ -5,9 +5,12 @@
 #include "platform/grid/sqllistmodel.h"
 #include "platform/grid/sumbyquery.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
+#include "settings/applyscreencaptions.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
+#include "store/screencaptions.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -22,7 +25,7 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     setObjectName(QStringLiteral("Tlrform"));
     setWindowTitle(QStringLiteral("利润统计"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(1100, 620);
+    ui::resizeWithinScreen(*this, QSize(1200, 620));
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QHBoxLayout;
     m_fromEdit = filterwidgets::edit(this, "Fqedit", 95);
@@ -97,6 +100,8 @@ ProfitWindow::ProfitWindow(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
 void ProfitWindow::prepareForShow()
 {
+    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+        applyScreenCaptions(captions.value(), *this);
     filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
     const char *columns[] = {"客户名称", "送货车牌", "状态", "业务员"};

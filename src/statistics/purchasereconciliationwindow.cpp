@@ -7,6 +7,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "statistics/accountsquery.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/statementprint.h"
@@ -30,7 +31,7 @@ PurchaseReconciliationWindow::PurchaseReconciliationWindow(AppContext &ctx, QWid
     setObjectName(QStringLiteral("TjhdzForm"));
     setWindowTitle(QStringLiteral("进货对账报表"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
-    resize(1100, 600);
+    ui::resizeWithinScreen(*this, QSize(1100, 600));
     auto *layout = new QVBoxLayout(this);
     auto *filters = new QHBoxLayout;
     m_fromEdit = filterwidgets::edit(this, "fedit", 100);

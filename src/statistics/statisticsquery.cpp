@@ -178,11 +178,12 @@ QStringList totalFields()
 QStringList visibleFields(Kind kind)
 {
     if (kind == Kind::Statement) {
-        QStringList f = statementFields();
-        f.removeAll(QStringLiteral("月份"));
-        f.removeAll(QStringLiteral("订单号码"));
-        f.removeAll(QStringLiteral("单位数量"));
-        return f;
+        // What a customer checks a statement by; the plate, salesperson, order numbers, board
+        // price, sizes, area and plate fee stay one right-click away on the grid's titles.
+        return {QStringLiteral("日期2"),    QStringLiteral("送货单号"), QStringLiteral("客户名称"),
+                QStringLiteral("商品编号"), QStringLiteral("名称"),     QStringLiteral("规格型号"),
+                QStringLiteral("单位"),     QStringLiteral("数量"),     QStringLiteral("平方价"),
+                QStringLiteral("金额"),     QStringLiteral("备注")};
     }
     QStringList f;
     if (kind != Kind::Month)

@@ -79,7 +79,7 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
 // Fields of the result in grid order (the grid shows those the report keeps visible).
 QStringList statementFields();
 QStringList totalFields();
-// The fields a report shows, in order.
+// The fields a report shows at first, in order.
 QStringList visibleFields(Kind kind);
 
 // The chart's bars: the report's amount per month, a report by customer and month adding the

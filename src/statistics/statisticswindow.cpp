@@ -130,6 +130,9 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
                           {QStringLiteral("数量"), QStringLiteral("金额")});
     });
     m_pages->addTab(m_grid, QStringLiteral("统计资料"));
+    m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { showColumnMenu(m_grid->horizontalHeader()->mapToGlobal(at)); });
 
     auto *chartPage = new QWidget(m_pages);
     auto *chartLayout = new QVBoxLayout(chartPage);
@@ -140,7 +143,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     big.setPointSize(14);
     big.setBold(true);
     m_chartTitle->setFont(big);
-    auto *printChartButton = button(chartPage, "BitBtn7", QStringLiteral("打印统计图&T"));
+    auto *printChartButton = button(chartPage, "BitBtn7", QStringLiteral("打印统计图&G"));
     chartTop->addWidget(m_chartTitle, 1, Qt::AlignCenter);
     chartTop->addWidget(printChartButton);
     chartLayout->addLayout(chartTop);
@@ -231,6 +234,7 @@ statistics::Filter StatisticsWindow::currentFilter(bool *ok)
 
 void StatisticsWindow::buildColumns()
 {
+    const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db());
     QList<GridColumn> columns;
     const QStringList visible = statistics::visibleFields(m_kind);
     const auto col = [&](const QString &field, const QString &title, int width) {
@@ -239,27 +243,47 @@ void StatisticsWindow::buildColumns()
         return c;
     };
     if (statistics::isStatement(m_kind)) {
-        columns
-            << col(QStringLiteral("日期2"), QStringLiteral("日期"), 85).footerText(QStringLiteral("合计："))
-            << col(QStringLiteral("送货单号"), {}, 100)
-            << col(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 160)
-            << col(QStringLiteral("月份"), {}, 60) << col(QStringLiteral("送货车牌"), {}, 80)
-            << col(QStringLiteral("业务员"), {}, 70)
-            << col(QStringLiteral("订单号码"), QStringLiteral("订单编号"), 90)
-            << col(QStringLiteral("采购单号"), QStringLiteral("订单号"), 90)
-            << col(QStringLiteral("商品编号"), {}, 90) << col(QStringLiteral("名称"), {}, 120)
-            << col(QStringLiteral("单位"), {}, 45)
-            << col(QStringLiteral("规格型号"), QStringLiteral("纸质"), 90)
-            << col(QStringLiteral("售价"), QStringLiteral("纸板单价"), 70)
-            << col(QStringLiteral("长"), {}, 45) << col(QStringLiteral("宽"), {}, 45)
-            << col(QStringLiteral("高"), {}, 45) << col(QStringLiteral("数量"), {}, 70).footerSum()
-            << col(QStringLiteral("面积"), {}, 60)
-            << col(QStringLiteral("平方价"), QStringLiteral("单价"), 60)
-            << col(QStringLiteral("单位数量"), QStringLiteral("版费"), 60)
-            << col(QStringLiteral("金额"), {}, 90).footerSum().decimals(2)
-            << col(QStringLiteral("备注"), {}, 120);
+        const QList<GridColumn> all{
+            col(QStringLiteral("日期2"), QStringLiteral("日期"), 85).footerText(QStringLiteral("合计：")),
+            col(QStringLiteral("送货单号"), {}, 100),
+            col(QStringLiteral("客户名称"), QStringLiteral("客户名称"), 160),
+            col(QStringLiteral("月份"), {}, 60),
+            col(QStringLiteral("送货车牌"), {}, 80),
+            col(QStringLiteral("业务员"), {}, 70),
+            col(QStringLiteral("订单号码"), QStringLiteral("订单编号"), 90),
+            col(QStringLiteral("采购单号"), QStringLiteral("订单号"), 90),
+            col(QStringLiteral("商品编号"), {}, 90),
+            col(QStringLiteral("名称"), {}, 120),
+            col(QStringLiteral("单位"), {}, 45),
+            col(QStringLiteral("规格型号"), QStringLiteral("纸质"), 90),
+            col(QStringLiteral("售价"), QStringLiteral("纸板单价"), 70),
+            col(QStringLiteral("长"), {}, 45),
+            col(QStringLiteral("宽"), {}, 45),
+            col(QStringLiteral("高"), {}, 45),
+            col(QStringLiteral("数量"), {}, 70).footerSum(),
+            col(QStringLiteral("面积"), {}, 60),
+            col(QStringLiteral("平方价"), QStringLiteral("单价"), 60),
+            col(QStringLiteral("单位数量"), QStringLiteral("版费"), 60),
+            col(QStringLiteral("金额"), {}, 90).footerSum().decimals(2),
+            col(QStringLiteral("备注"), {}, 120)};
+        // The columns shown come first, in the order a statement reads; the clerk's own choice
+        // from the titles' menu stands over the first one.
+        for (const QString &field : visible)
+            for (const GridColumn &c : all)
+                if (c.field() == field)
+                    columns << c;
+        for (const GridColumn &c : all)
+            if (!visible.contains(c.field()))
+                columns << c;
+        for (GridColumn &c : columns)
+            if (m_statementChoice.contains(c.field()))
+                c.hidden(!m_statementChoice.value(c.field()));
     } else {
-        const QString group = statistics::groupTitle(m_kind);
+        QString group = statistics::groupTitle(m_kind);
+        // A report by plate or salesperson heads its group column with the field's new name.
+        if (captions && (group == u"送货车牌" || group == u"业务员"))
+            if (const QString renamed = captions.value().headerName(group).trimmed(); !renamed.isEmpty())
+                group = renamed;
         columns << col(QStringLiteral("客户名称"), group.isEmpty() ? QStringLiteral("客户名称") : group, 200)
                        .footerText(QStringLiteral("合计："))
                 << col(QStringLiteral("月份"), QStringLiteral("月份"), 80)
@@ -269,8 +293,32 @@ void StatisticsWindow::buildColumns()
             columns[1].footerText(QStringLiteral("合计："));
     }
     m_grid->setColumns(columns);
-    if (const Result<ScreenCaptions> captions = ScreenCaptions::load(m_ctx.db()); captions)
+    if (captions)
         applyScreenCaptions(captions.value(), *this);
+}
+
+void StatisticsWindow::showColumnMenu(const QPoint &globalPos)
+{
+    if (!statistics::isStatement(m_kind))
+        return;
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("columnMenu"));
+    for (const GridColumn &c : m_grid->columns()) {
+        QAction *a =
+            menu.addAction(c.title().isEmpty() ? c.field() : QString(c.title()).remove(QLatin1Char('|')));
+        a->setCheckable(true);
+        a->setChecked(!c.isHidden());
+        a->setData(c.field());
+    }
+    connect(&menu, &QMenu::triggered, this,
+            [this](QAction *a) { showStatementColumn(a->data().toString(), a->isChecked()); });
+    menu.exec(globalPos);
+}
+
+void StatisticsWindow::showStatementColumn(const QString &field, bool shown)
+{
+    m_statementChoice.insert(field, shown);
+    m_grid->setColumnShown(field, shown);
 }
 
 bool StatisticsWindow::runReport()

@@ -3,6 +3,7 @@
 #include "statistics/statisticsquery.h"
 
 #include <QDialog>
+#include <QHash>
 #include <functional>
 
 class AppContext;
@@ -45,9 +46,14 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     QChart *chart() const { return m_chart; }
+    // A statement column shown or hidden from the titles' menu; the choice lasts while the
+    // window does.
+    void showStatementColumn(const QString &field, bool shown);
 
 private:
     void buildColumns();
+    // The titles' menu of the statement: every column with a tick, to show or hide it.
+    void showColumnMenu(const QPoint &globalPos);
     void updateChart();
     void printChart();
     // A run that failed leaves no rows, sums or bars of the report before it.
@@ -73,6 +79,7 @@ private:
     QPushButton *m_printButton = nullptr;
     QTabWidget *m_pages = nullptr;
     DataGrid *m_grid = nullptr;
+    QHash<QString, bool> m_statementChoice; // statement columns the clerk showed or hid
     SqlListModel *m_model = nullptr;
     QChart *m_chart = nullptr;
     QChartView *m_chartView = nullptr;

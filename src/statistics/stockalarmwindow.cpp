@@ -3,6 +3,7 @@
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "platform/ui/screenfit.h"
 #include "statistics/filterwidgets.h"
 #include "store/appcontext.h"
 
@@ -15,7 +16,7 @@ StockAlarmWindow::StockAlarmWindow(AppContext &ctx, QWidget *parent) : QDialog(p
 {
     setObjectName(QStringLiteral("TkcbjForm"));
     setWindowTitle(QStringLiteral("库存报警查询"));
-    resize(1000, 560);
+    ui::resizeWithinScreen(*this, QSize(1000, 560));
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;
     auto *below = new QPushButton(QStringLiteral("低于下限&D"), this);

@@ -15,6 +15,8 @@ const QString Entry = QStringLiteral("entryPage");
 const QString Filter = QStringLiteral("GroupBox1");
 const QString Records = QStringLiteral("recordsPage");
 const QString Statistics = QStringLiteral("Ttj_Form");
+const QString Profit = QStringLiteral("Tlrform");
+const QString Modify = QStringLiteral("TShdxgForm");
 
 ScreenCaptions::Target label(const QString &scope, const char16_t *widget, const char16_t *standard)
 {
@@ -28,13 +30,18 @@ ScreenCaptions::Target label(const char16_t *widget, const char16_t *standard)
 
 ScreenCaptions::Target title(const char16_t *grid, const char16_t *field, const char16_t *standard)
 {
-    const QString scope = QStringView(grid) == u"tjgrid" ? Statistics : Records;
+    const QString scope = QStringView(grid) == u"tjgrid"   ? Statistics
+                          : QStringView(grid) == u"lrgrid" ? Profit
+                                                           : Records;
     return {Kind::GridTitle, scope, QString::fromUtf16(grid), QString::fromUtf16(field),
             QString::fromUtf16(standard)};
 }
 
 // Where each header name goes: the entry tab's labels, the records tab's filter labels and note
-// grid `shdgrid`, and the statistics window's filter labels and grid `tjgrid`.
+// grid `shdgrid`, the note-modify window's labels (its boxes carry the entry tab's names), the
+// statistics window's filter labels and grid `tjgrid` (the group title of a report by plate or
+// salesperson is the statistics window's own) and the profit window's filter labels and grid
+// `lrgrid`.
 QList<ScreenCaptions::Header> makeHeaders()
 {
     auto header = [](const char16_t *column, const char16_t *caption, QList<ScreenCaptions::Target> targets) {
@@ -43,31 +50,40 @@ QList<ScreenCaptions::Header> makeHeaders()
     };
     return {
         header(u"客户编号", u"客户编号",
-               {label(u"khno", u"客户编号"), title(u"shdgrid", u"客户编号", u"客户编号")}),
+               {label(u"khno", u"客户编号"), title(u"shdgrid", u"客户编号", u"客户编号"),
+                label(Modify, u"khno", u"客户编号")}),
         header(u"发货方式", u"发货方式",
-               {label(u"fhedit", u"发货方式"), title(u"shdgrid", u"发货方式", u"发货方式")}),
+               {label(u"fhedit", u"发货方式"), title(u"shdgrid", u"发货方式", u"发货方式"),
+                label(Modify, u"fhedit", u"发货方式")}),
         header(u"送货车牌", u"送货车牌",
                {label(u"shcp", u"送货车牌"), label(Filter, u"cpedit", u"车牌"),
                 title(u"shdgrid", u"送货车牌", u"送货车牌"), label(Statistics, u"cpEdit", u"车牌"),
-                title(u"tjgrid", u"送货车牌", u"送货车牌")}),
+                title(u"tjgrid", u"送货车牌", u"送货车牌"), label(Modify, u"shcp", u"送货车牌"),
+                label(Profit, u"cpedit", u"车牌"), title(u"lrgrid", u"送货车牌", u"送货车牌")}),
         header(u"收款方式", u"付款方式",
                {label(u"skfs", u"付款方式"), label(Filter, u"skedit", u"付款方式"),
-                title(u"shdgrid", u"收款方式", u"付款方式")}),
+                title(u"shdgrid", u"收款方式", u"付款方式"), label(Modify, u"skfs", u"付款方式")}),
         header(u"送货地址", u"送货地址",
-               {label(u"shdz", u"送货地址"), title(u"shdgrid", u"送货地址", u"送货地址")}),
+               {label(u"shdz", u"送货地址"), title(u"shdgrid", u"送货地址", u"送货地址"),
+                label(Modify, u"shdz", u"送货地址")}),
         header(u"联系电话", u"联系电话",
-               {label(u"lxdh", u"联系电话"), title(u"shdgrid", u"联系电话", u"联系电话")}),
-        header(u"手机", u"手机", {label(u"sjedit", u"手机")}),
-        header(u"联系人", u"联系人", {label(u"lxr", u"联系人")}),
+               {label(u"lxdh", u"联系电话"), title(u"shdgrid", u"联系电话", u"联系电话"),
+                label(Modify, u"lxdh", u"联系电话")}),
+        header(u"手机", u"手机", {label(u"sjedit", u"手机"), label(Modify, u"sjedit", u"手机")}),
+        header(u"联系人", u"联系人", {label(u"lxr", u"联系人"), label(Modify, u"lxr", u"联系人")}),
         header(u"开单人员", u"开票方式",
-               {label(u"kpfs", u"开票方式"), title(u"shdgrid", u"开票方式", u"开票方式")}),
+               {label(u"kpfs", u"开票方式"), title(u"shdgrid", u"开票方式", u"开票方式"),
+                label(Modify, u"kpfs", u"开票方式")}),
         header(u"业务员", u"业务员",
                {label(u"ywy", u"业务员"), label(Filter, u"ywedit", u"业务员"),
                 title(u"shdgrid", u"业务员", u"业务员"), label(Statistics, u"ywEdit", u"业务员"),
-                title(u"tjgrid", u"业务员", u"业务员")}),
+                title(u"tjgrid", u"业务员", u"业务员"), label(Modify, u"ywy", u"业务员"),
+                label(Profit, u"ywedit", u"业务员"), title(u"lrgrid", u"业务员", u"业务员")}),
         header(u"订单号码", u"订单号码",
-               {label(u"ddno", u"订单号码"), title(u"shdgrid", u"订单号码", u"订单号码")}),
-        header(u"客户备注", u"备注", {label(u"bz", u"备注"), title(u"shdgrid", u"备注", u"备注")}),
+               {label(u"ddno", u"订单号码"), title(u"shdgrid", u"订单号码", u"订单号码"),
+                label(Modify, u"ddno", u"订单号码")}),
+        header(u"客户备注", u"备注",
+               {label(u"bz", u"备注"), title(u"shdgrid", u"备注", u"备注"), label(Modify, u"bz", u"备  注")}),
     };
 }
 

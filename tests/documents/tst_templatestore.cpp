@@ -1,3 +1,4 @@
+#include "documents/notereportfactory.h"
 #include "documents/templatestore.h"
 #include "platform/report/pagepainter.h"
 #include "platform/report/report.h"
@@ -7,8 +8,10 @@
 #include "support/testdb.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace
@@ -93,6 +96,8 @@ private Q_SLOTS:
     void namesFollowSortKey();
     void shippedDeliveryNoteHasEveryObject();
     void shippedDeliveryNotePrints();
+    void longValuesPrintWhole_data();
+    void longValuesPrintWhole();
     void saveWritesTheRowThatIsRead();
 };
 
@@ -258,6 +263,138 @@ void TestTemplateStore::shippedDeliveryNotePrints()
     QVERIFY(text.contains(QStringLiteral("华联超市")));
     QVERIFY(text.contains(QStringLiteral("收货人签字")));
     QCOMPARE(text.count(QLatin1Char('\f')), int(pages.size()));
+}
+
+namespace
+{
+
+// A word of pdftotext's -bbox output, in points from the page's top left.
+struct PdfWord {
+    int page;
+    QRectF box;
+    QString text;
+};
+
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    QList<PdfWord> words;
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+            {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return words;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    int page = -1;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("page"))
+            ++page;
+        if (xml.name() != QLatin1String("word"))
+            continue;
+        const auto a = xml.attributes();
+        const QRectF box(QPointF(a.value("xMin").toDouble(), a.value("yMin").toDouble()),
+                         QPointF(a.value("xMax").toDouble(), a.value("yMax").toDouble()));
+        words.append({page, box, xml.readElementText()});
+    }
+    return words;
+}
+
+} // namespace
+
+void TestTemplateStore::longValuesPrintWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    // Every template the program ships, the other documents' and the labels' too.
+    QSqlQuery q(db.db());
+    QVERIFY(q.exec(QStringLiteral("SELECT 报表名称 FROM bbmc ORDER BY 编号")));
+    while (q.next())
+        QTest::newRow(qPrintable(q.value(0).toString())) << q.value(0).toString();
+}
+
+// Every shipped template prints a 13-digit code, a 40-character product name and a 9-digit amount
+// whole: in the PDF each of them lies inside the box the template gives it, nothing past its edge.
+void TestTemplateStore::longValuesPrintWhole()
+{
+    QFETCH(QString, name);
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed: the PDF is not read back");
+    TestDb db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    const QString code = QStringLiteral("6901234567892");
+    const QString product = QStringLiteral("加厚五层防潮瓦楞纸箱").repeated(4);
+    const double amount = 1234567.89;
+    QCOMPARE(product.size(), 40);
+
+    Report report;
+    const Result<bool> loaded = TemplateStore(db.db()).loadInto(report, name);
+    QVERIFY2(loaded.ok() && loaded.value(), qPrintable(loaded.error()));
+    // Each dataset the template reads gets one row with the long values in their fields.
+    static const QRegularExpression field(QStringLiteral("(\\w+)\\.\"([^\"]+)\""));
+    QHash<QString, QVariantMap> rows;
+    for (const ReportBand &band : report.layout().bands)
+        for (const ReportObject &o : band.objects)
+            for (auto m = field.globalMatch(o.text); m.hasNext();) {
+                const auto hit = m.next();
+                const QString f = hit.captured(2);
+                rows[hit.captured(1)][f] = f == u"商品编号"      ? QVariant(code)
+                                           : f == u"名称"        ? QVariant(product)
+                                           : f.contains(u"金额") ? QVariant(amount)
+                                                                 : QVariant();
+            }
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        report.bindRows(it.key(), {it.value()});
+    // The fixed layouts and the labels have their rows written by the program.
+    report.setText(QStringLiteral("p1"), product);
+    report.setText(QStringLiteral("mc1"), product);
+    report.setText(QStringLiteral("d1"), code);
+    report.setText(QStringLiteral("je1"), report.hasObject(QStringLiteral("d1"))
+                                              ? QStringLiteral("123456789")
+                                              : QStringLiteral("1234567.89"));
+    NoteReportFactory::registerFunctions(report);
+    const Result<RenderedDocument> doc = report.build();
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    QList<QPair<int, const PageItem *>> shown;
+    for (int page = 0; page < doc.value().pages.size(); ++page)
+        for (const PageItem &item : doc.value().pages[page].items) {
+            QString text = item.text();
+            if (item.object.kind == ReportObject::Kind::Text &&
+                (text == code || text == product || text.remove(u',').contains(u"1234567")))
+                shown.append({page, &item});
+        }
+    if (shown.isEmpty())
+        QSKIP("this template shows no code, name or amount of a line");
+    const QString pdf = db.dir() + QStringLiteral("/long.pdf");
+    QVERIFY(ReportPrinter::exportPdf(doc.value(), pdf).ok());
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+
+    constexpr double Pt = 72.0 / 25.4;
+    for (const auto &[page, shownItem] : shown) {
+        {
+            const PageItem &item = *shownItem;
+            const QRectF box(item.rect().topLeft() * Pt, item.rect().size() * Pt);
+            // The words of its value that start in the box end in it too: a cut text would run on.
+            QString found;
+            for (const PdfWord &w : words) {
+                if (w.page != page || w.box.center().y() < box.top() || w.box.center().y() > box.bottom())
+                    continue;
+                if (w.box.left() < box.left() - 1 || w.box.left() > box.right())
+                    continue;
+                if (!item.text().contains(w.text))
+                    continue;
+                found += w.text;
+                QVERIFY2(w.box.left() >= box.left() - 1 && w.box.right() <= box.right() + 1,
+                         qPrintable(QStringLiteral("%1 “%2” past its box").arg(item.name(), w.text)));
+            }
+            QVERIFY2(found.size() >= item.text().size(),
+                     qPrintable(QStringLiteral("%1: read back “%2”").arg(item.name(), found)));
+        }
+    }
 }
 
 QTEST_MAIN(TestTemplateStore)

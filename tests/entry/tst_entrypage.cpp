@@ -93,7 +93,7 @@ void TestEntryPage::layoutAndCustomer()
           "cs1",  "cs2",      "shdno", "kp",       "kpdate", "shcp",  "kpfs",   "fhedit", "skfs",
           "ywy",  "ddno",     "ysje",  "qkje",     "sp",     "hgrid", "jedx"})
         QVERIFY2(f.page.findChild<QWidget *>(QLatin1String(name)), name);
-    QVERIFY(buttonNamed(&f.page, QStringLiteral("选择订单产品&S")));
+    QVERIFY(buttonNamed(&f.page, QStringLiteral("选择订单产品&P")));
     QVERIFY(buttonNamed(&f.page, QStringLiteral("公式设置")));
 
     DataGrid *grid = f.page.grid();

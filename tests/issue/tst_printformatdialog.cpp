@@ -85,6 +85,8 @@ private Q_SLOTS:
     void modesShowTheirButtons();
     void printRefusals_data();
     void printRefusals();
+    void enterPrintsAndAPrintedPreviewCloses_data();
+    void enterPrintsAndAPrintedPreviewCloses();
     void importingAPackageTwiceListsItTwice();
     void unusableFilesAddNothing_data();
     void unusableFilesAddNothing();
@@ -142,7 +144,10 @@ void TestSprn::printRefusals()
     TestDb t;
     PrintFormatDialog form(t.ctx());
     QStringList printed;
-    form.setPrintHandler([&](const QString &format) { printed << format; });
+    form.setPrintHandler([&](const QString &format) {
+        printed << format;
+        return false;
+    });
     form.show();
     form.findChild<QLineEdit *>(QStringLiteral("bbmc"))->setText(name);
     QTest::mouseClick(button(form, "dy"), Qt::LeftButton);
@@ -155,6 +160,50 @@ void TestSprn::printRefusals()
         QCOMPARE(t.messages().shown().last().caption, QStringLiteral("信息"));
         QCOMPARE(t.messages().shown().last().icon, Messenger::Icon::Warning);
     }
+}
+
+void TestSprn::enterPrintsAndAPrintedPreviewCloses_data()
+{
+    QTest::addColumn<bool>("printedFromPreview");
+    QTest::newRow("printed") << true;
+    QTest::newRow("preview closed unprinted") << false;
+}
+
+// Enter in 报表名称 prints the named format. A preview that printed ends the dialog's work; one closed
+// without printing leaves the dialog open for another format.
+void TestSprn::enterPrintsAndAPrintedPreviewCloses()
+{
+    QFETCH(bool, printedFromPreview);
+    TestDb t;
+    PrintFormatDialog form(t.ctx());
+    form.setMode(PrintFormatDialog::Mode::Print);
+    QStringList printed;
+    form.setPrintHandler([&](const QString &format) {
+        printed << format;
+        return printedFromPreview;
+    });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *name = form.findChild<QLineEdit *>(QStringLiteral("bbmc"));
+    name->setFocus();
+    name->setText(QStringLiteral("Pavrin格式"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QCOMPARE(printed, QStringList{QStringLiteral("Pavrin格式")});
+    QCOMPARE(form.isVisible(), !printedFromPreview);
+    if (printedFromPreview)
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+
+    // In manage mode there is nothing to print: Enter leaves the dialog as it is.
+    PrintFormatDialog manage(t.ctx());
+    manage.setMode(PrintFormatDialog::Mode::Manage);
+    manage.setPrintHandler([&](const QString &format) {
+        printed << format;
+        return true;
+    });
+    manage.show();
+    QTest::keyClick(manage.findChild<QLineEdit *>(QStringLiteral("bbmc")), Qt::Key_Return);
+    QCOMPARE(printed.size(), 1);
+    QVERIFY(manage.isVisible());
 }
 
 void TestSprn::importingAPackageTwiceListsItTwice()

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void search();
     void addEditDelete();
     void exportPutsTitleAboveCaptions();
+    void phoneNumbersShowWhole();
 };
 
 void TestSupplierWindow::search_data()
@@ -113,6 +114,23 @@ void TestSupplierWindow::exportPutsTitleAboveCaptions()
     QCOMPARE(sheet.rows.at(1).mid(0, 3),
              QStringList({QStringLiteral("G1"), col(u"纸厂"), QStringLiteral("0769-1")}));
     QCOMPARE(sheet.rows.at(3).at(1), col(u"胶水"));
+}
+
+// A number with area code and extension fits its column, in each of the three number columns.
+void TestSupplierWindow::phoneNumbersShowWhole()
+{
+    TestDb t;
+    const QString number = QStringLiteral("020-12345678-801");
+    supplier(t, "G1", u"纸厂", {{col(u"电话"), number}, {col(u"手机"), number}, {col(u"传真"), number}});
+    SupplierWindow window(t.ctx());
+    window.show();
+    DataGrid *grid = window.findChild<DataGrid *>(QStringLiteral("gysgrid"));
+    for (const char16_t *field : {u"电话", u"手机", u"传真"}) {
+        const int column = grid->modelColumn(col(field));
+        const QString shown = grid->displayText(grid->model()->index(0, column));
+        QCOMPARE(shown, number);
+        QVERIFY(grid->columnWidth(column) > grid->fontMetrics().horizontalAdvance(shown) + 6);
+    }
 }
 
 QTEST_MAIN(TestSupplierWindow)

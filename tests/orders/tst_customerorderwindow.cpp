@@ -126,6 +126,10 @@ void TestCustomerOrderWindow::enterApproveDeliverBrowse()
     auto *remaining = f.find<QCheckBox>(w, "remainingOnlyBox");
     remaining->setChecked(true);
     QCOMPARE(w.headers()->rowCount(), 1);
+    // 状态 says 已审核; the 审核 field, never written, is no column of the list.
+    auto *headerGrid = f.find<DataGrid>(w, "headerGrid");
+    QVERIFY(headerGrid->column(col(u"状态")));
+    QVERIFY(!headerGrid->column(col(u"审核")));
     QCOMPARE(w.browseLines()->rowCount(), 2);
     QCOMPARE(w.browseLines()->value(0, col(u"送货数量")).toDouble(), 2.0);
     QCOMPARE(w.browseLines()->value(0, col(u"剩余数量")).toDouble(), 0.0);

@@ -54,7 +54,7 @@ void TestStockInPrint::printsHeaderLinesAndCapitals()
     QCOMPARE(page.texts("spbh"), (QStringList{"P1", "P2"}));
     QCOMPARE(page.texts("jj"), (QStringList{"1.50", "1.60"}));
     QCOMPARE(page.texts("hjje"), QStringList{"18.20"});
-    QCOMPARE(page.texts("dxje"), QStringList{"壹拾捌圆贰角整"});
+    QCOMPARE(page.texts("dxje"), QStringList{"人民币壹拾捌圆贰角整"});
     bool titled = false;
     for (const PageItem &item : page.items)
         titled = titled || item.text() == title;

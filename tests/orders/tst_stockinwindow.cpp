@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void purchaseOrderWindow();
     void escCancelsTheEditOnly_data();
     void escCancelsTheEditOnly();
+    void headerHasOneBoxPerField();
+    void browseShowsTheFirstNoteWithSums();
 };
 
 namespace
@@ -81,9 +84,9 @@ void TestStockInWindow::receiveFromSupplierAndPost()
     w.prepare();
     QTest::mouseClick(button(&w, "增加 &A"), Qt::LeftButton);
     QCOMPARE(w.currentNumber(), QString("JH2024030001"));
-    auto *supplier = w.findChild<QLineEdit *>("gys");
-    supplier->setText("甲厂");
-    Q_EMIT supplier->editingFinished();
+    auto *supplier = w.findChild<QComboBox *>("gys");
+    supplier->setEditText("甲厂");
+    Q_EMIT supplier->lineEdit()->editingFinished();
 
     w.showChooser();
     StockInChooser *chooser = w.chooser();
@@ -226,10 +229,10 @@ void TestStockInWindow::escCancelsTheEditOnly_data()
 {
     QTest::addColumn<bool>("purchaseOrder");
     QTest::addColumn<QString>("place");
-    QTest::newRow("stock-in, supplier list open") << false << "gyslist";
-    QTest::newRow("stock-in, date picker") << false << "DateTimePicker1";
+    QTest::newRow("stock-in, supplier list open") << false << "gys";
+    QTest::newRow("stock-in, date picker") << false << "rq";
     QTest::newRow("stock-in, cell editor") << false << "jhgrid";
-    QTest::newRow("purchase order, supplier list open") << true << "gyslist";
+    QTest::newRow("purchase order, supplier list open") << true << "gys";
     QTest::newRow("purchase order, cell editor") << true << "jhgrid";
 }
 
@@ -251,10 +254,10 @@ void TestStockInWindow::escCancelsTheEditOnly()
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    auto *suppliers = w->findChild<QComboBox *>("gyslist");
+    auto *suppliers = w->findChild<QComboBox *>("gys");
     QCOMPARE(suppliers->count(), 1);
 
-    if (place == "gyslist") {
+    if (place == "gys") {
         suppliers->setFocus();
         suppliers->showPopup();
         QTRY_VERIFY(QApplication::activePopupWidget());
@@ -262,8 +265,8 @@ void TestStockInWindow::escCancelsTheEditOnly()
         QTRY_VERIFY(!QApplication::activePopupWidget());
         // The list is closed; a second Esc reaches the box itself.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QCOMPARE(w->findChild<QLineEdit *>("gys")->text(), QString());
-    } else if (place == "DateTimePicker1") {
+        QCOMPARE(suppliers->currentText(), QString());
+    } else if (place == "rq") {
         w->findChild<QWidget *>(place)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     } else {
@@ -278,6 +281,77 @@ void TestStockInWindow::escCancelsTheEditOnly()
     }
     QVERIFY(w->isVisible());
     QVERIFY(w->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Date, supplier and warehouse are one box each; what is typed or picked there is the note's.
+void TestStockInWindow::headerHasOneBoxPerField()
+{
+    TestDb t;
+    build::row(t.db(), "gys", {{"编号", "G1"}, {"名称", "甲厂"}});
+    StockInWindow w(t.ctx());
+    w.prepare();
+    w.addNote();
+    QWidget *panel = w.findChild<QWidget *>("Panel1");
+    QCOMPARE(panel->findChildren<QDateEdit *>().size(), 1);
+    QCOMPARE(panel->findChildren<QComboBox *>().size(), 2);
+    auto *date = panel->findChild<QDateEdit *>("rq");
+    QCOMPARE(date->date(), t.ctx().today());
+    date->setDate(QDate(2024, 3, 9));
+    auto *supplier = panel->findChild<QComboBox *>("gys");
+    QVERIFY(supplier->isEditable());
+    QCOMPARE(supplier->findText("甲厂"), 0);
+    supplier->setCurrentIndex(0);
+    Q_EMIT supplier->textActivated(supplier->currentText());
+    auto *warehouse = panel->findChild<QComboBox *>("ck");
+    warehouse->setEditText("二号仓");
+    Q_EMIT warehouse->lineEdit()->editingFinished();
+    const QString where = " FROM purM WHERE 单据编号 = '" + w.currentNumber() + "'";
+    QCOMPARE(t.value("SELECT 日期" + where).toString().left(10), QString("2024-03-09"));
+    QCOMPARE(t.value("SELECT 供应商" + where).toString(), QString("甲厂"));
+    QCOMPARE(t.value("SELECT 仓库名称" + where).toString(), QString("二号仓"));
+
+    // Another note and back: the boxes show each note's own values.
+    const QString first = w.currentNumber();
+    w.addNote();
+    QCOMPARE(supplier->currentText(), QString());
+    w.loadNote(first);
+    QCOMPARE(date->date(), QDate(2024, 3, 9));
+    QCOMPARE(supplier->currentText(), QString("甲厂"));
+    QCOMPARE(warehouse->currentText(), QString("二号仓"));
+}
+
+// The browse tab opens on the first note found, its lines listed and summed, as the search narrows.
+void TestStockInWindow::browseShowsTheFirstNoteWithSums()
+{
+    TestDb t;
+    build::product(t.db(), "P1", {{"进价", 2.0}});
+    StockInWindow w(t.ctx());
+    w.prepare();
+    QStringList numbers;
+    for (int quantity : {3, 5}) {
+        w.addNote();
+        numbers << w.currentNumber();
+        w.quickEntry("P1");
+        QVERIFY(w.lines()->setValue(0, "数量", quantity));
+        QVERIFY(w.saveNote());
+    }
+    w.findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+    DataGrid *notes = w.notesGrid();
+    auto *lines = w.findChild<DataGrid *>("jhdgrid");
+    QCOMPARE(notes->currentRow(), 0);
+    const QString shown = notes->model()->index(0, notes->modelColumn("单据编号")).data().toString();
+    QCOMPARE(lines->model()->rowCount(), 1);
+    const double quantity = shown == numbers[0] ? 3 : 5;
+    QCOMPARE(lines->footerText("数量").toDouble(), quantity);
+    QCOMPARE(lines->footerText("金额").toDouble(), quantity * 2);
+
+    w.findChild<QLineEdit *>("jhloc")->setText(numbers[1]);
+    QTRY_COMPARE(notes->model()->rowCount(), 1);
+    QCOMPARE(notes->currentRow(), 0);
+    QCOMPARE(lines->footerText("数量").toDouble(), 5.0);
+    w.findChild<QLineEdit *>("jhloc")->setText("没有这张单");
+    QTRY_COMPARE(notes->model()->rowCount(), 0);
+    QCOMPARE(lines->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(TestStockInWindow)

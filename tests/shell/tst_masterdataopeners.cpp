@@ -2,6 +2,8 @@
 #include "entry/entrypage.h"
 #include "masterdata/customerlistwindow.h"
 #include "masterdata/customertreewidget.h"
+#include "masterdata/productswindow.h"
+#include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "shell/mainwindow.h"
 #include "support/builders.h"
@@ -21,6 +23,8 @@ class TestMasterDataOpeners : public QObject
 private Q_SLOTS:
     void customerListEditsReachTreeAndEntry();
     void supplierPriceListAndChequeOpeners();
+    void tickColumnByOpener_data();
+    void tickColumnByOpener();
 };
 
 // A name and allowances typed in the customer list show at once in the tree and on the entry tab.
@@ -84,6 +88,39 @@ void TestMasterDataOpeners::supplierPriceListAndChequeOpeners()
     w.findChild<QToolButton *>(QStringLiteral("customerPriceButton"))->click();
     QCOMPARE(opened, QStringLiteral("TaddcustForm"));
     QVERIFY(t.messages().shown().isEmpty());
+}
+
+void TestMasterDataOpeners::tickColumnByOpener_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("ticks");
+    QTest::newRow("产品资料&Z") << "BitBtn23" << false;
+    QTest::newRow("&M商品") << "BitBtn1" << true;
+}
+
+// The opener decides on the 选择 column; a search (a new list in the grid) keeps its choice.
+void TestMasterDataOpeners::tickColumnByOpener()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, ticks);
+    TestDb t;
+    build::product(t.db(), QStringLiteral("A100"));
+    build::product(t.db(), QStringLiteral("B200"));
+    MainWindow w(t.ctx());
+    w.startSession();
+    QList<bool> shown;
+    QTimer::singleShot(0, [&shown] {
+        auto *products = qobject_cast<ProductsWindow *>(QApplication::activeModalWidget());
+        QVERIFY(products);
+        DataGrid *grid = products->grid();
+        shown << !grid->isColumnHidden(grid->modelColumn(QStringLiteral("选择")));
+        QTest::keyClicks(products->findChild<QLineEdit *>(QStringLiteral("locedit")), QStringLiteral("A1"));
+        QTRY_COMPARE(grid->model()->rowCount(), 1);
+        shown << !grid->isColumnHidden(grid->modelColumn(QStringLiteral("选择")));
+        products->close();
+    });
+    w.findChild<QAbstractButton *>(opener)->click();
+    QCOMPARE(shown, QList<bool>({ticks, ticks}));
 }
 
 QTEST_MAIN(TestMasterDataOpeners)

@@ -1,9 +1,13 @@
 #include "entry/entrypage.h"
 #include "platform/grid/datagrid.h"
 #include "platform/ui/fieldlabel.h"
+#include "records/notemodifydialog.h"
 #include "settings/applyscreencaptions.h"
 #include "settings/captionsettingsdialog.h"
 #include "shell/mainwindow.h"
+#include "statistics/profitwindow.h"
+#include "statistics/statisticsquery.h"
+#include "statistics/statisticswindow.h"
 #include "store/screencaptions.h"
 #include "support/testdb.h"
 
@@ -67,6 +71,8 @@ private Q_SLOTS:
     void headerTargets();
     void dialogStoresAndApplies();
     void productGridFollowsFlags();
+    void renamedFieldsReachTheOtherWindows_data();
+    void renamedFieldsReachTheOtherWindows();
 };
 
 void TestScreenCaptions::headerTargets_data()
@@ -199,6 +205,75 @@ void TestScreenCaptions::productGridFollowsFlags()
     captions.setTitle("名称", QString());
     applyScreenCaptions(captions, main);
     QCOMPARE(lines->column("名称")->title(), standard);
+}
+
+void TestScreenCaptions::renamedFieldsReachTheOtherWindows_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("expected");
+    // A report by plate or salesperson holds its group under the field 客户名称.
+    QTest::newRow("group of 送货汇总表(车牌)") << "送货车牌"
+                                               << "送货统计报表(车牌)"
+                                               << "title:tjgrid:客户名称"
+                                               << "新名";
+    QTest::newRow("group of 送货汇总表(车牌、月份)") << "送货车牌"
+                                                     << "送货统计报表(车牌、月份)"
+                                                     << "title:tjgrid:客户名称"
+                                                     << "新名";
+    QTest::newRow("group of 送货汇总表(业务员)") << "业务员"
+                                                 << "送货统计报表(业务员)"
+                                                 << "title:tjgrid:客户名称"
+                                                 << "新名";
+    QTest::newRow("customer group stays") << "送货车牌"
+                                          << "送货统计报表(客户)"
+                                          << "title:tjgrid:客户名称"
+                                          << "客户名称";
+    QTest::newRow("profit filter") << "送货车牌"
+                                   << "profit"
+                                   << "label:cpedit"
+                                   << "新名：";
+    QTest::newRow("profit grid") << "业务员"
+                                 << "profit"
+                                 << "title:lrgrid:业务员"
+                                 << "新名";
+    QTest::newRow("note modify") << "送货车牌"
+                                 << "modify"
+                                 << "label:shcp"
+                                 << "新名";
+    QTest::newRow("note modify payment") << "收款方式"
+                                         << "modify"
+                                         << "label:skfs"
+                                         << "新名";
+}
+
+// A renamed header field shows under its new name wherever a window shows that field.
+void TestScreenCaptions::renamedFieldsReachTheOtherWindows()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, window);
+    QFETCH(QString, target);
+    QFETCH(QString, expected);
+    TestDb t;
+    ScreenCaptions captions = ScreenCaptions::load(t.db()).value();
+    captions.setHeaderName(column, QStringLiteral("新名"));
+    QVERIFY(captions.save(t.db()).ok());
+
+    std::unique_ptr<QWidget> shown;
+    if (window == "profit") {
+        auto profit = std::make_unique<ProfitWindow>(t.ctx());
+        profit->prepareForShow();
+        shown = std::move(profit);
+    } else if (window == "modify") {
+        shown = std::make_unique<NoteModifyDialog>(t.ctx());
+    } else {
+        auto statistics = std::make_unique<StatisticsWindow>(t.ctx());
+        statistics->setKind(*statistics::kindFromText(window));
+        QVERIFY(statistics->runReport());
+        shown = std::move(statistics);
+    }
+    QCOMPARE(targetText(*shown, target), expected);
 }
 
 QTEST_MAIN(TestScreenCaptions)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void backgroundFollowsAtOnce();
     void numberingRuleShowsAtOnce_data();
     void numberingRuleShowsAtOnce();
+    void bothSettingsWindowsFromTheButtonBar();
 };
 
 // 系统设置&S opens the company window; after 确定&T the customer details follow 是否显示客户
@@ -101,6 +103,33 @@ void TestSettingsOpeners::numberingRuleShowsAtOnce()
         choose(main.findChild<SystemSettingsDialog *>());
     }
     QCOMPARE(main.entryPage()->noteNumber(), QStringLiteral("HD0001"));
+}
+
+// The arrow of 系统设置&S offers both settings windows, each under its own title; a clerk without
+// the manager's right gets neither.
+void TestSettingsOpeners::bothSettingsWindowsFromTheButtonBar()
+{
+    TestDb t;
+    MainWindow main(t.ctx());
+    main.startSession();
+    auto *menu = main.findChild<QToolButton *>("BitBtn21")->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    QVERIFY(CompanySettingsDialog::title() != SystemSettingsDialog::title());
+    QCOMPARE(menu->actions().at(0)->text(), CompanySettingsDialog::title());
+    QCOMPARE(menu->actions().at(1)->text(), SystemSettingsDialog::title());
+
+    menu->actions().at(1)->trigger();
+    auto *form = main.findChild<SystemSettingsDialog *>();
+    QVERIFY(form && form->isVisible());
+    QCOMPARE(form->windowTitle(), SystemSettingsDialog::title());
+    QVERIFY(form->findChild<QPushButton *>("designFormatButton")->isVisible());
+    form->close();
+
+    t.loginAs(QStringLiteral("someone"), QStringLiteral("操作"));
+    menu->actions().at(1)->trigger();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(t.messages().lastText(), QStringLiteral("管理权限用户才能打开系统设置!"));
 }
 
 QTEST_MAIN(TestSettingsOpeners)

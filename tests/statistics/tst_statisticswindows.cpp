@@ -4,6 +4,7 @@
 #include "platform/report/reportpreview.h"
 #include "platform/sheet/sheetreader.h"
 #include "statistics/customeraccountswindow.h"
+#include "statistics/filterwidgets.h"
 #include "statistics/purchasereconciliationwindow.h"
 #include "statistics/statisticswindow.h"
 #include "statistics/stockalarmwindow.h"
@@ -15,12 +16,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsTextItem>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QValueAxis>
 #include <QtTest>
 #include <cmath>
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void statementPages();
     void statementPrintsScreenPriceInDateOrder_data();
     void statementPrintsScreenPriceInDateOrder();
+    void statementColumnsFirstAndByChoice();
     void missingTemplateNamed();
     void monthChart();
     void chartReadsRound_data();
@@ -47,6 +51,8 @@ private Q_SLOTS:
     void stockLimitsWrittenBack();
     void ageingExport();
     void ageingSaysItsDate();
+    void accountsPrintouts_data();
+    void accountsPrintouts();
     void purchasePrint();
 
 private:
@@ -189,6 +195,43 @@ void TestStatisticsWindows::exportReadsBack()
     QCOMPARE(s.rows.value(2), (QStringList{"客户甲", "2024-03", "12", "123.5"}));
     QCOMPARE(s.rows.size(), 3);
     QCOMPARE(w.grid()->footerText(QStringLiteral("金额")), QStringLiteral("130.50"));
+}
+
+// A statement shows what it is checked by, in that order, 金额 and 备注 in view on a laptop; the
+// rest is hidden until the clerk ticks it in the titles' menu, and stays so for the next run.
+void TestStatisticsWindows::statementColumnsFirstAndByChoice()
+{
+    StatisticsWindow w(m_db->ctx());
+    w.resize(1340, 680);
+    w.setKind(statistics::Kind::Statement);
+    w.show();
+    QVERIFY(w.runReport());
+    DataGrid *grid = w.grid();
+    auto shownInOrder = [grid] {
+        QStringList shown;
+        const QHeaderView *header = grid->horizontalHeader();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (!header->isSectionHidden(logical))
+                shown << grid->fieldAt(logical);
+        }
+        return shown;
+    };
+    QCOMPARE(shownInOrder(), statistics::visibleFields(statistics::Kind::Statement));
+    for (const char *field : {"金额", "备注"}) {
+        const int column = grid->modelColumn(QString::fromUtf8(field));
+        QVERIFY2(grid->horizontalHeader()->sectionViewportPosition(column) + grid->columnWidth(column) <=
+                     grid->viewport()->width(),
+                 field);
+    }
+    for (const char *field : {"送货车牌", "长", "面积", "单位数量"})
+        QVERIFY2(grid->isColumnHidden(grid->modelColumn(QString::fromUtf8(field))), field);
+
+    w.showStatementColumn(QStringLiteral("长"), true);
+    w.showStatementColumn(QStringLiteral("备注"), false);
+    QVERIFY(w.runReport());
+    QVERIFY(!grid->isColumnHidden(grid->modelColumn(QStringLiteral("长"))));
+    QVERIFY(grid->isColumnHidden(grid->modelColumn(QStringLiteral("备注"))));
 }
 
 void TestStatisticsWindows::statementPages()
@@ -422,6 +465,43 @@ void TestStatisticsWindows::ageingSaysItsDate()
     QVERIFY(hint);
     QVERIFY2(hint->text().contains(QStringLiteral("2024-03-31")), qPrintable(hint->text()));
     QVERIFY2(hint->text().contains(QStringLiteral("不受“日期从”限制")), qPrintable(hint->text()));
+}
+
+void TestStatisticsWindows::accountsPrintouts_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("asOf");
+    QTest::addColumn<QStringList>("row");
+    QTest::newRow("账款统计") << 0 << "客户账款统计表"
+                              << "日期：2024-02-01 至 2024-03-31"
+                              << QStringList{"客户甲", "100.50", "0.00", "100.50"};
+    QTest::newRow("账龄分析") << 1 << "客户账龄分析表"
+                              << "截至 2024-03-31"
+                              << QStringList{"客户甲", "100.50", "50.25", "50.25", "0.00", "0.00"};
+}
+
+// Both printouts of the customer accounts carry the company, the report and the dates the figures
+// are as of, and print every amount with two decimals, as the footer does.
+void TestStatisticsWindows::accountsPrintouts()
+{
+    QFETCH(int, page);
+    QFETCH(QString, title);
+    QFETCH(QString, asOf);
+    QFETCH(QStringList, row);
+    m_db->exec(QStringLiteral("UPDATE shd SET 欠款金额 = 50.25, 已收金额 = 0, 总金额 = 50.25"));
+    CustomerAccountsWindow w(m_db->ctx());
+    w.findChild<QLineEdit *>(QStringLiteral("Fqedit"))->setText(QStringLiteral("2024-02-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("TqEdit"))->setText(QStringLiteral("2024-03-31"));
+    QVERIFY(w.run());
+    // Typed after the run: the printout keeps the dates its figures were read for.
+    w.findChild<QLineEdit *>(QStringLiteral("TqEdit"))->setText(QStringLiteral("2024-12-31"));
+    w.findChild<QTabWidget *>(QStringLiteral("accountPages"))->setCurrentIndex(page);
+    QTextDocument doc;
+    doc.setHtml(filterwidgets::gridPrintHtml(*w.currentGrid(), w.printHeading()));
+    const QStringList lines = doc.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 3), (QStringList{"宏达纸品厂", title, asOf}));
+    QVERIFY2(lines.join('|').contains(row.join('|')), qPrintable(lines.join('|')));
 }
 
 void TestStatisticsWindows::purchasePrint()

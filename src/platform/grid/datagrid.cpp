@@ -90,6 +90,15 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     viewport()->update();
 }
 
+void DataGrid::setColumnShown(const QString &field, bool shown)
+{
+    for (GridColumn &c : m_columns)
+        if (c.field() == field)
+            c.hidden(!shown);
+    if (const int logical = modelColumn(field); logical >= 0 && columnAt(logical))
+        setColumnHidden(logical, !shown);
+}
+
 void DataGrid::applyColumns()
 {
     m_columnOfModel.clear();

@@ -47,6 +47,8 @@ public:
     const GridColumn *column(const QString &field) const;
     int modelColumn(const QString &field) const;
     QString fieldAt(int modelColumn) const;
+    // Shows or hides a column of the grid's settings for good: a reload of the model keeps it so.
+    void setColumnShown(const QString &field, bool shown);
 
     void setMessenger(Messenger &messenger) { m_messenger = &messenger; }
     // A grid that never edits (lists); tick boxes stay still too.

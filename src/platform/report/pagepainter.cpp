@@ -93,10 +93,59 @@ void drawSpaced(QPainter &p, const ReportObject &o, const QRectF &inner)
     }
 }
 
+// Whether the object's text, set in `font` with the layout `flags`, fits `inner`.
+bool fits(const QFont &font, const ReportObject &o, int flags, const QRectF &inner)
+{
+    const QFontMetricsF metrics(font);
+    if (flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere))
+        return metrics.boundingRect(inner, flags, o.text).height() <= inner.height() + 0.5;
+    const QStringList lines = o.text.split(QLatin1Char('\n'));
+    double width = 0;
+    for (const QString &line : lines) {
+        double w = metrics.horizontalAdvance(line);
+        if (o.charSpacing != 0 && lines.size() == 1)
+            w += o.charSpacing * Unit * std::max(0, int(line.size()) - 1);
+        width = std::max(width, w);
+    }
+    // A one-line text is judged by its width only: boxes drawn a little lower than the font's
+    // line height print fine and keep their size.
+    return width <= inner.width() + 0.5 &&
+           (lines.size() == 1 || metrics.lineSpacing() * lines.size() <= inner.height() + 0.5);
+}
+
+struct TextLayout {
+    QFont font;
+    int flags;
+};
+
+// A value longer than its box (a 13-digit code, a long product name, a large amount) prints
+// whole instead of being cut at the box's edge: it is set smaller, down to two thirds of its
+// size on one line, then broken over the lines the box has room for and set smaller still. A
+// text that fits keeps its size.
+TextLayout fittedLayout(const ReportObject &o, const QRectF &inner)
+{
+    TextLayout layout{fontOf(o), alignment(o)};
+    const int full = layout.font.pixelSize();
+    auto shrinkTo = [&](int floor) {
+        for (int size = full;; size = std::max(floor, size * 9 / 10)) {
+            layout.font.setPixelSize(size);
+            if (fits(layout.font, o, layout.flags, inner))
+                return true;
+            if (size <= floor)
+                return false;
+        }
+    };
+    if (shrinkTo(o.wordWrap ? full / 4 : full * 2 / 3) || o.wordWrap || o.charSpacing != 0)
+        return layout;
+    layout.flags |= Qt::TextWrapAnywhere;
+    if (!shrinkTo(full / 4))
+        layout.font.setPixelSize(full / 4);
+    return layout;
+}
+
 void drawText(QPainter &p, const ReportObject &o, const QRectF &r)
 {
     if (!o.text.isEmpty()) {
-        p.setFont(fontOf(o));
         p.setPen(Qt::black);
         p.save();
         p.setClipRect(r, Qt::IntersectClip);
@@ -111,10 +160,12 @@ void drawText(QPainter &p, const ReportObject &o, const QRectF &r)
             box = QRectF(QPointF(-size.width() / 2, -size.height() / 2), size);
         }
         const QRectF inner = box.adjusted(TextGap * Unit, 0, -TextGap * Unit, 0);
+        const TextLayout layout = fittedLayout(o, inner);
+        p.setFont(layout.font);
         if (o.charSpacing != 0 && !o.text.contains(QLatin1Char('\n')))
             drawSpaced(p, o, inner);
         else
-            p.drawText(inner, alignment(o), o.text);
+            p.drawText(inner, layout.flags, o.text);
         p.restore();
     }
     drawFrame(p, o, r);

@@ -4,6 +4,7 @@
 #include "platform/core/userfolders.h"
 #include "platform/report/pagepainter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/ui/screenfit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -27,7 +28,7 @@ ReportPreview::ReportPreview(RenderedDocument doc, Messenger &messenger, QWidget
 {
     setWindowTitle(QStringLiteral("打印预览"));
     setObjectName(QStringLiteral("ReportPreview"));
-    resize(1000, 760);
+    ui::resizeWithinScreen(*this, QSize(1000, 760));
 
     auto *bar = new QHBoxLayout;
     auto button = [&](const QString &name, const QString &caption) {
