@@ -173,8 +173,7 @@ void StockInWindow::buildHeaderPanel(bool stockIn)
     m_numberEdit->setReadOnly(true);
     m_dateEdit = new QDateEdit(m_headerPanel);
     m_dateEdit->setObjectName(QStringLiteral("rq"));
-    m_dateEdit->setCalendarPopup(true);
-    m_dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(m_dateEdit);
     // A note without a date shows an empty box: the lowest date stands for none.
     m_dateEdit->setMinimumDate(QDate(1900, 1, 1));
     m_dateEdit->setSpecialValueText(QStringLiteral(" "));

@@ -84,7 +84,7 @@ void TestInterfaceLocale::dateBoxesShowOneForm_data()
                                  << "kp"
                                  << "";
     QTest::newRow("stock-in") << "stock-in"
-                              << "DateTimePicker1"
+                              << "rq"
                               << "";
     QTest::newRow("customer order") << "customer order"
                                     << "orderDateEdit"
