@@ -1,5 +1,6 @@
 #include "maintenance/servercopy.h"
 
+#include "platform/sql/sqldialect.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 
@@ -32,8 +33,7 @@ QString folded(const QString &name)
 
 QString quoted(const QString &name)
 {
-    QString inner = name;
-    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return SqlDialect::quotedAsIs(name);
 }
 
 Result<QStringList> column(const QSqlDatabase &db, const QString &text, const sql::Binds &binds = {})

@@ -1,5 +1,6 @@
 #include "maintenance/serversetup.h"
 
+#include "platform/sql/sqldialect.h"
 #include "store/serverfailure.h"
 #include "store/sqlutil.h"
 
@@ -22,8 +23,7 @@ const QString InDatabase = QStringLiteral("prepare-server-database");
 
 QString ident(const QString &name)
 {
-    QString inner = name;
-    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return SqlDialect::quotedAsIs(name);
 }
 
 // A connection as the administrator to `database` on the server of `admin`.

@@ -46,29 +46,6 @@ void rememberServer(const QString &configHome, const QString &url)
     settings.sync();
 }
 
-// The first column of the first row, as the server's superuser on `database`; invalid on failure.
-QVariant adminValue(const QString &database, const QString &text)
-{
-    const QString name = QStringLiteral("commandline-admin");
-    QVariant out;
-    {
-        ServerAddress a = TestDb::serverAddress();
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
-        db.setHostName(a.host);
-        db.setPort(a.port);
-        db.setUserName(a.user);
-        db.setDatabaseName(database.isEmpty() ? a.database : database);
-        QSqlQuery q(db);
-        // A statement without rows gives true when it ran.
-        if (db.open() && q.exec(text) && (!q.isSelect() || q.next()))
-            out = q.isSelect() ? q.value(0) : QVariant(true);
-        else
-            qWarning() << text << q.lastError().text() << db.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
-}
-
 } // namespace
 
 class TestCommandLine : public QObject
@@ -133,20 +110,21 @@ void TestCommandLine::prepareServer()
                  first.out.contains(QStringLiteral("host    %1    %2    ").arg(database, owner)) &&
                  first.out.contains("scram-sha-256"),
              qPrintable(first.out));
-    QCOMPARE(adminValue({}, QStringLiteral("SELECT rolcanlogin AND rolpassword LIKE 'SCRAM-SHA-256$%' FROM "
-                                           "pg_authid WHERE rolname = '%1'")
-                                .arg(owner))
+    QCOMPARE(TestDb::asServerAdmin(
+                 {}, QStringLiteral("SELECT rolcanlogin AND rolpassword LIKE 'SCRAM-SHA-256$%' FROM "
+                                    "pg_authid WHERE rolname = '%1'")
+                         .arg(owner))
                  .toBool(),
              true);
-    QCOMPARE(
-        adminValue({}, QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = '%1'")
-                           .arg(database))
-            .toString(),
-        owner);
-    QCOMPARE(
-        adminValue(database, "SELECT pg_get_userbyid(extowner) FROM pg_extension WHERE extname = 'pg_trgm'")
-            .toString(),
-        owner);
+    QCOMPARE(TestDb::asServerAdmin(
+                 {}, QStringLiteral("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = '%1'")
+                         .arg(database))
+                 .toString(),
+             owner);
+    QCOMPARE(TestDb::asServerAdmin(
+                 database, "SELECT pg_get_userbyid(extowner) FROM pg_extension WHERE extname = 'pg_trgm'")
+                 .toString(),
+             owner);
 
     // The first program to connect as the owner builds the tables; a backup and a restore by the
     // owner go through (the extension included).
@@ -162,9 +140,9 @@ void TestCommandLine::prepareServer()
         dumped ? serverdump::restore(QSqlDatabase::database(connection, false), dump) : dumped;
     Database::close(connection);
     QVERIFY2(restored.ok(), qPrintable(restored.error()));
-    QCOMPARE(adminValue(database,
-                        "SELECT string_agg(DISTINCT tableowner, ',') FROM pg_tables WHERE schemaname = "
-                        "'public'")
+    QCOMPARE(TestDb::asServerAdmin(
+                 database, "SELECT string_agg(DISTINCT tableowner, ',') FROM pg_tables WHERE schemaname = "
+                           "'public'")
                  .toString(),
              owner);
 
@@ -174,7 +152,7 @@ void TestCommandLine::prepareServer()
     QVERIFY2(again.out.contains(QStringLiteral("数据库用户“%1”已经存在").arg(owner)), qPrintable(again.out));
 
     TestDb::dropServerDatabase(database);
-    QVERIFY(adminValue({}, QStringLiteral("DROP ROLE %1").arg(owner)).isValid());
+    QVERIFY(TestDb::asServerAdmin({}, QStringLiteral("DROP ROLE %1").arg(owner)).isValid());
 }
 
 void TestCommandLine::backupTakesTheProgramsDatabase_data()

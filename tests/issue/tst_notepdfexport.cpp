@@ -1,5 +1,6 @@
 #include "issue/notepdfexport.h"
 #include "support/builders.h"
+#include "support/pdftext.h"
 #include "support/testdb.h"
 
 #include <QProcess>
@@ -44,15 +45,6 @@ void storeNote(TestDb &t)
                          {QStringLiteral("数量"), 100},
                          {QStringLiteral("售价"), 4.115},
                          {QStringLiteral("金额"), 411.5}});
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

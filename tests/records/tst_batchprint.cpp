@@ -2,6 +2,7 @@
 #include "platform/report/reportprinter.h"
 #include "records/batchprintservice.h"
 #include "support/builders.h"
+#include "support/pdftext.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
 
@@ -67,15 +68,6 @@ struct Fixture {
     double stock() { return t.value(QStringLiteral("SELECT 库存 FROM sp")).toDouble(); }
     double delivered() { return t.value(QStringLiteral("SELECT 送货数量 FROM ddd")).toDouble(); }
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

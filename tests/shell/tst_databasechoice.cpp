@@ -39,27 +39,6 @@ void answerServerDialog(const QString &user, const QString &host, int port, cons
     });
 }
 
-// A statement as the test server's superuser; the first column of the first row, or true for a
-// statement without rows; invalid on failure.
-QVariant asAdmin(const QString &database, const QString &text)
-{
-    const QString name = QStringLiteral("choice-admin");
-    QVariant out;
-    {
-        ServerAddress a = TestDb::serverAddress();
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
-        db.setHostName(a.host);
-        db.setPort(a.port);
-        db.setUserName(a.user);
-        db.setDatabaseName(database.isEmpty() ? a.database : database);
-        QSqlQuery q(db);
-        if (db.open() && q.exec(text) && (!q.isSelect() || q.next()))
-            out = q.isSelect() ? q.value(0) : QVariant(true);
-    }
-    QSqlDatabase::removeDatabase(name);
-    return out;
-}
-
 // The test server trusts every local user; for one role it asks a password, by a first line of
 // its pg_hba.conf, until this goes.
 class PasswordRule
@@ -67,14 +46,14 @@ class PasswordRule
 public:
     explicit PasswordRule(const QString &role)
     {
-        m_file.setFileName(asAdmin({}, "SHOW hba_file").toString());
+        m_file.setFileName(TestDb::asServerAdmin({}, "SHOW hba_file").toString());
         if (!m_file.open(QIODevice::ReadWrite))
             return;
         m_before = m_file.readAll();
         m_file.resize(0);
         m_file.write(QStringLiteral("local all %1 scram-sha-256\n").arg(role).toUtf8() + m_before);
         m_file.close();
-        m_ok = asAdmin({}, "SELECT pg_reload_conf()").toBool();
+        m_ok = TestDb::asServerAdmin({}, "SELECT pg_reload_conf()").toBool();
     }
     ~PasswordRule()
     {
@@ -82,7 +61,7 @@ public:
             return;
         m_file.write(m_before);
         m_file.close();
-        asAdmin({}, "SELECT pg_reload_conf()");
+        TestDb::asServerAdmin({}, "SELECT pg_reload_conf()");
     }
     bool ok() const { return m_ok; }
 
@@ -200,11 +179,12 @@ void TestDatabaseChoice::passwordPromptSaysWhenItWasWrong()
     TestDb t;
     const QString role = QStringLiteral("trfp_pw_%1").arg(QCoreApplication::applicationPid());
     const QString database = ServerAddress::parse(t.path()).value().database;
-    asAdmin({}, "DROP ROLE IF EXISTS " + role);
-    QVERIFY(asAdmin({}, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Richtig-1'").arg(role)).isValid());
-    QVERIFY(
-        asAdmin(database, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role)
-            .isValid());
+    TestDb::asServerAdmin({}, "DROP ROLE IF EXISTS " + role);
+    QVERIFY(TestDb::asServerAdmin({}, QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'Richtig-1'").arg(role))
+                .isValid());
+    QVERIFY(TestDb::asServerAdmin(
+                database, "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " + role)
+                .isValid());
     {
         PasswordRule rule(role);
         if (!rule.ok())
@@ -245,8 +225,9 @@ void TestDatabaseChoice::passwordPromptSaysWhenItWasWrong()
         QVERIFY(!refused.ok());
         QVERIFY2(refused.error().startsWith("密码不对"), qPrintable(refused.error()));
     }
-    QVERIFY(asAdmin(database, "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + role).isValid());
-    QVERIFY(asAdmin({}, "DROP ROLE " + role).isValid());
+    QVERIFY(
+        TestDb::asServerAdmin(database, "REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + role).isValid());
+    QVERIFY(TestDb::asServerAdmin({}, "DROP ROLE " + role).isValid());
 }
 
 QTEST_MAIN(TestDatabaseChoice)

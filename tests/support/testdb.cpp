@@ -168,6 +168,27 @@ Result<ServerAddress> TestDb::createServerDatabase(bool withSchema, const QStrin
     return a;
 }
 
+QVariant TestDb::asServerAdmin(const QString &database, const QString &text)
+{
+    const QString name = QStringLiteral("test-server-admin");
+    QVariant out;
+    {
+        const ServerAddress a = serverAddress();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(a.host);
+        db.setPort(a.port);
+        db.setUserName(a.user);
+        db.setDatabaseName(database.isEmpty() ? a.database : database);
+        QSqlQuery q(db);
+        if (db.open() && q.exec(text) && (!q.isSelect() || q.next()))
+            out = q.isSelect() ? q.value(0) : QVariant(true);
+        else
+            qWarning() << text << q.lastError().text() << db.lastError().text();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
 void TestDb::dropServerDatabase(const QString &name)
 {
     if (auto db = admin())

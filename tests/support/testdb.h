@@ -38,6 +38,10 @@ public:
     // its name begins with `prefix`.
     static Result<ServerAddress> createServerDatabase(bool withSchema, const QString &prefix = {});
     static void dropServerDatabase(const QString &name);
+    // A statement as the test server's superuser on `database` (the maintenance database when
+    // empty): the first column of the first row, true for a statement without rows, invalid (with
+    // a warning) on failure.
+    static QVariant asServerAdmin(const QString &database, const QString &text);
     // Opens a second connection `connectionName` to this test's database (a second program on it),
     // in the calling thread. The caller closes it with Database::close.
     Status openAnother(const QString &connectionName) const;

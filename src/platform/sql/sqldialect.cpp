@@ -101,6 +101,12 @@ QString SqlDialect::quoted(const QString &name) const
         for (QChar &c : out)
             if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
                 c = QChar(c.unicode() + 32);
+    return quotedAsIs(out);
+}
+
+QString SqlDialect::quotedAsIs(const QString &name)
+{
+    QString out = name;
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + out + QLatin1Char('"');
 }

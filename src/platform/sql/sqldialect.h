@@ -51,6 +51,8 @@ public:
     // A table or column name, quoted. The schema writes names unquoted, which the server folds to
     // lower case (ASCII letters only): a quoted name must be folded the same way to find them.
     QString quoted(const QString &name) const;
+    // A name quoted exactly as written (a role or database the administrator named), not folded.
+    static QString quotedAsIs(const QString &name);
     // The columns of `table`. The server's driver looks a name up as typed, while the schema's
     // unquoted names were folded to lower case there: the name is folded first, as quoted() does.
     static QSqlRecord tableRecord(const QSqlDatabase &db, const QString &table);
