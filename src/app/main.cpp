@@ -15,6 +15,7 @@
 #include "shell/mainwindow.h"
 #include "shell/producttitle.h"
 #include "shell/serverdialog.h"
+#include "statistics/statementbatch.h"
 #include "store/appcontext.h"
 #include "store/database.h"
 #include "store/serverfailure.h"
@@ -49,13 +50,13 @@ bool hasOption(int argc, char **argv, const char *option)
     return false;
 }
 
-// Whether the command line asks for a PDF export or a backup, read before the application exists:
+// Whether the command line asks for a PDF export, statements or a backup, read before the application exists:
 // neither needs a screen, and without a display they run on the offscreen platform.
 bool headlessRequested(int argc, char **argv)
 {
-    for (const char *o :
-         {"--export-note", "-export-note", "--export-notes", "-export-notes", "--backup", "-backup",
-          "--copy-to-server", "-copy-to-server", "--prepare-server", "-prepare-server"})
+    for (const char *o : {"--export-note", "-export-note", "--export-notes", "-export-notes", "--statements",
+                          "-statements", "--backup", "-backup", "--copy-to-server", "-copy-to-server",
+                          "--prepare-server", "-prepare-server"})
         if (hasOption(argc, argv, o))
             return true;
     return false;
@@ -262,6 +263,16 @@ int main(int argc, char **argv)
     parser.addOption(exportNotes);
     parser.addOption(format);
     parser.addOption(pdf);
+    QCommandLineOption statements(
+        QStringLiteral("statements"),
+        QStringLiteral("把这段日期内每个有送货单的客户的对账单写到 --out 文件夹（每个客户一个 PDF 文件，"
+                       "名为 客户名称_起止日期_对账单.pdf），或用 --pdf 写成一个 PDF 文件，然后退出；"
+                       "作废的送货单不算"),
+        QStringLiteral("FROM..TO"));
+    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("--statements 写入对账单的文件夹"),
+                           QStringLiteral("FOLDER"));
+    parser.addOption(statements);
+    parser.addOption(out);
     QCommandLineOption backup(
         QStringLiteral("backup"),
         QStringLiteral(
@@ -375,6 +386,38 @@ int main(int argc, char **argv)
         std::printf("%s\n", QStringLiteral("已导出 %1 张，跳过作废 %2 张")
                                 .arg(done.value().exported)
                                 .arg(done.value().skippedVoid)
+                                .toLocal8Bit()
+                                .constData());
+        return 0;
+    }
+
+    if (parser.isSet(statements)) {
+        const QStringList range = parser.value(statements).split(QStringLiteral(".."));
+        const auto date = [](const QString &text) {
+            return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        };
+        if (range.size() != 2 || !date(range[0]).isValid() || !date(range[1]).isValid())
+            return fail(
+                QStringLiteral("--statements 的写法是 开始日期..结束日期，例如 2024-03-01..2024-03-31。"));
+        if (parser.isSet(exportNote) || parser.isSet(exportNotes))
+            return fail(QStringLiteral("--statements 不能和 --export-note、--export-notes 一起用。"));
+        if (parser.value(out).isEmpty() == parser.value(pdf).isEmpty())
+            return fail(QStringLiteral(
+                "请用 --out 指定写入对账单的文件夹，或用 --pdf 指定一个 PDF 文件（二者选一）。"));
+        if (Status s = openDatabase(); !s)
+            return fail(s.error());
+        statementbatch::Request request;
+        request.range.from = date(range[0]);
+        request.range.to = date(range[1]);
+        request.folder = parser.value(out);
+        request.combinedPdf = parser.value(pdf);
+        const Result<statementbatch::Outcome> done = statementbatch::print(ctx.db(), request);
+        Database::close(ctx.connectionName);
+        if (!done)
+            return fail(done.error());
+        std::printf("%s\n", QStringLiteral("已写对账单 %1 份，跳过没有送货单的客户 %2 个")
+                                .arg(done.value().written)
+                                .arg(done.value().skippedEmpty)
                                 .toLocal8Bit()
                                 .constData());
         return 0;

@@ -1,5 +1,6 @@
 #include "maintenance/serverdump.h"
 #include "store/database.h"
+#include "support/builders.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void backupTakesTheProgramsDatabase_data();
     void backupTakesTheProgramsDatabase();
     void backupRefusalsNameTheirCauseAndMakeNothing();
+    void statementsIntoFolder();
 };
 
 // A scheduled backup that cannot run says why and leaves the disk as it was: a data folder that is
@@ -204,6 +206,33 @@ void TestCommandLine::backupTakesTheProgramsDatabase()
     Database::suspend(t.ctx().connectionName);
     QVERIFY(Database::resume(t.ctx().connectionName).ok());
     QCOMPARE(t.value("SELECT 送货单号 FROM djno").toInt(), 4711);
+}
+
+// Month-end statements from a scheduled job: one file per customer with notes, the others counted;
+// a range that is no pair of dates is refused before anything is written.
+void TestCommandLine::statementsIntoFolder()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    for (const char *name : {"客户甲", "客户乙"})
+        build::customer(t.db(), QString::fromUtf8(name));
+    build::note(t.db(), "N1", {{"日期2", "2024-03-05"}, {"客户名称", "客户甲"}});
+    build::noteLine(t.db(), "N1", 1, {{"数量", 1}, {"金额", 10}});
+    QTemporaryDir config, target;
+    const QString folder = target.filePath("三月");
+    QStringList where = TestDb::onServer() ? QStringList{"--server", t.path()}
+                                           : QStringList{"--data-dir", QFileInfo(t.path()).path()};
+    Run r = runProgram(where + QStringList{"--statements", "2024-03-01..2024-03", "--out", folder},
+                       config.path());
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("--statements 的写法"), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(folder));
+
+    r = runProgram(where + QStringList{"--statements", "2024-03-01..2024-03-31", "--out", folder},
+                   config.path());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains("已写对账单 1 份，跳过没有送货单的客户 1 个"), qPrintable(r.out));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"客户甲_20240301-20240331_对账单.pdf"});
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
