@@ -9,6 +9,7 @@
 #include "platform/ui/datebox.h"
 #include "settings/applyscreencaptions.h"
 #include "statistics/filterwidgets.h"
+#include "statistics/statementbatch.h"
 #include "statistics/statementprint.h"
 #include "store/appcontext.h"
 #include "store/screencaptions.h"
@@ -19,7 +20,10 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +32,7 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
 #include <QStatusBar>
@@ -88,6 +93,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     auto *run = button(panel, "tbtn", QStringLiteral("确定 &T"));
     auto *choose = button(panel, "BitBtn1", QStringLiteral("选择报表&R"));
     m_printButton = button(panel, "pdzbtn", QStringLiteral("打印对账单&P"));
+    auto *batchButton = button(panel, "pldzdbtn", QStringLiteral("批量对账单"));
     auto *exportButton = button(panel, "BitBtn2", QStringLiteral("导出Excel"));
     auto *close = button(panel, "BitBtn4", QStringLiteral("关闭 &X"));
     auto *kindMenu = new QMenu(choose);
@@ -103,10 +109,17 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     connect(printMenu->addAction(QStringLiteral("对账单1")), &QAction::triggered, this,
             &StatisticsWindow::printStatement);
     m_printButton->setMenu(printMenu);
+    auto *batchMenu = new QMenu(batchButton);
+    batchMenu->setObjectName(QStringLiteral("batchMenu"));
+    connect(batchMenu->addAction(QStringLiteral("每个客户一个 PDF 文件…")), &QAction::triggered, this,
+            [this] { printStatements(false); });
+    connect(batchMenu->addAction(QStringLiteral("全部合并成一个 PDF 文件…")), &QAction::triggered, this,
+            [this] { printStatements(true); });
+    batchButton->setMenu(batchMenu);
     m_kindLabel = new QLabel(panel);
     m_kindLabel->setObjectName(QStringLiteral("Ptype"));
     m_kindLabel->hide();
-    for (QPushButton *b : {run, choose, m_printButton, exportButton, close})
+    for (QPushButton *b : {run, choose, m_printButton, batchButton, exportButton, close})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(m_kindLabel);
@@ -450,4 +463,57 @@ void StatisticsWindow::printStatement()
     ReportPreview preview(doc.value(), m_ctx.messenger(), this);
     preview.setExportFileName(QStringLiteral("客户对账单.pdf"));
     preview.exec();
+}
+
+void StatisticsWindow::printStatements(bool combined)
+{
+    const Result<DateRange> range =
+        readDateRange(m_fromEdit->text(), m_toEdit->text(), QStringLiteral("日期 从"), QStringLiteral("到"));
+    if (!range) {
+        m_ctx.messenger().warn(range.error());
+        return;
+    }
+    if (!range.value().applies()) {
+        m_ctx.messenger().warn(QStringLiteral("请先填写对账单的起止日期。"));
+        return;
+    }
+    statementbatch::Request request;
+    request.range = range.value();
+    const TargetChooser choose = m_chooseTarget ? m_chooseTarget : [](QWidget *parent, bool oneFile) {
+        return oneFile ? QFileDialog::getSaveFileName(parent, QStringLiteral("保存对账单"),
+                                                      QStringLiteral("客户对账单.pdf"),
+                                                      QStringLiteral("PDF 文件 (*.pdf)"))
+                       : QFileDialog::getExistingDirectory(parent, QStringLiteral("选择保存对账单的文件夹"));
+    };
+    const QString target = choose(this, combined);
+    if (target.isEmpty())
+        return;
+    (combined ? request.combinedPdf : request.folder) = target;
+
+    QProgressDialog progress(QStringLiteral("正在生成对账单…"), QStringLiteral("取消"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("statementProgress"));
+    progress.setWindowTitle(QStringLiteral("批量对账单"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    const Result<statementbatch::Outcome> done =
+        statementbatch::print(m_ctx.db(), request, [&progress](int n, int total) {
+            progress.setMaximum(total);
+            progress.setValue(n);
+            progress.setLabelText(QStringLiteral("已生成 %1 / %2 份对账单…").arg(n).arg(total));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.close();
+    if (!done) {
+        m_ctx.messenger().error(done.error());
+        return;
+    }
+    const statementbatch::Outcome &o = done.value();
+    QString text = o.cancelled ? QStringLiteral("已取消：已生成 %1 份对账单。").arg(o.written)
+                               : QStringLiteral("已生成 %1 份对账单，跳过没有送货单的客户 %2 个。")
+                                     .arg(o.written)
+                                     .arg(o.skippedEmpty);
+    if (o.written > 0)
+        text += QStringLiteral("\n保存在：%1").arg(QDir::toNativeSeparators(target));
+    m_ctx.messenger().inform(text);
 }

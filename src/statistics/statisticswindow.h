@@ -41,6 +41,13 @@ public:
     {
         m_previewHook = std::move(hook);
     }
+    // "批量对账单": the statement of the date boxes' range for every customer with notes in it, one
+    // PDF file per customer in a chosen folder or, `combined`, all in one chosen file, with a
+    // progress window whose cancel stops after the customer being printed.
+    void printStatements(bool combined);
+    // Asks where the statements go: a folder, or a PDF file when `combined`; empty cancels.
+    using TargetChooser = std::function<QString(QWidget *parent, bool combined)>;
+    void setTargetChooser(TargetChooser chooser) { m_chooseTarget = std::move(chooser); }
     // Refills the drop-downs and resets the pickers, as on every opening.
     void prepareForShow();
 
@@ -86,4 +93,5 @@ private:
     QLabel *m_chartTitle = nullptr;
     QLabel *m_status[3] = {};
     std::function<void(const RenderedDocument &)> m_previewHook;
+    TargetChooser m_chooseTarget;
 };

@@ -15,6 +15,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void statementPrintsScreenPriceInDateOrder();
     void statementColumnsFirstAndByChoice();
     void missingTemplateNamed();
+    void batchStatementsFromMenu();
     void monthChart();
     void chartReadsRound_data();
     void chartReadsRound();
@@ -525,6 +527,33 @@ void TestStatisticsWindows::purchasePrint()
         all << item.text();
     QVERIFY(all.contains(QStringLiteral("面纸")));
     QVERIFY(all.contains(QStringLiteral("30.00")));
+}
+
+// The batch button's menu writes one file per customer of the date boxes' range into the chosen
+// folder and says how many; without both dates it asks for them and writes nothing.
+void TestStatisticsWindows::batchStatementsFromMenu()
+{
+    StatisticsWindow w(m_db->ctx());
+    const QString folder = QDir(m_db->dir()).filePath(QStringLiteral("对账单"));
+    bool asked = false;
+    w.setTargetChooser([&](QWidget *, bool combined) {
+        asked = true;
+        return combined ? QString() : folder;
+    });
+    auto *menu = w.findChild<QMenu *>(QStringLiteral("batchMenu"));
+    QVERIFY(menu && menu->parent() == w.findChild<QPushButton *>(QStringLiteral("pldzdbtn")));
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
+    menu->actions().first()->trigger();
+    QVERIFY(!asked);
+    QVERIFY(m_db->messages().lastText().contains(QStringLiteral("起止日期")));
+
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("2024-03-31"));
+    menu->actions().first()->trigger();
+    QVERIFY(asked);
+    QVERIFY2(m_db->messages().lastText().startsWith(
+                 QStringLiteral("已生成 1 份对账单，跳过没有送货单的客户 0 个。")),
+             qPrintable(m_db->messages().lastText()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"客户甲_20240301-20240331_对账单.pdf"});
 }
 
 QTEST_MAIN(TestStatisticsWindows)
