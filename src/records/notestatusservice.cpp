@@ -6,6 +6,8 @@
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 
+#include <QSqlQuery>
+
 namespace
 {
 
@@ -179,6 +181,52 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
         return deleteNote(noteNo);
     }
     return Status::success();
+}
+
+Result<QString> NoteStatusService::signBackScanned(const QString &scanned)
+{
+    const QString noteNo = scanned.trimmed();
+    if (noteNo.isEmpty())
+        return QString();
+    const QSqlDatabase db = m_ctx.db();
+    auto row = sql::rows(db, QStringLiteral("SELECT 状态, 签回人员, 签回时间 FROM shd WHERE 送货单号 = :sno"),
+                         {{QStringLiteral(":sno"), noteNo}});
+    if (!row)
+        return row.status();
+    if (row.value().isEmpty())
+        return Status::failure(QStringLiteral("送货单 %1 不存在！").arg(noteNo));
+    const QVariantMap &note = row.value().first();
+    const QString status = sql::field(note, QStringLiteral("状态")).toString();
+    const QString signedBack = QStringLiteral("已签回");
+    if (status == QStringLiteral("已作废"))
+        return Status::failure(QStringLiteral("送货单 %1 已作废，不能签回！").arg(noteNo));
+    if (status == signedBack)
+        return Status::failure(QStringLiteral("送货单 %1 已签回（%2 %3）！")
+                                   .arg(noteNo, sql::field(note, QStringLiteral("签回人员")).toString(),
+                                        sql::field(note, QStringLiteral("签回时间")).toString()));
+    if (status == QStringLiteral("已收款") || status == QStringLiteral("已过账"))
+        return Status::failure(QStringLiteral("送货单 %1 已是%2状态，不必签回！").arg(noteNo, status));
+
+    // The status read above is part of the condition: when another clerk scans the same note in
+    // between, only one of the two marks it and the other is told it was signed back already.
+    QVariantMap binds{{QStringLiteral(":qhry"), m_ctx.account.name},
+                      {QStringLiteral(":qhsj"), timestamp(m_ctx)},
+                      {QStringLiteral(":zt"), signedBack},
+                      {QStringLiteral(":sno"), noteNo},
+                      {QStringLiteral(":old"), status}};
+    binds.insert(notestamp::binds(m_ctx));
+    QSqlQuery q(db);
+    if (Status s =
+            sql::exec(q,
+                      QStringLiteral("UPDATE shd SET 签回人员 = :qhry, 签回时间 = :qhsj, 状态 = :zt, %1 "
+                                     "WHERE 送货单号 = :sno AND 状态 = :old")
+                          .arg(notestamp::setTerms()),
+                      binds);
+        !s)
+        return s;
+    if (q.numRowsAffected() != 1)
+        return Status::failure(QStringLiteral("送货单 %1 已被他人改过状态，请刷新后再扫！").arg(noteNo));
+    return QStringLiteral("送货单 %1 已签回。").arg(noteNo);
 }
 
 Status NoteStatusService::deleteNote(const QString &noteNo)

@@ -41,6 +41,12 @@ public:
     // that is gone already does nothing.
     Status apply(const QString &noteNo, Command command);
 
+    // 扫码签回: `scanned` is what a barcode scanner typed, the note number with stray blanks. The
+    // note is marked 已签回 as the menu command marks it. Returns the short line to show, or the
+    // refusal: an unknown number, a voided note, a note signed back already (or paid or posted,
+    // which come after signing back), also when another clerk scanned it a moment earlier.
+    Result<QString> signBackScanned(const QString &scanned);
+
     // The tab's "全选": marks every note the twelve-column smart search, the date range and the
     // filters find. "反选": unmarks every note the smart search alone finds.
     Status markAll(const RecordsFilter &filter);

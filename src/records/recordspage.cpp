@@ -198,6 +198,17 @@ void RecordsPage::buildLayout()
     row->addWidget(modify);
     row->addWidget(reprint);
     row->addWidget(batchPrint);
+    row->addSpacing(20);
+    row->addWidget(new QLabel(QStringLiteral("扫码签回"), panel1));
+    m_scanEdit = new QLineEdit(panel1);
+    m_scanEdit->setObjectName(QStringLiteral("smqh"));
+    m_scanEdit->setPlaceholderText(QStringLiteral("扫描送货单条码"));
+    row->addWidget(m_scanEdit);
+    // The outcome of a scan shows here, not in a message box: a pile of notes is scanned one after
+    // another without a hand on the mouse.
+    m_scanMessage = new QLabel(panel1);
+    m_scanMessage->setObjectName(QStringLiteral("smqhmsg"));
+    row->addWidget(m_scanMessage);
     row->addStretch();
 
     m_notes = new NoteListModel(db, this);
@@ -297,6 +308,7 @@ void RecordsPage::buildLayout()
     connect(modify, &QPushButton::clicked, this, &RecordsPage::modifyCurrent);
     connect(reprint, &QPushButton::clicked, this, &RecordsPage::reprintCurrent);
     connect(batchPrint, &QPushButton::clicked, this, &RecordsPage::batchPrint);
+    connect(m_scanEdit, &QLineEdit::returnPressed, this, &RecordsPage::signBackScanned);
 }
 
 void RecordsPage::showStartup()
@@ -510,6 +522,27 @@ void RecordsPage::showLines()
     const BoundSql lines = RecordsQuery::lines(currentNoteNo());
     if (Status s = m_lines->setQuery(lines.text, lines.binds); !s)
         m_ctx.messenger().warn(s.error());
+}
+
+void RecordsPage::signBackScanned()
+{
+    const QString scanned = m_scanEdit->text();
+    m_scanEdit->clear();
+    m_scanEdit->setFocus();
+    if (scanned.trimmed().isEmpty())
+        return;
+    const Result<QString> r = NoteStatusService(m_ctx).signBackScanned(scanned);
+    if (!r) {
+        m_scanMessage->setStyleSheet(QStringLiteral("color: #C00000;"));
+        m_scanMessage->setText(r.error());
+        QApplication::beep();
+        return;
+    }
+    m_scanMessage->setStyleSheet(QString());
+    m_scanMessage->setText(r.value());
+    startSums();
+    if (m_notes->refreshNote(scanned.trimmed()))
+        m_notesGrid->refreshFooter();
 }
 
 void RecordsPage::runStatusCommand(NoteStatusService::Command command)

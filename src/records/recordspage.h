@@ -17,6 +17,7 @@ class BackgroundQuery;
 class DataGrid;
 class NoteListModel;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -70,6 +71,8 @@ public:
     void reprintCurrent();
     // "批量打印": the ticked notes, or after a question every note of the current list.
     void batchPrint();
+    // "扫码签回": the number a scanner typed into `smqh` and ended with Enter.
+    void signBackScanned();
 
     // Where a batch print goes; a null job means the clerk closed the dialog. The print dialog
     // (which offers a PDF file too) unless replaced.
@@ -133,6 +136,8 @@ private:
     DataGrid *m_notesGrid;
     NoteListModel *m_notes;
     QLineEdit *m_productSearchEdit;
+    QLineEdit *m_scanEdit;
+    QLabel *m_scanMessage;
     DataGrid *m_linesGrid;
     SqlListModel *m_lines;
     QMenu *m_menu;

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void menuRights_data();
     void menuRights();
     void signedBackTwiceKeepsSecond();
+    void signBackScanned_data();
+    void signBackScanned();
     void deleteTakesTheLinesWithoutAsking();
     void batchDeleteSkipsPrinted();
     void batchPaidTakesOwnTotals();
@@ -106,6 +108,75 @@ void TestNoteStatus::signedBackTwiceKeepsSecond()
     QVERIFY(service.apply("N1", Command::SignedBack).ok());
     QCOMPARE(t.value("SELECT 签回人员 FROM shd").toString(), QString("小李"));
     QCOMPARE(t.value("SELECT 签回时间 FROM shd").toString(), QString("2024-03-06 08:30:15"));
+}
+
+void TestNoteStatus::signBackScanned_data()
+{
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("reply");  // the line shown, or the refusal
+    QTest::addColumn<QString>("status"); // of N1 afterwards
+    QTest::addColumn<QString>("signer"); // 签回人员 of N1 afterwards
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("printed") << "N1"
+                             << "送货单 N1 已签回。"
+                             << "已签回"
+                             << "小李" << true;
+    // A scanner may send a stray blank or carriage return around the number.
+    QTest::newRow("blanks") << " N1\r"
+                            << "送货单 N1 已签回。"
+                            << "已签回"
+                            << "小李" << true;
+    QTest::newRow("unknown") << "N9"
+                             << "送货单 N9 不存在！"
+                             << "已打印"
+                             << "" << false;
+    QTest::newRow("voided") << "N2"
+                            << "送货单 N2 已作废，不能签回！"
+                            << "已打印"
+                            << "" << false;
+    QTest::newRow("signed back") << "N3"
+                                 << "送货单 N3 已签回（小王 2024-03-01 09:00:00）！"
+                                 << "已打印"
+                                 << "" << false;
+    QTest::newRow("paid") << "N4"
+                          << "送货单 N4 已是已收款状态，不必签回！"
+                          << "已打印"
+                          << "" << false;
+}
+
+void TestNoteStatus::signBackScanned()
+{
+    QFETCH(QString, scanned);
+    QFETCH(QString, reply);
+    QFETCH(QString, status);
+    QFETCH(QString, signer);
+    QFETCH(bool, ok);
+    TestDb t;
+    t.loginAs("小李", "操作");
+    t.setNow(QDateTime(QDate(2024, 3, 6), QTime(8, 30, 15)));
+    build::note(t.db(), "N1", {{"状态", "已打印"}});
+    build::note(t.db(), "N2", {{"状态", "已作废"}});
+    build::note(t.db(), "N3",
+                {{"状态", "已签回"}, {"签回人员", "小王"}, {"签回时间", "2024-03-01 09:00:00"}});
+    build::note(t.db(), "N4", {{"状态", "已收款"}});
+
+    NoteStatusService service(t.ctx());
+    const Result<QString> r = service.signBackScanned(scanned);
+    QCOMPARE(r.ok(), ok);
+    QCOMPARE(ok ? r.value() : r.error(), reply);
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N1'").toString(), status);
+    QCOMPARE(t.value("SELECT 签回人员 FROM shd WHERE 送货单号 = 'N1'").toString(), signer);
+    if (ok)
+        QCOMPARE(t.value("SELECT 签回时间 FROM shd WHERE 送货单号 = 'N1'").toString(),
+                 QString("2024-03-06 08:30:15"));
+    // The refused notes keep what they had.
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N2'").toString(), QString("已作废"));
+    QCOMPARE(t.value("SELECT 签回人员 FROM shd WHERE 送货单号 = 'N3'").toString(), QString("小王"));
+    QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = 'N4'").toString(), QString("已收款"));
+    // Scanning the same sheet again is refused, whoever marked it.
+    if (ok)
+        QVERIFY(!service.signBackScanned("N1").ok());
 }
 
 void TestNoteStatus::deleteTakesTheLinesWithoutAsking()

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -123,6 +124,7 @@ private Q_SLOTS:
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
     void batchPrintTakesTickedNotesOrTheAskedList();
+    void scannedNumbersSignBackOneAfterAnother();
 };
 
 void TestRecordsPage::smartSearchListsRowsWithFooter()
@@ -587,6 +589,45 @@ void TestRecordsPage::batchPrintTakesTickedNotesOrTheAskedList()
              QString("2024030001|已打印|1,2024030002|已打印|1,2024030003|已收款|0,2024040001|已打印|1"));
     QCOMPARE(jobs, 2);
     QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 <> 0").toInt(), 0);
+}
+
+void TestRecordsPage::scannedNumbersSignBackOneAfterAnother()
+{
+    Fixture f;
+    f.t.loginAs("小李", "操作");
+    f.t.setNow(QDateTime(QDate(2024, 3, 8), QTime(9, 15, 0)));
+    auto *box = f.child<QLineEdit>("smqh");
+    auto *said = f.child<QLabel>("smqhmsg");
+    QVERIFY(box && said);
+    // What a scanner sends: the digits, then Enter.
+    const auto scan = [&](const char *number) {
+        box->setFocus();
+        QTest::keyClicks(box, QLatin1String(number));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    scan("2024030002");
+    QCOMPARE(f.notes()->displayText(f.listed().indexOf("2024030002"), "状态"), QString("已签回"));
+    QCOMPARE(f.t.value("SELECT 签回人员 FROM shd WHERE 送货单号 = '2024030002'").toString(), QString("小李"));
+    QCOMPARE(f.t.value("SELECT 签回时间 FROM shd WHERE 送货单号 = '2024030002'").toString(),
+             QString("2024-03-08 09:15:00"));
+    QCOMPARE(said->text(), QString("送货单 2024030002 已签回。"));
+    QVERIFY(box->text().isEmpty());
+    QVERIFY(box->hasFocus());
+
+    // The same sheet again and an unknown number: told in the window, never in a message box.
+    scan("2024030002");
+    QCOMPARE(said->text(), QString("送货单 2024030002 已签回（小李 2024-03-08 09:15:00）！"));
+    scan("2099");
+    QCOMPARE(said->text(), QString("送货单 2099 不存在！"));
+    QVERIFY(box->text().isEmpty());
+    QVERIFY(box->hasFocus());
+    QVERIFY(f.t.messages().shown().isEmpty());
+
+    // The next good scan goes on at once.
+    scan("2024040001");
+    QCOMPARE(f.notes()->displayText(f.listed().indexOf("2024040001"), "状态"), QString("已签回"));
+    QCOMPARE(said->text(), QString("送货单 2024040001 已签回。"));
 }
 
 QTEST_MAIN(TestRecordsPage)
