@@ -11,7 +11,6 @@ namespace
 {
 
 const QString OndrakFormats[] = {QStringLiteral("Ondrak格式"), QStringLiteral("Ondrak格式(不打单价)")};
-const QString Pavrin = QStringLiteral("Pavrin格式");
 
 void setTexts(Report &report, const fixedlayouts::ObjectTexts &texts)
 {
@@ -37,6 +36,10 @@ void NoteFormatFiller::fill(Report &report, const QString &format, const NotePri
 {
     report.bindRows(QStringLiteral("xhbdbst"), data.header);
     report.bindRows(QStringLiteral("sdbst"), data.lines);
+    // The note number as a barcode, read back when the signed copy returns (扫码签回); the
+    // pre-printed forms carry it too, and a format whose designer removed it has none.
+    if (report.hasObject(QStringLiteral("shdbc")))
+        report.setBarcodeText(QStringLiteral("shdbc"), data.objects.value(QStringLiteral("shdno")));
 
     switch (fixedlayouts::layoutFor(format)) {
     case fixedlayouts::Layout::Korvex:
@@ -72,8 +75,6 @@ void NoteFormatFiller::fill(Report &report, const QString &format, const NotePri
     setLogo(report, data, true);
     for (const char *name : {"shrq", "shdno", "dxje"})
         put(QString::fromLatin1(name));
-    if (format == Pavrin)
-        report.setBarcodeText(QStringLiteral("shdbc"), data.objects.value(QStringLiteral("shdno")));
     // The boxes belong to templates that say so with an object "M1" (not "m1").
     if (report.hasObject(QStringLiteral("M1")))
         for (int i = 1; i <= 8; ++i)
