@@ -203,13 +203,15 @@ void RecordsPage::buildLayout()
     m_scanEdit = new QLineEdit(panel1);
     m_scanEdit->setObjectName(QStringLiteral("smqh"));
     m_scanEdit->setPlaceholderText(QStringLiteral("扫描送货单条码"));
+    m_scanEdit->setMaximumWidth(m_scanEdit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20);
     row->addWidget(m_scanEdit);
     // The outcome of a scan shows here, not in a message box: a pile of notes is scanned one after
-    // another without a hand on the mouse.
+    // another without a hand on the mouse. It takes the rest of the row and never widens the
+    // window, however long the message.
     m_scanMessage = new QLabel(panel1);
     m_scanMessage->setObjectName(QStringLiteral("smqhmsg"));
-    row->addWidget(m_scanMessage);
-    row->addStretch();
+    m_scanMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_scanMessage, 1);
 
     m_notes = new NoteListModel(db, this);
     m_notes->setMarkWriter(
