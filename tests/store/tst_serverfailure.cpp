@@ -19,27 +19,6 @@ ServerAddress factory()
     return a;
 }
 
-// A statement as the server's superuser on database `database` of the test server.
-bool asAdmin(const QString &database, const QString &text)
-{
-    const QString name = QStringLiteral("failure-admin");
-    bool ok = false;
-    {
-        ServerAddress a = TestDb::serverAddress();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(a.host);
-        db.setPort(a.port);
-        db.setUserName(a.user);
-        db.setDatabaseName(database.isEmpty() ? a.database : database);
-        QSqlQuery q(db);
-        ok = db.open() && q.exec(text);
-        if (!ok)
-            qWarning() << text << q.lastError().text() << db.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 } // namespace
 
 class TestServerFailure : public QObject
@@ -132,8 +111,8 @@ void TestServerFailure::failuresOnTheServer()
     if (!TestDb::onServer())
         QSKIP("needs the test server");
     const QString clerk = QStringLiteral("trfp_clerk_%1").arg(QCoreApplication::applicationPid());
-    QVERIFY(asAdmin(QString(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(clerk)));
-    QVERIFY(asAdmin(QString(), QStringLiteral("CREATE ROLE %1 LOGIN").arg(clerk)));
+    QVERIFY(TestDb::asServerAdmin(QString(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(clerk)).isValid());
+    QVERIFY(TestDb::asServerAdmin(QString(), QStringLiteral("CREATE ROLE %1 LOGIN").arg(clerk)).isValid());
     ServerAddress address = TestDb::serverAddress();
     QString made;
     if (setup == "unknown database") {
@@ -146,7 +125,7 @@ void TestServerFailure::failuresOnTheServer()
         made = db.value().database;
         address.database = made;
         // Older servers let everyone create in public; this one is kept like a newer server.
-        QVERIFY(asAdmin(made, "REVOKE CREATE ON SCHEMA public FROM PUBLIC"));
+        QVERIFY(TestDb::asServerAdmin(made, "REVOKE CREATE ON SCHEMA public FROM PUBLIC").isValid());
     }
     address.user = clerk;
     const Status s = Database::open(address, "clerk");
@@ -158,11 +137,12 @@ void TestServerFailure::failuresOnTheServer()
         QVERIFY2(parts.text.contains("属于用户“" + TestDb::serverAddress().user + "”"),
                  qPrintable(parts.text));
     if (setup == "empty, no create")
-        QVERIFY(
-            asAdmin(made, "SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM pg_tables WHERE schemaname = 'public')"));
+        QCOMPARE(
+            TestDb::asServerAdmin(made, "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'").toInt(),
+            0);
     if (!made.isEmpty())
         TestDb::dropServerDatabase(made);
-    QVERIFY(asAdmin(QString(), QStringLiteral("DROP ROLE %1").arg(clerk)));
+    QVERIFY(TestDb::asServerAdmin(QString(), QStringLiteral("DROP ROLE %1").arg(clerk)).isValid());
 }
 
 QTEST_GUILESS_MAIN(TestServerFailure)
