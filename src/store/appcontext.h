@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QUuid>
 #include <functional>
 
 #include "platform/core/messenger.h"
@@ -18,6 +19,9 @@ public:
     QString dataDir;
     Account account;
     std::function<QDateTime()> clock;
+    // This program run among the clerks working on the same data: what a clerk holds (a customer's
+    // working lines, scratch rows, ticks) is marked with it. Two contexts in one process are two clerks.
+    QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     QDateTime now() const;
