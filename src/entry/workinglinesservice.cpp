@@ -6,8 +6,10 @@
 #include "platform/core/capitals.h"
 #include "platform/core/rounding.h"
 #include "platform/sql/sqldialect.h"
+#include "store/appcontext.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
+#include "store/workinglisthold.h"
 
 #include <QSqlQuery>
 
@@ -20,7 +22,27 @@ double generalFormat(double v)
     return QString::number(v, 'g', 15).toDouble();
 }
 
+// A write refused because another clerk has taken the customer's list over.
+const QString NotYours =
+    QStringLiteral("%1，您的修改没有保存。\n这张单现在只能查看；要接着开单，请按“接手开单”。");
+
 } // namespace
+
+template <typename T, typename Claim, typename Write>
+Result<T> WorkingLinesService::held(const QString &what, Claim &&claim, Write &&write)
+{
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(what);
+    if (Status s = claim(WorkingListHold(m_ctx)); !s)
+        return s;
+    Result<T> written = write();
+    if (!written)
+        return written;
+    if (!tx.commit())
+        return tx.failure(what);
+    return written;
+}
 
 const QStringList &WorkingLinesService::headerColumns()
 {
@@ -58,12 +80,19 @@ Status WorkingLinesService::writeHeader(int psid, const QVariantMap &values)
         sets << QStringLiteral("%1 = :v%2").arg(it.key()).arg(i);
         binds.insert(QStringLiteral(":v%1").arg(i), it.value());
     }
-    const Status s = sql::run(
-        m_db, QStringLiteral("UPDATE cust SET %1 WHERE psid = :id").arg(sets.join(QStringLiteral(", "))),
-        binds);
-    if (!s)
-        return Status::failure(QStringLiteral("客户资料没有保存：") + s.error());
-    return Status::success();
+    return held<bool>(
+               QStringLiteral("保存客户资料"),
+               [psid](const WorkingListHold &hold) { return hold.claim(psid, NotYours); },
+               [&]() -> Result<bool> {
+                   const Status s = sql::run(m_db,
+                                             QStringLiteral("UPDATE cust SET %1 WHERE psid = :id")
+                                                 .arg(sets.join(QStringLiteral(", "))),
+                                             binds);
+                   if (!s)
+                       return Status::failure(QStringLiteral("客户资料没有保存：") + s.error());
+                   return true;
+               })
+        .status();
 }
 
 Result<QList<QSqlRecord>> WorkingLinesService::lines(const QString &customerName) const
@@ -83,6 +112,8 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("按编号加入产品"));
+    if (Status s = WorkingListHold(m_ctx).claim(psid, NotYours); !s)
+        return s;
     if (Status s = ProductPicker::fillScratch(m_db, customerName); !s)
         return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
 
@@ -148,20 +179,26 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
 
 Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerName)
 {
-    QSqlQuery q(m_db);
-    const SqlDialect dialect = SqlDialect::of(m_db);
-    if (Status s = sql::exec(
-            q,
-            dialect.returning(QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:psid, :kh)"),
-                              QStringLiteral("id")),
-            {{QStringLiteral(":psid"), psid}, {QStringLiteral(":kh"), customerName}});
-        !s)
-        return Status::failure(QStringLiteral("没有增加送货清单记录：") + s.error());
-    return dialect.insertedId(q).toInt();
+    return held<int>(
+        QStringLiteral("增加送货清单记录"),
+        [psid](const WorkingListHold &hold) { return hold.claim(psid, NotYours); },
+        [&]() -> Result<int> {
+            QSqlQuery q(m_db);
+            const SqlDialect dialect = SqlDialect::of(m_db);
+            if (Status s =
+                    sql::exec(q,
+                              dialect.returning(
+                                  QStringLiteral("INSERT INTO cust_sp (psid, 客户名称) VALUES (:psid, :kh)"),
+                                  QStringLiteral("id")),
+                              {{QStringLiteral(":psid"), psid}, {QStringLiteral(":kh"), customerName}});
+                !s)
+                return Status::failure(QStringLiteral("没有增加送货清单记录：") + s.error());
+            return dialect.insertedId(q).toInt();
+        });
 }
 
-WorkingLinesService::WorkingLinesService(QSqlDatabase db)
-    : m_db(db), m_lineWriter(std::move(db), QStringLiteral("cust_sp"), QStringLiteral("id"))
+WorkingLinesService::WorkingLinesService(const AppContext &ctx)
+    : m_ctx(ctx), m_db(ctx.db()), m_lineWriter(ctx.db(), QStringLiteral("cust_sp"), QStringLiteral("id"))
 {
 }
 
@@ -175,6 +212,8 @@ Result<int> WorkingLinesService::addPickedLine(const QVariantMap &line)
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入所选产品"));
+    if (Status s = WorkingListHold(m_ctx).claimByName(customerName, NotYours); !s)
+        return s;
     auto stored = m_lineWriter.write(fields, true);
     if (!stored)
         return Status::failure(QStringLiteral("产品没有加入送货清单：") + stored.error());
@@ -188,21 +227,44 @@ Result<int> WorkingLinesService::addPickedLine(const QVariantMap &line)
 
 Result<QVariantMap> WorkingLinesService::writeLine(const QVariantMap &fields, bool isNew)
 {
-    return m_lineWriter.write(fields, isNew);
+    return held<QVariantMap>(
+        QStringLiteral("保存送货清单记录"),
+        [&](const WorkingListHold &hold) {
+            return isNew ? hold.claimByName(fields.value(QStringLiteral("客户名称")).toString(), NotYours)
+                         : hold.claimByLine(fields.value(QStringLiteral("id")).toInt(), NotYours);
+        },
+        [&] { return m_lineWriter.write(fields, isNew); });
 }
 
 Status WorkingLinesService::deleteLine(int lineId)
 {
-    const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE id = :id"),
-                              {{QStringLiteral(":id"), lineId}});
-    return s ? s : Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+    return held<bool>(
+               QStringLiteral("删除送货清单记录"),
+               [lineId](const WorkingListHold &hold) { return hold.claimByLine(lineId, NotYours); },
+               [&]() -> Result<bool> {
+                   const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE id = :id"),
+                                             {{QStringLiteral(":id"), lineId}});
+                   if (!s)
+                       return Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+                   return true;
+               })
+        .status();
 }
 
 Status WorkingLinesService::deleteAll(const QString &customerName)
 {
-    const Status s = sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :ckh"),
-                              {{QStringLiteral(":ckh"), customerName}});
-    return s ? s : Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+    return held<bool>(
+               QStringLiteral("删除送货清单记录"),
+               [&](const WorkingListHold &hold) { return hold.claimByName(customerName, NotYours); },
+               [&]() -> Result<bool> {
+                   const Status s =
+                       sql::run(m_db, QStringLiteral("DELETE FROM cust_sp WHERE 客户名称 = :ckh"),
+                                {{QStringLiteral(":ckh"), customerName}});
+                   if (!s)
+                       return Status::failure(QStringLiteral("送货清单记录没有删除：") + s.error());
+                   return true;
+               })
+        .status();
 }
 
 Result<double> WorkingLinesService::workingTotal(const QString &customerName) const
@@ -239,10 +301,21 @@ Status WorkingLinesService::writeAmounts(int psid, const StoredAmounts &stored, 
     };
     if (same(stored.received, received) && same(stored.owed, owed))
         return Status::success();
-    const Status s = sql::run(
-        m_db, QStringLiteral("UPDATE cust SET 已收金额 = :ys, 欠款金额 = :qk WHERE psid = :id"),
-        {{QStringLiteral(":ys"), received}, {QStringLiteral(":qk"), owed}, {QStringLiteral(":id"), psid}});
-    return s ? s : Status::failure(QStringLiteral("已收款和欠款没有保存：") + s.error());
+    return held<bool>(
+               QStringLiteral("保存已收款和欠款"),
+               [psid](const WorkingListHold &hold) { return hold.claim(psid, NotYours); },
+               [&]() -> Result<bool> {
+                   const Status s = sql::run(
+                       m_db,
+                       QStringLiteral("UPDATE cust SET 已收金额 = :ys, 欠款金额 = :qk WHERE psid = :id"),
+                       {{QStringLiteral(":ys"), received},
+                        {QStringLiteral(":qk"), owed},
+                        {QStringLiteral(":id"), psid}});
+                   if (!s)
+                       return Status::failure(QStringLiteral("已收款和欠款没有保存：") + s.error());
+                   return true;
+               })
+        .status();
 }
 
 namespace

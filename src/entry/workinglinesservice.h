@@ -9,12 +9,17 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class AppContext;
+
 // The selected customer's note being written: its cust row (header fields, received and owed
 // amounts) and its working lines in cust_sp.
+//
+// Every write is this clerk's only while his program holds the customer (WorkingListHold): it is
+// refused, naming the clerk who took the list over, once another clerk has it.
 class WorkingLinesService
 {
 public:
-    explicit WorkingLinesService(QSqlDatabase db);
+    explicit WorkingLinesService(const AppContext &ctx);
 
     // Columns of the customer row the entry tab may write.
     static const QStringList &headerColumns();
@@ -73,7 +78,12 @@ private:
     };
     Result<double> totalOf(int psid, StoredAmounts *stored) const;
     Status writeAmounts(int psid, const StoredAmounts &stored, const QVariant &received, double owed);
+    // Runs `write` in one transaction after the hold check `claim`; `what` names the write in the
+    // refusal.
+    template <typename T, typename Claim, typename Write>
+    Result<T> held(const QString &what, Claim &&claim, Write &&write);
 
+    const AppContext &m_ctx;
     QSqlDatabase m_db;
     TableRowWriter m_lineWriter;
 };

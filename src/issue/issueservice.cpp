@@ -16,6 +16,7 @@
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
+#include "store/workinglisthold.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -26,7 +27,9 @@ namespace
 {
 
 const QString NoQuantity = QStringLiteral("送货数量不能为零!");
-const QString Saved = QStringLiteral("送货单已经保存!");
+// A customer's lines are saved only by the clerk whose program holds them.
+const QString NotHeld = QStringLiteral("%1，这些送货清单不在您这里，送货单没有保存。\n"
+                                       "要由您来开这张单，请先按“接手开单”。");
 const QString Printed = QStringLiteral("已打印");
 const QString NotPrinted = QStringLiteral("未打印");
 const QString NothingChanged = QStringLiteral("送货单没有保存，库存、订单和送货清单都保持原样。");
@@ -79,16 +82,31 @@ Result<QVariant> amountOf(const QString &text, const QString &label)
     return QVariant(*v);
 }
 
+// "（原显示的 HD0012 已被另一张送货单使用）" when the note was stored under another number than the
+// clerk saw, so that he writes the right number on the goods; empty otherwise.
+QString numberChange(const QString &shown, const QString &stored, bool shownTaken)
+{
+    if (shown.trimmed().isEmpty() || shown.trimmed() == stored)
+        return {};
+    return shownTaken ? QStringLiteral("（原显示的 %1 已被另一张送货单使用）").arg(shown.trimmed())
+                      : QStringLiteral("（原显示的是 %1）").arg(shown.trimmed());
+}
+
+QString savedMessage(const QString &number, const QString &change)
+{
+    return QStringLiteral("送货单已经保存，单号 %1%2。").arg(number, change);
+}
+
 // The note is in the database by the time the printer fails: say so, and where to print it again.
-QString printFailed(const QString &number, const QString &error)
+QString printFailed(const QString &number, const QString &change, const QString &error)
 {
     QString why = error.trimmed();
     while (why.endsWith(QStringLiteral("。")))
         why.chop(1);
     if (why.isEmpty())
         why = QStringLiteral("没有打印出来");
-    return QStringLiteral("送货单已保存为 %1 号，但打印失败：%2；请在送货单记录中重新打印。")
-        .arg(number, why);
+    return QStringLiteral("送货单已保存为 %1 号%2，但打印失败：%3；请在送货单记录中重新打印。")
+        .arg(number, change, why);
 }
 
 // A failure in the middle of a save: the transaction is rolled back, the clerk is told so.
@@ -188,6 +206,9 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     Transaction tx(db);
     if (!tx.active())
         return tx.failure(QStringLiteral("开始保存送货单"));
+    // First, so that a takeover waits for this save or this save sees the takeover.
+    if (Status s = WorkingListHold(m_ctx).claim(request.customerId, NotHeld); !s)
+        return s;
 
     const NoteNumbering numbering(m_ctx, draft.settings);
     auto checked = numbering.check(request.shownNumber);
@@ -197,6 +218,14 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
         return s;
     if (Status s = takeFreeNumber(numbering, checked.value(), draft); !s)
         return abandoned(s);
+    QString change;
+    if (draft.number != request.shownNumber.trimmed()) {
+        auto shownTaken =
+            sql::scalar(db, NumberTaken, {{QStringLiteral(":no"), request.shownNumber.trimmed()}});
+        if (!shownTaken)
+            return abandoned(shownTaken.status());
+        change = numberChange(request.shownNumber, draft.number, shownTaken.value().toInt() > 0);
+    }
     if (mode != Mode::Later)
         if (Status s = moveStockAndOrders(draft); !s)
             return abandoned(s);
@@ -224,7 +253,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     if (!tx.commit())
         return abandoned(tx.failure(QStringLiteral("保存送货单")));
     if (mode == Mode::Later) {
-        out.message = Saved;
+        out.message = savedMessage(draft.number, change);
         return out;
     }
 
@@ -233,11 +262,14 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     // The note went to paper: every later print of it is a reprint.
     if (reply.outcome == NotePrinter::Outcome::Printed)
         if (const Result<int> counted = noteprintlog::record(m_ctx, draft.number); !counted)
-            out.message =
-                QStringLiteral("送货单 %1 已打印，但打印次数没有记下：%2").arg(draft.number, counted.error());
+            out.message = QStringLiteral("送货单 %1%2 已打印，但打印次数没有记下：%3")
+                              .arg(draft.number, change, counted.error());
     if (reply.outcome == NotePrinter::Outcome::Failed ||
         (mode == Mode::Direct && reply.outcome != NotePrinter::Outcome::Printed))
-        out.message = printFailed(draft.number, reply.error);
+        out.message = printFailed(draft.number, change, reply.error);
+    // A printed note needs no word, unless it went out under another number than the one shown.
+    if (out.message.isEmpty() && !change.isEmpty())
+        out.message = savedMessage(draft.number, change);
     return out;
 }
 

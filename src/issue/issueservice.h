@@ -27,7 +27,8 @@ struct IssueOutcome {
     QString status;                    // "已打印" or "未打印"
     std::optional<QString> nextNumber; // what shdno shows next (none under an unknown rule)
     NotePrinter::Outcome printed = NotePrinter::Outcome::Closed; // Closed for print later
-    // To show after the save, when not empty: "送货单已经保存!", or that the stored note did not print.
+    // To show after the save, when not empty: "送货单已经保存，单号 …。" (and the number shown before
+    // when the note went out under another), or that the stored note did not print.
     QString message;
 };
 
@@ -44,6 +45,9 @@ struct IssueOutcome {
 // leaves it stored too, and the outcome's message sends the clerk to reprint it from the records.
 // A shown number that already exists is never stored again: the counter moves on to the next
 // number that is free, and the outcome names the number actually used.
+//
+// Only the clerk whose program holds the customer's list (WorkingListHold) saves it; another
+// clerk's save is refused inside the transaction, naming who holds it.
 class IssueService
 {
 public:

@@ -87,7 +87,7 @@ void TestWorkingLines::pickByCode()
     products(t);
     const int psid = build::customer(t.db(), Customer);
 
-    auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, code);
+    auto r = WorkingLinesService(t.ctx()).pickByCode(psid, Customer, code);
     QVERIFY2(r.ok(), qPrintable(r.error()));
     QCOMPARE(int(r.value().kind), kind);
     QCOMPARE(t.count(QStringLiteral("cust_sp")), product.isEmpty() ? 0 : 1);
@@ -110,14 +110,14 @@ void TestWorkingLines::pickByCodeTakesCustomerPrice()
     price(t, QStringLiteral("P001"), Customer, 4.2);
     price(t, QStringLiteral("P001"), Customer, 4.8); // a second row: the first one counts
 
-    auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("P001"));
+    auto r = WorkingLinesService(t.ctx()).pickByCode(psid, Customer, QStringLiteral("P001"));
     QVERIFY(r.ok());
     const QString line = QStringLiteral(" FROM cust_sp WHERE id = %1").arg(r.value().lineId);
     QCOMPARE(t.value(QStringLiteral("SELECT 售价") + line).toDouble(), 4.2);
     QCOMPARE(t.value(QStringLiteral("SELECT 长") + line).toDouble(), 40.0);
 
     // Without a price of its own the customer gets the list price.
-    auto other = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("P002"));
+    auto other = WorkingLinesService(t.ctx()).pickByCode(psid, Customer, QStringLiteral("P002"));
     QCOMPARE(t.value(QStringLiteral("SELECT 售价 FROM cust_sp WHERE id = %1").arg(other.value().lineId))
                  .toDouble(),
              3.0);
@@ -226,7 +226,7 @@ void TestWorkingLines::everyRoadPricesTheLine()
                        {{col(u"商品编号"), QStringLiteral("X1")}, {col(u"平方价"), 9.9}});
 
     if (road == "code") {
-        auto r = WorkingLinesService(t.db()).pickByCode(psid, Customer, QStringLiteral("X1"));
+        auto r = WorkingLinesService(t.ctx()).pickByCode(psid, Customer, QStringLiteral("X1"));
         QVERIFY2(r.ok(), qPrintable(r.error()));
     } else if (road == "picker") {
         ProductPicker picker(t.db());
@@ -237,7 +237,7 @@ void TestWorkingLines::everyRoadPricesTheLine()
     } else if (road == "products") {
         QVariantMap line = productpick::workingLine(product, psid, false);
         line.insert(col(u"客户名称"), Customer);
-        auto id = WorkingLinesService(t.db()).addPickedLine(line);
+        auto id = WorkingLinesService(t.ctx()).addPickedLine(line);
         QVERIFY2(id.ok(), qPrintable(id.error()));
     } else {
         build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), "D1"}, {col(u"客户名称"), Customer}});
@@ -358,7 +358,7 @@ void TestWorkingLines::totalCapitalsAndOwedAmount()
     build::workingLine(t.db(), psid, Customer); // no amount
     build::workingLine(t.db(), other, QStringLiteral("乙"), {{col(u"金额"), 1000.0}});
 
-    WorkingLinesService s(t.db());
+    WorkingLinesService s(t.ctx());
     QCOMPARE(s.workingTotal(Customer).value(), 300.75);
     QCOMPARE(s.workingTotal(QStringLiteral("无此客户")).value(), 0.0);
     QCOMPARE(WorkingLinesService::capitalsText(300.75), QStringLiteral("人民币叁佰圆柒角伍分"));
@@ -398,7 +398,7 @@ void TestWorkingLines::lineCommands()
     const int psid = build::customer(t.db(), Customer);
     const int other = build::customer(t.db(), QStringLiteral("乙"));
     build::workingLine(t.db(), other, QStringLiteral("乙"));
-    WorkingLinesService s(t.db());
+    WorkingLinesService s(t.ctx());
 
     auto first = s.addEmptyLine(psid, Customer);
     auto second = s.addEmptyLine(psid, Customer);
@@ -420,7 +420,7 @@ void TestWorkingLines::headerFields()
     TestDb t;
     QVERIFY(t.ok());
     const int psid = build::customer(t.db(), Customer);
-    WorkingLinesService s(t.db());
+    WorkingLinesService s(t.ctx());
     QVERIFY(s.writeHeader(psid, {{col(u"送货车牌"), QStringLiteral("粤B12345")},
                                  {col(u"业务员"), QStringLiteral("张三")}})
                 .ok());

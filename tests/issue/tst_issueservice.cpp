@@ -198,7 +198,7 @@ void TestIssueService::savePaths_data()
     QTest::newRow("direct") << Path::Direct << NotePrinter::Outcome::Printed << 98.0 << QVariant(2.0)
                             << QVariant(8.0) << "已打印" << true << "";
     QTest::newRow("later") << Path::Later << NotePrinter::Outcome::Printed << 100.0 << QVariant()
-                           << QVariant() << "未打印" << false << "送货单已经保存!";
+                           << QVariant() << "未打印" << false << "送货单已经保存，单号 2024030001。";
 }
 
 void TestIssueService::savePaths()

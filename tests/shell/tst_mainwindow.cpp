@@ -552,7 +552,7 @@ void TestMainWindow::printLaterFromTheEntryTab()
     w.findChild<QPushButton *>("BitBtn19")->click();
     // A stored note leaves the focus on the next number.
     QCOMPARE(QApplication::focusWidget(), shdno);
-    QCOMPARE(t.messages().lastText(), QStringLiteral("送货单已经保存!"));
+    QCOMPARE(t.messages().lastText(), QStringLiteral("送货单已经保存，单号 2024030001。"));
     QCOMPARE(t.value("SELECT 状态 FROM shd WHERE 送货单号 = '2024030001'").toString(),
              QStringLiteral("未打印"));
     QCOMPARE(t.value("SELECT COUNT(*) FROM shdsp WHERE 送货单号 = '2024030001'").toInt(), 1);
