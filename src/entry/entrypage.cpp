@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -36,6 +37,8 @@ namespace
 {
 
 const QString LinesSelect = QStringLiteral("SELECT * FROM cust_sp WHERE 客户名称 = :kh ORDER BY id");
+// A takeover shows on the first clerk's screen within this time.
+constexpr int HoldPollMs = 5000;
 
 QList<GridColumn> lineColumns(const QSqlDatabase &db)
 {
@@ -95,10 +98,14 @@ QComboBox *combo(const char *name, const QStringList &values, QWidget *parent)
 } // namespace
 
 EntryPage::EntryPage(AppContext &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_service(ctx), m_calculator(ctx.db())
+    : QWidget(parent), m_ctx(ctx), m_service(ctx), m_calculator(ctx.db()), m_hold(ctx)
 {
     setObjectName(QStringLiteral("entryPage"));
     buildLayout();
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setInterval(HoldPollMs);
+    connect(m_holdTimer, &QTimer::timeout, this, &EntryPage::checkHold);
+    m_holdTimer->start();
 }
 
 EntryPage::~EntryPage()
@@ -106,6 +113,10 @@ EntryPage::~EntryPage()
     // A header field typed into but not left yet is kept, as leaving it would.
     if (Status s = flushHeader(); !s)
         m_ctx.messenger().warn(s.error());
+    // The list is free for the other clerks at once, not only when this run's heartbeat is stale.
+    if (m_psid != 0)
+        if (Status s = m_hold.release(); !s)
+            qWarning("%s", qUtf8Printable(s.error()));
     ui::detachChildren(*this);
 }
 
@@ -173,6 +184,7 @@ void EntryPage::buildLayout()
     m_productCodeEdit = edit("sp", this);
     auto *orders = new QPushButton(QStringLiteral("选择订单产品&P"), this);
     orders->setObjectName(QStringLiteral("orderButton"));
+    m_orderButton = orders;
     auto *formulas = new QPushButton(QStringLiteral("公式设置"), this);
     formulas->setObjectName(QStringLiteral("formulaButton"));
     auto *lineBar = new QHBoxLayout;
@@ -211,9 +223,20 @@ void EntryPage::buildLayout()
         return recomputeRow(row);
     });
     connect(m_lines, &QAbstractItemModel::dataChanged, this, [this] { m_computedRow = -1; });
-    m_lines->setWriter(
-        [this](const QVariantMap &fields, bool isNew) { return m_service.writeLine(fields, isNew); });
-    m_lines->setRemover([this](const QVariant &id) { return m_service.deleteLine(id.toInt()); });
+    // A refused write may be another clerk's takeover: the page looks at once, after the grid is
+    // done with the row.
+    m_lines->setWriter([this](const QVariantMap &fields, bool isNew) {
+        auto written = m_service.writeLine(fields, isNew);
+        if (!written)
+            QTimer::singleShot(0, this, &EntryPage::checkHold);
+        return written;
+    });
+    m_lines->setRemover([this](const QVariant &id) {
+        Status s = m_service.deleteLine(id.toInt());
+        if (!s)
+            QTimer::singleShot(0, this, &EntryPage::checkHold);
+        return s;
+    });
 
     m_menu = new QMenu(this);
     m_menu->addAction(QStringLiteral("选择产品"), this, &EntryPage::showProductPicker);
@@ -234,7 +257,24 @@ void EntryPage::buildLayout()
     amountRow->addWidget(new QLabel(QStringLiteral("金额(大写)："), this));
     amountRow->addWidget(m_capitalsEdit, 1);
 
+    // Shown while another clerk has the customer's list.
+    m_holdBar = new QWidget(this);
+    m_holdBar->setObjectName(QStringLiteral("holdBar"));
+    m_holdLabel = new QLabel(m_holdBar);
+    m_holdLabel->setObjectName(QStringLiteral("holdLabel"));
+    m_holdLabel->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_takeOverButton = new QPushButton(QStringLiteral("接手开单"), m_holdBar);
+    m_takeOverButton->setObjectName(QStringLiteral("takeOverButton"));
+    connect(m_takeOverButton, &QPushButton::clicked, this, &EntryPage::takeOver);
+    auto *holdRow = new QHBoxLayout(m_holdBar);
+    holdRow->setContentsMargins(2, 0, 2, 0);
+    holdRow->addWidget(m_holdLabel);
+    holdRow->addWidget(m_takeOverButton);
+    holdRow->addStretch();
+    m_holdBar->hide();
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_holdBar);
     layout->addWidget(kpan);
     layout->addWidget(titlepan);
     layout->addLayout(lineBar);
@@ -376,26 +416,155 @@ void EntryPage::reloadLines()
         m_ctx.messenger().warn(s.error());
 }
 
+Status EntryPage::settlePending()
+{
+    Status s = commitPendingEdit();
+    if (s)
+        s = flushHeader();
+    if (s || m_psid == 0)
+        return s;
+    // Refused because another clerk has taken the list over: what was typed here is not his,
+    // and must not keep this clerk on the customer.
+    auto state = m_hold.poll(m_psid, false);
+    if (!state || state.value().mine || !state.value().holder)
+        return s;
+    m_lines->revertRow();
+    m_ctx.messenger().warn(s.error());
+    return Status::success();
+}
+
 Status EntryPage::setCustomer(int psid)
 {
-    if (m_lines->dirtyRow() >= 0)
-        if (Status s = m_lines->submitRow(); !s)
-            return s;
-    if (Status s = flushHeader(); !s)
+    if (Status s = settlePending(); !s)
         return s;
     if (psid == 0) {
+        if (m_psid != 0)
+            if (Status s = m_hold.release(); !s)
+                m_ctx.messenger().warn(s.error());
         m_psid = 0;
         m_name.clear();
         fillCustomer(QSqlRecord());
+        applyHold({true, std::nullopt});
         return m_lines->select(LinesSelect, {{QStringLiteral(":kh"), QString()}});
     }
     auto row = m_service.customer(psid);
     if (!row)
         return row.status();
+    auto state = m_hold.take(psid);
+    if (!state)
+        return state.status();
     m_psid = psid;
     m_name = row.value().value(QStringLiteral("客户名称")).toString();
+    m_ticksSinceBeat = 0;
     fillCustomer(row.value());
+    applyHold(state.value());
     return m_lines->select(LinesSelect, {{QStringLiteral(":kh"), m_name}});
+}
+
+void EntryPage::checkHold()
+{
+    if (m_psid == 0)
+        return;
+    bool beat = false;
+    if (!m_readOnly) {
+        m_ticksSinceBeat += m_holdTimer->interval();
+        beat = m_ticksSinceBeat >= WorkingListHold::HeartbeatSeconds * 1000;
+    }
+    auto state = m_hold.poll(m_psid, beat);
+    // A read that fails now (a busy file, a server being reconnected) is tried at the next tick.
+    if (!state)
+        return;
+    if (beat && state.value().mine)
+        m_ticksSinceBeat = 0;
+    // Nobody has the list (this run's row went stale and was let go): it is this clerk's again.
+    if (!m_readOnly && !state.value().mine && !state.value().holder) {
+        state = m_hold.take(m_psid);
+        if (!state)
+            return;
+    }
+    applyHold(state.value(), !m_readOnly && !state.value().mine);
+}
+
+void EntryPage::applyHold(const WorkingListHold::State &state, bool lost)
+{
+    m_holder = state.mine ? std::nullopt : state.holder;
+    if (state.mine) {
+        m_holdBar->hide();
+        setReadOnly(false);
+        return;
+    }
+    const QString who = m_holder ? WorkingListHold::holderText(*m_holder)
+                                 : QStringLiteral("该客户的送货清单现在没有人在开单");
+    m_holdLabel->setText(who);
+    m_holdBar->show();
+    setReadOnly(true);
+    if (!lost)
+        return;
+    // What the other clerk has now is what this screen shows from here on.
+    m_lines->revertRow();
+    if (auto row = m_service.customer(m_psid))
+        fillCustomer(row.value());
+    reloadLines();
+    m_ctx.messenger().warn(QStringLiteral("%1：该客户的送货清单已由对方接手。\n"
+                                          "这里现在只能查看，还没有保存的修改没有保存。")
+                               .arg(who));
+}
+
+void EntryPage::setReadOnly(bool on)
+{
+    m_readOnly = on;
+    m_grid->setReadOnlyGrid(on);
+    for (QLineEdit *e : {m_customerCodeEdit, m_customerNameEdit, m_addressEdit, m_phoneEdit, m_mobileEdit,
+                         m_contactEdit, m_remarkEdit, m_orderNumberEdit, m_receivedEdit, m_productCodeEdit})
+        e->setReadOnly(on);
+    for (QComboBox *c : {m_vehicleBox, m_invoicingBox, m_shippingBox, m_paymentBox, m_salesmanBox})
+        c->setEnabled(!on);
+    m_orderButton->setEnabled(!on);
+    for (QAction *a : m_menu->actions())
+        a->setEnabled(!on);
+}
+
+bool EntryPage::refusedWhenReadOnly()
+{
+    if (!m_readOnly)
+        return false;
+    m_ctx.messenger().warn(
+        QStringLiteral("%1，这里只能查看。\n要由您来开这张单，请先按“接手开单”。").arg(m_holdLabel->text()));
+    return true;
+}
+
+void EntryPage::takeOver()
+{
+    if (m_psid == 0 || !m_readOnly)
+        return;
+    // Asked about the clerk who has the list now, not the one the label showed a while ago.
+    auto now = m_hold.poll(m_psid, false);
+    if (!now) {
+        m_ctx.messenger().warn(now.error());
+        return;
+    }
+    const std::optional<WorkingListHold::Holder> holder =
+        now.value().mine ? std::nullopt : now.value().holder;
+    if (holder &&
+        !m_ctx.messenger().ask(QStringLiteral("信息"),
+                               QStringLiteral("%1。\n接手后对方的屏幕只能查看，他还没有保存的修改不会保存。\n"
+                                              "确定由您接手开单吗?")
+                                   .arg(WorkingListHold::holderText(*holder))))
+        return;
+    auto state = m_hold.takeOver(m_psid, holder ? holder->session : QString());
+    if (!state) {
+        m_ctx.messenger().warn(state.error());
+        return;
+    }
+    // Read again: the other clerk may have changed lines or header up to the takeover.
+    if (auto row = m_service.customer(m_psid))
+        fillCustomer(row.value());
+    m_ticksSinceBeat = 0;
+    applyHold(state.value());
+    reloadLines();
+    if (!state.value().mine && state.value().holder)
+        m_ctx.messenger().warn(
+            QStringLiteral("没有接手：%1。").arg(WorkingListHold::holderText(*state.value().holder)));
 }
 
 void EntryPage::fillCustomer(const QSqlRecord &row)
@@ -434,7 +603,7 @@ void EntryPage::fillCustomer(const QSqlRecord &row)
 
 Status EntryPage::flushHeader()
 {
-    if (m_psid == 0)
+    if (m_psid == 0 || m_readOnly)
         return Status::success();
     QVariantMap changed;
     for (const HeaderField &field : std::as_const(m_headerFields))
@@ -499,7 +668,7 @@ void EntryPage::receivedLeft()
 
 Status EntryPage::storeReceived()
 {
-    if (!m_receivedPending || m_psid == 0)
+    if (!m_receivedPending || m_psid == 0 || m_readOnly)
         return Status::success();
     // Tried once: text that is not a number is said once and stores nothing, as the save refuses
     // it on its own; it must not keep the clerk from moving to another customer.
@@ -527,11 +696,13 @@ void EntryPage::refreshTotals()
     m_total = total.value();
     m_capitalsEdit->setText(WorkingLinesService::capitalsText(m_total));
     // While 本单已收款 is being typed the stored received amount is out of date: show, do not store.
-    auto owed = m_receivedPending ? WorkingLinesService::owedFor(m_total, m_receivedEdit->text())
-                                  : m_service.refreshOwed(m_psid);
+    // Nor does a page that only shows another clerk's list store anything.
+    auto owed = m_receivedPending || m_readOnly
+                    ? WorkingLinesService::owedFor(m_total, m_receivedEdit->text())
+                    : m_service.refreshOwed(m_psid);
     if (owed)
         m_owedEdit->setText(QString::number(owed.value(), 'g', 15));
-    else if (!m_receivedPending)
+    else if (!m_receivedPending && !m_readOnly)
         m_ctx.messenger().warn(owed.error());
 }
 
@@ -552,7 +723,7 @@ Status EntryPage::recomputeRow(int row)
 void EntryPage::pickByCode()
 {
     const QString code = m_productCodeEdit->text();
-    if (code.trimmed().isEmpty() || m_psid == 0 || m_picking)
+    if (code.trimmed().isEmpty() || m_psid == 0 || m_picking || refusedWhenReadOnly())
         return;
     const QScopedValueRollback<bool> picking(m_picking, true);
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
@@ -585,6 +756,8 @@ bool EntryPage::addPickedProduct(const QVariantMap &product)
 {
     if (m_psid == 0)
         return true;
+    if (refusedWhenReadOnly())
+        return false;
     const QString code = product.value(QStringLiteral("商品编号")).toString();
     const auto duplicate = productpick::onWorkingLines(m_ctx.db(), code, m_name);
     if (!duplicate) {
@@ -612,7 +785,7 @@ bool EntryPage::addPickedProduct(const QVariantMap &product)
 
 void EntryPage::addLine()
 {
-    if (m_psid == 0)
+    if (m_psid == 0 || refusedWhenReadOnly())
         return;
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
         return;
@@ -628,7 +801,7 @@ void EntryPage::addLine()
 void EntryPage::deleteCurrentLine()
 {
     const int row = m_grid->currentRow();
-    if (row < 0)
+    if (row < 0 || refusedWhenReadOnly())
         return;
     if (!m_ctx.messenger().ask(QStringLiteral("提示信息"), QStringLiteral("您是否确定要删除这笔记录吗?")))
         return;
@@ -638,7 +811,7 @@ void EntryPage::deleteCurrentLine()
 
 void EntryPage::deleteAllLines()
 {
-    if (m_psid == 0)
+    if (m_psid == 0 || refusedWhenReadOnly())
         return;
     if (!m_ctx.messenger().ask(QStringLiteral("信息"),
                                QStringLiteral("您是否确定要删除这客户的所有送货清单记录吗?")))
@@ -661,7 +834,7 @@ ProductPickerDialog *EntryPage::productPicker()
 
 void EntryPage::showProductPicker()
 {
-    if (m_psid == 0)
+    if (m_psid == 0 || refusedWhenReadOnly())
         return;
     if (Status s = productPicker()->open(m_psid, m_name); !s)
         m_ctx.messenger().warn(s.error());
@@ -669,7 +842,7 @@ void EntryPage::showProductPicker()
 
 void EntryPage::showOrderPicker()
 {
-    if (m_psid == 0)
+    if (m_psid == 0 || refusedWhenReadOnly())
         return;
     if (m_lines->dirtyRow() >= 0 && !m_lines->submitRow())
         return;

@@ -3,6 +3,7 @@
 #include "entry/linecalculator.h"
 #include "entry/workinglinesservice.h"
 #include "platform/core/status.h"
+#include "store/workinglisthold.h"
 
 #include <QDate>
 #include <QHash>
@@ -12,8 +13,11 @@ class AppContext;
 class DataGrid;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
+class QTimer;
 class SqlRowModel;
 class ProductPickerDialog;
 
@@ -26,8 +30,15 @@ public:
     explicit EntryPage(AppContext &ctx, QWidget *parent = nullptr);
     ~EntryPage() override;
 
-    // Shows a customer (the tree's selection); 0 clears the page.
+    // Shows a customer (the tree's selection); 0 clears the page. The clerk takes the customer's
+    // list; when another clerk has it, the page only shows it (isReadOnly()) and says who.
     Status setCustomer(int psid);
+    bool isReadOnly() const { return m_readOnly; }
+    // The hold timer's step, every few seconds: notices a takeover at once, and tells the other
+    // programs every HeartbeatSeconds that this clerk is still there.
+    void checkHold();
+    // "接手开单": asks, then takes the list from the clerk who has it.
+    void takeOver();
     int customerPsid() const { return m_psid; }
     QString customerName() const;
 
@@ -85,6 +96,14 @@ private:
     Status recomputeRow(int row);
     Status applyTaxRule(int row, const QString &field);
     void reloadLines();
+    // Read-only or editable, as the hold says; `lost` when the list has just gone to another clerk.
+    void applyHold(const WorkingListHold::State &state, bool lost = false);
+    void setReadOnly(bool on);
+    // True (and said why) when the page only shows the lines.
+    bool refusedWhenReadOnly();
+    // Writes what the clerk typed before the page shows something else; what another clerk's
+    // takeover refused is dropped with its message.
+    Status settlePending();
 
     AppContext &m_ctx;
     WorkingLinesService m_service;
@@ -115,4 +134,13 @@ private:
     QList<HeaderField> m_headerFields;
     QHash<QString, QString> m_headerStored; // header texts as the customer row holds them
     ProductPickerDialog *m_picker = nullptr;
+
+    WorkingListHold m_hold;
+    bool m_readOnly = false;
+    std::optional<WorkingListHold::Holder> m_holder; // who has the list while the page only shows it
+    QWidget *m_holdBar;
+    QLabel *m_holdLabel;
+    QPushButton *m_takeOverButton, *m_orderButton;
+    QTimer *m_holdTimer;
+    int m_ticksSinceBeat = 0;
 };

@@ -599,6 +599,12 @@ void MainWindow::importCustomerOrder(const QString &path)
         m_ctx.messenger().warn(QStringLiteral("请先在客户列表中选择客户。"));
         return;
     }
+    // The import writes the customer's lines, which another clerk has now.
+    if (m_entry->isReadOnly()) {
+        m_ctx.messenger().warn(QStringLiteral("另一位用户正在为该客户开单，订单没有导入。\n"
+                                              "要由您来开这张单，请先按“接手开单”。"));
+        return;
+    }
     if (Status s = m_entry->commitPendingEdit(); !s) {
         m_ctx.messenger().warn(s.error());
         return;

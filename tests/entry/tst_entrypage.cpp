@@ -3,10 +3,12 @@
 #include "entry/productpickerdialog.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "store/workinglisthold.h"
 #include "support/builders.h"
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void productPicker();
     void orderPicker();
     void formulaButtonNeedsManager();
+    void anotherClerksListOnlyShows();
 };
 
 void TestEntryPage::layoutAndCustomer()
@@ -485,6 +488,60 @@ void TestEntryPage::formulaButtonNeedsManager()
     f.t.loginAs(QStringLiteral("小王"), QStringLiteral("财务"));
     QTest::mouseClick(buttonNamed(&f.page, QStringLiteral("公式设置")), Qt::LeftButton);
     QCOMPARE(f.t.messages().lastText(), QStringLiteral("管理权限才能打开公式设置!"));
+}
+
+// 李四 has customer 乙 open in his program: this page shows its lines only, says who has them and
+// since when, takes them over after the question, and goes back to showing when he takes them again.
+void TestEntryPage::anotherClerksListOnlyShows()
+{
+    Fixture f;
+    AppContext other;
+    other.connectionName = f.t.ctx().connectionName;
+    other.clock = [&f] { return f.t.ctx().now(); };
+    other.account = {QStringLiteral("李四"), QStringLiteral("操作")};
+    WorkingListHold his(other);
+    const int second = build::customer(f.t.db(), QStringLiteral("乙"));
+    const int line = build::workingLine(f.t.db(), second, QStringLiteral("乙"), {{col(u"数量"), 2.0}});
+    QVERIFY(his.take(second).value().mine);
+
+    QVERIFY(f.page.setCustomer(second).ok());
+    auto *label = f.child<QLabel>("holdLabel");
+    auto *takeOver = f.child<QPushButton>("takeOverButton");
+    QVERIFY(f.page.isReadOnly());
+    QVERIFY(label->isVisible() && takeOver->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("李四 正在为该客户开单（10:00 起）"));
+    QVERIFY(f.page.grid()->isReadOnlyGrid());
+    QVERIFY(f.child<QLineEdit>("shdz")->isReadOnly());
+    QVERIFY(!f.child<QComboBox>("ywy")->isEnabled());
+    QVERIFY(f.child<QLineEdit>("sp")->isReadOnly());
+    f.page.addLine();
+    QVERIFY(f.t.messages().lastText().startsWith(label->text()));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM cust_sp WHERE 客户名称 = '乙'")).toInt(), 1);
+    // Leaving 甲 for 乙 let go of 甲.
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM cust_hold WHERE psid = %1").arg(f.psid)).toInt(),
+             0);
+
+    f.t.messages().clear();
+    f.t.messages().answer(true);
+    takeOver->click();
+    QCOMPARE(f.t.messages().shown().size(), 1);
+    QCOMPARE(f.t.messages().shown().first().icon, Messenger::Icon::Question);
+    QVERIFY(
+        f.t.messages().shown().first().text.startsWith(QStringLiteral("李四 正在为该客户开单（10:00 起）")));
+    QVERIFY(!f.page.isReadOnly());
+    QVERIFY(!label->isVisible());
+    QVERIFY(!f.child<QLineEdit>("shdz")->isReadOnly());
+    QVERIFY(!his.poll(second, true).value().mine);
+
+    // He takes it back: the page notices at its next poll, says so and only shows again.
+    QVERIFY(his.takeOver(second, f.t.ctx().session).value().mine);
+    f.page.checkHold();
+    QVERIFY(f.page.isReadOnly());
+    QVERIFY(label->isVisible());
+    QVERIFY2(f.t.messages().lastText().contains(QStringLiteral("已由对方接手")),
+             qPrintable(f.t.messages().lastText()));
+    QCOMPARE(f.page.lines()->value(0, col(u"数量")).toDouble(), 2.0);
+    QCOMPARE(f.page.lines()->key(0).toInt(), line);
 }
 
 QTEST_MAIN(TestEntryPage)
