@@ -61,6 +61,9 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入订单产品"));
+    if (m_hold)
+        if (Status s = m_hold->claim(psid, QStringLiteral("%1，订单产品没有加入送货清单。")); !s)
+            return s;
     auto orderCustomer = sql::scalar(m_db, QStringLiteral("SELECT 客户名称 FROM ddM WHERE 单据编号 = :djno"),
                                      {{QStringLiteral(":djno"), orderNo}});
     if (!orderCustomer)

@@ -2,6 +2,7 @@
 
 #include "platform/core/status.h"
 #include "store/tablerowwriter.h"
+#include "store/workinglisthold.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -42,7 +43,11 @@ public:
     // "&D删除所选产品": deletes the ticked lines of the order.
     Status deleteTicked(const QString &orderNo);
 
+    // The clerk's hold on the customer's list: confirm() adds lines only while it is his.
+    void setHold(const WorkingListHold *hold) { m_hold = hold; }
+
 private:
     QSqlDatabase m_db;
     TableRowWriter m_lines;
+    const WorkingListHold *m_hold = nullptr;
 };

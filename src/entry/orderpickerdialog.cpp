@@ -14,11 +14,12 @@
 #include <QVBoxLayout>
 
 OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
+    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
       m_orderGrid(new DataGrid(this)), m_lineGrid(new DataGrid(this)),
       m_orders(new SqlListModel(ctx.db(), this)),
       m_lines(new SqlRowModel(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"), this))
 {
+    m_picker.setHold(&m_hold);
     m_lines->setWriter(
         [this](const QVariantMap &fields, bool isNew) { return m_picker.writeLine(fields, isNew); });
     setObjectName(QStringLiteral("xzspForm"));

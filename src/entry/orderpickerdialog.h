@@ -36,6 +36,7 @@ private:
     Status writeTicks();
 
     AppContext &m_ctx;
+    WorkingListHold m_hold;
     OrderPicker m_picker;
     int m_psid = 0;
     QString m_customer;

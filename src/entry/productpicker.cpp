@@ -117,6 +117,9 @@ Result<int> ProductPicker::confirm(int psid, const QString &customerName)
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("加入所选产品"));
+    if (m_hold)
+        if (Status s = m_hold->claim(psid, QStringLiteral("%1，所选产品没有加入送货清单。")); !s)
+            return s;
     const auto firstId = lineprices::nextLineId(m_db);
     if (!firstId)
         return Status::failure(QStringLiteral("所选产品没有加入送货清单：") + firstId.error());

@@ -2,6 +2,7 @@
 
 #include "platform/core/status.h"
 #include "store/tablerowwriter.h"
+#include "store/workinglisthold.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -37,9 +38,13 @@ public:
     // (lineprices), whoever the list was filled for. Returns the number of lines added.
     Result<int> confirm(int psid, const QString &customerName);
 
+    // The clerk's hold on the customer's list: confirm() adds lines only while it is his.
+    void setHold(const WorkingListHold *hold) { m_hold = hold; }
+
 private:
     static Status applyCustomerPrices(const QSqlDatabase &db, const QString &customerName);
 
     QSqlDatabase m_db;
     TableRowWriter m_ticks;
+    const WorkingListHold *m_hold = nullptr;
 };

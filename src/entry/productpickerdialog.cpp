@@ -19,10 +19,11 @@ const QString UntickAll = QStringLiteral("反选");
 } // namespace
 
 ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
+    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
       m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
       m_model(new SqlRowModel(ctx.db(), QStringLiteral("xzcp"), QStringLiteral("id"), this))
 {
+    m_picker.setHold(&m_hold);
     m_model->setWriter(
         [this](const QVariantMap &fields, bool isNew) { return m_picker.writeTick(fields, isNew); });
     setObjectName(QStringLiteral("xzcpForm"));

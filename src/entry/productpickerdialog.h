@@ -48,6 +48,7 @@ private:
     Status writeTicks();
 
     AppContext &m_ctx;
+    WorkingListHold m_hold;
     ProductPicker m_picker;
     CustomerSource m_customerSource;
     int m_psid = 0;

@@ -1,3 +1,5 @@
+#include "entry/orderpicker.h"
+#include "entry/productpicker.h"
 #include "entry/workinglinesservice.h"
 #include "issue/issueservice.h"
 #include "store/database.h"
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void savedMessageNamesTheNumberUsed_data();
     void savedMessageNamesTheNumberUsed();
     void twoConnectionsTypingAtOnce();
+    void pickersAddOnlyToTheClerksOwnList();
 };
 
 // The user's case: both clerks open the customer, both type a quantity. Only the first one's goes
@@ -357,6 +360,45 @@ void TestTwoClerks::twoConnectionsTypingAtOnce()
     QVERIFY(!b.accepted.mid(0, writes / 3).contains(true));
     QVERIFY(!b.accepted.mid(writes / 3).contains(false));
     QCOMPARE(f.stored("数量").toDouble(), 1000.0 + writes - 1);
+}
+
+// The product and order pickers stay open while their clerk works: a takeover meanwhile refuses
+// their lines too.
+void TestTwoClerks::pickersAddOnlyToTheClerksOwnList()
+{
+    Fixture f;
+    QVERIFY(WorkingListHold(f.t.ctx()).take(f.psid).value().mine);
+    WorkingListHold his(f.other);
+
+    ProductPicker products(f.t.db());
+    products.setHold(&his);
+    QVERIFY(products.refill(Customer).ok());
+    QVERIFY(products.tickAll(QString(), true).ok());
+    const auto picked = products.confirm(f.psid, Customer);
+    QVERIFY(!picked.ok());
+    QVERIFY2(picked.error().startsWith(QStringLiteral("张三 正在为该客户开单")), qPrintable(picked.error()));
+
+    build::row(
+        f.t.db(), QStringLiteral("ddM"),
+        {{QStringLiteral("单据编号"), QStringLiteral("DD001")}, {QStringLiteral("客户名称"), Customer}});
+    build::row(f.t.db(), QStringLiteral("ddd"),
+               {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
+                {QStringLiteral("商品编号"), QStringLiteral("P1")},
+                {QStringLiteral("数量"), 10.0},
+                {QStringLiteral("选择"), 1}});
+    OrderPicker orders(f.t.db());
+    orders.setHold(&his);
+    const auto ordered = orders.confirm(f.psid, QStringLiteral("DD001"));
+    QVERIFY(!ordered.ok());
+    QVERIFY2(ordered.error().startsWith(QStringLiteral("张三 正在为该客户开单")),
+             qPrintable(ordered.error()));
+    QCOMPARE(f.t.count(QStringLiteral("cust_sp")), 1);
+
+    // His own, once he has taken it over.
+    QVERIFY(his.takeOver(f.psid, f.t.ctx().session).value().mine);
+    const auto added = orders.confirm(f.psid, QStringLiteral("DD001"));
+    QVERIFY2(added.ok(), qPrintable(added.error()));
+    QCOMPARE(f.t.count(QStringLiteral("cust_sp")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTwoClerks)
