@@ -30,6 +30,9 @@ CustomerOrderSheetImport::intoWorkingLines(int psid, const QString &customerName
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(what);
+    if (m_hold)
+        if (Status s = m_hold->claim(psid, QStringLiteral("%1，订单没有导入。")); !s)
+            return s;
     Outcome outcome;
     const int total = int(sheet.rows.size());
     for (int r = 0; r < total; ++r) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/workinglisthold.h"
 
 #include <QSqlDatabase>
 #include <functional>
@@ -24,7 +25,10 @@ public:
 
     Result<Outcome> intoWorkingLines(int psid, const QString &customerName, const Sheet &sheet,
                                      const Progress &progress = {}) const;
+    // The clerk's hold on the customer's list: the lines go in only while it is his.
+    void setHold(const WorkingListHold *hold) { m_hold = hold; }
 
 private:
     QSqlDatabase m_db;
+    const WorkingListHold *m_hold = nullptr;
 };

@@ -618,9 +618,11 @@ void MainWindow::importCustomerOrder(const QString &path)
                                 QStringLiteral("错误提示"));
         return;
     }
-    auto outcome = CustomerOrderSheetImport(m_ctx.db())
-                       .intoWorkingLines(psid, m_entry->customerName(), sheet.value(),
-                                         [this](int done, int total) { showProgress(done, total); });
+    CustomerOrderSheetImport import(m_ctx.db());
+    const WorkingListHold hold(m_ctx);
+    import.setHold(&hold);
+    auto outcome = import.intoWorkingLines(psid, m_entry->customerName(), sheet.value(),
+                                           [this](int done, int total) { showProgress(done, total); });
     showProgress(0, 0);
     if (Status s = m_entry->setCustomer(psid); !s)
         m_ctx.messenger().warn(s.error());

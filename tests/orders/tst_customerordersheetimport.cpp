@@ -1,5 +1,6 @@
 #include "orders/customerordersheetimport.h"
 #include "platform/sheet/sheet.h"
+#include "store/workinglisthold.h"
 #include "support/builders.h"
 #include "support/faults.h"
 #include "support/testdb.h"
@@ -116,6 +117,21 @@ void TestCustomerOrderSheetImport::badRowAddsNothing()
     QVERIFY(!refused.ok());
     QVERIFY(refused.error().contains(fault::DiskFull));
     fault::allow(t.db());
+    QCOMPARE(fault::snapshot(t.db(), {QStringLiteral("cust_sp")}), before);
+
+    // Another clerk has the customer's list open: nothing goes into it.
+    AppContext other;
+    other.connectionName = t.ctx().connectionName;
+    other.clock = [&t] { return t.ctx().now(); };
+    other.account = {QStringLiteral("李四"), QStringLiteral("操作")};
+    QVERIFY(WorkingListHold(other).take(psid).value().mine);
+    const WorkingListHold mine(t.ctx());
+    CustomerOrderSheetImport held(t.db());
+    held.setHold(&mine);
+    auto notHis =
+        held.intoWorkingLines(psid, QStringLiteral("客户甲"), orderSheet({{"纸箱", "个", "客户甲", "3"}}));
+    QVERIFY(!notHis.ok());
+    QVERIFY2(notHis.error().startsWith(QStringLiteral("李四 正在为该客户开单")), qPrintable(notHis.error()));
     QCOMPARE(fault::snapshot(t.db(), {QStringLiteral("cust_sp")}), before);
 }
 
