@@ -98,6 +98,13 @@ Result<WorkingListHold::State> WorkingListHold::take(int psid) const
 
 Result<WorkingListHold::State> WorkingListHold::takeOver(int psid, const QString &fromSession) const
 {
+    // Two clerks taking each other's customer at the same moment lock each other's rows: the
+    // server gives one of them up, and that one simply tries again.
+    return sql::retried([&] { return takeOverOnce(psid, fromSession); });
+}
+
+Result<WorkingListHold::State> WorkingListHold::takeOverOnce(int psid, const QString &fromSession) const
+{
     const QSqlDatabase db = m_ctx.db();
     Transaction tx(db);
     if (!tx.active())

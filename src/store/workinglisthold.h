@@ -63,6 +63,7 @@ public:
     static QString holderText(const Holder &holder);
 
 private:
+    Result<State> takeOverOnce(int psid, const QString &fromSession) const;
     Result<std::optional<Holder>> holderOf(int psid) const;
     Result<bool> touch(int psid) const;
     Result<bool> takeFree(int psid) const;
