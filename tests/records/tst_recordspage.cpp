@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void sortComesFromTheBackgroundAsTheDirectSort_data();
     void sortComesFromTheBackgroundAsTheDirectSort();
     void quickSearchHitListsThatCustomerFromTheBackground();
+    void everyTitleSortReadsAnIndex();
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
     void batchPrintTakesTickedNotesOrTheAskedList();
@@ -581,6 +583,31 @@ void TestRecordsPage::quickSearchHitListsThatCustomerFromTheBackground()
     QVERIFY(direct.setQuery(RecordsQuery::forDatabase(f.t.db()).customerNotes("东方包装").select).ok());
     QCOMPARE(f.listed(), Fixture::listed(direct));
     QCOMPARE(f.listed(), QStringList({"2024040001", "2024030003"}));
+}
+
+// A title sort without an index sorts every note for its first screen and again for the notes
+// around the current one: seconds at a million notes.
+void TestRecordsPage::everyTitleSortReadsAnIndex()
+{
+    if (TestDb::onServer())
+        QSKIP("the server's planner sorts a small table whatever its indexes");
+    Fixture f;
+    const KeyedSelect all = RecordsQuery::forDatabase(f.t.db()).filtered({}).value().select;
+    int sortable = 0;
+    for (const GridColumn &c : f.notes()->columns()) {
+        if (!c.isSortable())
+            continue;
+        ++sortable;
+        for (const QString &order : {QString(), QStringLiteral(" DESC")}) {
+            QSqlQuery plan(f.t.db());
+            QVERIFY(plan.exec("EXPLAIN QUERY PLAN " + all.keysText('"' + c.field() + '"' + order)));
+            while (plan.next())
+                // (Equal dates in key order may still be sorted among themselves: a day's notes.)
+                QVERIFY2(!plan.value(3).toString().contains("TEMP B-TREE FOR ORDER BY"),
+                         qPrintable(c.field() + order + ": " + plan.value(3).toString()));
+        }
+    }
+    QCOMPARE(sortable, 14);
 }
 
 void TestRecordsPage::customerColumnsFollowTheSetting()
