@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -159,11 +160,18 @@ int walk()
         const QString kept = w.page.currentNoteNo();
         QElapsedTimer s;
         s.start();
+        // The click itself, then the events until the sorted first screen is shown and the note
+        // placed: the longest of them is the longest the window could not answer.
+        double firstScreen = -1;
+        const auto reset = QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&] {
+            if (firstScreen < 0)
+                firstScreen = s.nsecsElapsed() / 1e6;
+        });
         grid->sortBy(c.field(), Qt::AscendingOrder);
-        QCoreApplication::processEvents();
-        const double first = s.nsecsElapsed() / 1e6;
+        const double click = s.nsecsElapsed() / 1e6;
         qint64 stall = 0;
         settle(w.page, &stall);
+        QObject::disconnect(reset);
         const double placed = s.nsecsElapsed() / 1e6;
         QElapsedTimer b;
         b.start();
@@ -171,11 +179,44 @@ int walk()
                                   SqlDialect::of(QSqlDatabase::database(Connection))),
                   listed.binds, KeyedListModel::FirstBatch);
         const double bareMs = b.nsecsElapsed() / 1e6;
-        std::printf("sort by %-8s first screen %7.1f ms, bare %7.1f ms, ratio %5.2f; note kept at row %7d "
-                    "after %7.1f ms%s\n",
-                    qPrintable(c.field()), first, bareMs, first / std::max(bareMs, 0.001), grid->currentRow(),
-                    placed, w.page.currentNoteNo() == kept ? "" : " (LOST)");
+        std::printf("sort by %-8s click %6.1f ms, longest stall %4lld ms, first screen after %7.1f ms, bare "
+                    "%7.1f ms, ratio %5.2f; note kept at row %7d after %7.1f ms%s\n",
+                    qPrintable(c.field()), click, stall, firstScreen, bareMs,
+                    firstScreen / std::max(bareMs, 0.001), grid->currentRow(), placed,
+                    w.page.currentNoteNo() == kept ? "" : " (LOST)");
     }
+
+    // A quick-search hit lists the found customer's notes by the whole name, read in the
+    // background; beside it the same first screen by that name, and by LIKE as it was read before.
+    QSqlQuery named(QSqlDatabase::database(Connection));
+    if (named.exec(
+            QStringLiteral("SELECT 客户名称 FROM shd WHERE rowid = (SELECT MAX(rowid) / 2 FROM shd)")) &&
+        named.next()) {
+        const QString name = named.value(0).toString();
+        QElapsedTimer h;
+        h.start();
+        w.page.showCustomerSearchNotes(name);
+        QCoreApplication::processEvents();
+        const double held = h.nsecsElapsed() / 1e6;
+        qint64 stall = 0;
+        settle(w.page, &stall);
+        const double shown = h.nsecsElapsed() / 1e6;
+        const QString text = QStringLiteral("SELECT rowid FROM shd WHERE 客户名称 %1 :kh ORDER BY 日期 DESC, "
+                                            "送货单号 DESC");
+        const QVariantMap binds{{QStringLiteral(":kh"), name}};
+        QElapsedTimer b;
+        b.start();
+        bare->run(text.arg(QLatin1Char('=')), binds, KeyedListModel::FirstBatch);
+        const double byName = b.nsecsElapsed() / 1e6;
+        b.restart();
+        bare->run(text.arg(QStringLiteral("LIKE")), binds, KeyedListModel::FirstBatch);
+        const double byLike = b.nsecsElapsed() / 1e6;
+        std::printf(
+            "quick-search hit: window held %.1f ms (longest stall %lld ms), %d notes shown after %.1f ms; "
+            "bare by name %.1f ms, by LIKE %.1f ms\n",
+            held, stall, grid->model()->rowCount(), shown, byName, byLike);
+    }
+
     QElapsedTimer s;
     s.start();
     while (grid->model()->canFetchMore({})) {

@@ -1,6 +1,7 @@
 #include "app/datadir.h"
 #include "issue/notepdfexport.h"
 #include "maintenance/backupservice.h"
+#include "maintenance/closingbackup.h"
 #include "maintenance/restoreservice.h"
 #include "maintenance/servercopy.h"
 #include "maintenance/serverdump.h"
@@ -464,6 +465,9 @@ int main(int argc, char **argv)
     // not be what the next start tries.
     bool rememberOnceConnected = false;
     for (;;) {
+        // A program closed on this file a moment ago may still be copying it into its backup.
+        if (!choice.server && !closingbackup::waitAtStart(ctx.dataDir))
+            return 1;
         if (Status s = connectDatabase(ctx, choice, askPassword); !s) {
             if (!choice.server) {
                 if (!restoreAtStart(ctx, s.error()))
@@ -485,12 +489,17 @@ int main(int argc, char **argv)
         rememberOnceConnected = false;
         std::optional<DatabaseChoice> next;
         int rc = 0;
+        QString backupFolder;
         {
             MainWindow mainWindow(ctx);
             if (mainWindow.start())
                 rc = app.exec();
             next = mainWindow.reconnectTo();
+            backupFolder = mainWindow.backupFolderAtClose();
         }
+        // The window is gone; the clerk is not kept waiting for the copy.
+        if (!backupFolder.isEmpty() && !closingbackup::run(ctx, backupFolder).ok() && rc == 0)
+            rc = 1;
         Database::close(ctx.connectionName);
         if (!next)
             return rc;

@@ -13,12 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
     : QWidget(parent), m_ctx(ctx), m_service(ctx.db()), m_search(new QLineEdit),
-      m_tree(new CustomerTreeWidget)
+      m_tree(new CustomerTreeWidget), m_searchTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("khpan"));
 
@@ -73,7 +74,11 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
         if (!path.isEmpty())
             importCustomers(path);
     });
-    connect(m_search, &QLineEdit::textChanged, this, &CustomerPanel::quickSearch);
+    // A hit selects a customer and lists its notes: once the typing pauses, not for every key.
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(TypingPauseMs);
+    connect(m_search, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { quickSearch(m_search->text()); });
     connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) {
         if (current)
             Q_EMIT customerSelected(CustomerTreeWidget::psidOf(current), current->text(0));
@@ -186,8 +191,14 @@ Status CustomerPanel::dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target
     return Status::success();
 }
 
+bool CustomerPanel::searchPending() const
+{
+    return m_searchTimer->isActive();
+}
+
 void CustomerPanel::quickSearch(const QString &text)
 {
+    m_searchTimer->stop();
     auto found = m_service.quickSearch(text);
     if (!found) {
         m_ctx.messenger().warn(found.error());

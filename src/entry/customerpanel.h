@@ -10,6 +10,7 @@
 class AppContext;
 class CustomerTreeWidget;
 class QLineEdit;
+class QTimer;
 class QTreeWidgetItem;
 class NewCustomerDialog;
 
@@ -44,7 +45,10 @@ public:
     void renameSelected();
     void deleteSelected();
     Status dropOnto(QTreeWidgetItem *dragged, QTreeWidgetItem *target);
+    // Runs at once; the search box runs it once its typing pauses.
     void quickSearch(const QString &text);
+    static constexpr int TypingPauseMs = 300;
+    bool searchPending() const;
     // "导入客户": the workbook's customers, then the tree afresh with its first leaf selected.
     void importCustomers(const QString &path);
 
@@ -60,6 +64,7 @@ private:
     CustomerTreeService m_service;
     QLineEdit *m_search;
     CustomerTreeWidget *m_tree;
+    QTimer *m_searchTimer;
     NewCustomerDialog *m_newCustomer = nullptr;
     NameAsker m_askName;
     Progress m_progress;

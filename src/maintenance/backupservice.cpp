@@ -12,8 +12,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 namespace
 {
@@ -27,6 +31,25 @@ constexpr qint64 LeftoverQuietSecs = 3600;
 QString shownFolder(const QString &folder)
 {
     return QDir::toNativeSeparators(QDir(folder).absolutePath());
+}
+
+Status copyFailed(const QString &folder, const QString &why)
+{
+    return Status::failure(
+        QStringLiteral("备份到文件夹“%1”失败：%2。\n原有的备份没有改动。").arg(shownFolder(folder), why));
+}
+
+Status notRecorded(const QString &folder, const QString &why)
+{
+    return Status::failure(
+        QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2").arg(shownFolder(folder), why));
+}
+
+// A copy of a large file takes minutes: the lock is never taken for stale by its age, only when
+// the program holding it is gone.
+void neverStaleByAge(QLockFile &lock)
+{
+    lock.setStaleLockTime(0);
 }
 } // namespace
 
@@ -134,10 +157,6 @@ qint64 BackupService::workingFileSize() const
 
 Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress &progress, const char *vfs)
 {
-    const auto failed = [&](const QString &why) {
-        return Status::failure(
-            QStringLiteral("备份到文件夹“%1”失败：%2。\n原有的备份没有改动。").arg(shownFolder(folder), why));
-    };
     if (folder.trimmed().isEmpty())
         return Status::failure(QStringLiteral("数据备份保存路径不能为空!"));
     if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
@@ -149,32 +168,34 @@ Status BackupService::backupTo(const QString &folder, const sqlitecopy::Progress
             return s;
         if (progress)
             progress(1);
-        if (Status s = record(folder); !s)
-            return Status::failure(QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2")
-                                       .arg(shownFolder(folder), s.error()));
-        return Status::success();
+    } else {
+        const QSqlDatabase db = m_ctx.db();
+        sqlite3 *source = db.isOpen() ? sqlitecopy::handleOf(db) : nullptr;
+        if (!source)
+            return copyFailed(folder, QStringLiteral("数据库没有打开"));
+        if (Status s = copyFile(source, folder, Database::version(m_ctx.connectionName), progress, vfs); !s)
+            return s;
     }
+    if (Status s = record(folder); !s)
+        return notRecorded(folder, s.error());
+    return Status::success();
+}
+
+Status BackupService::copyFile(sqlite3 *source, const QString &folder, int version,
+                               const sqlitecopy::Progress &progress, const char *vfs) const
+{
     const QString target = QDir(folder).filePath(QString::fromLatin1(Database::FileName));
     // Renaming a copy over the working file itself would leave the program on a deleted file.
     if (QFileInfo(target).absoluteFilePath() == QFileInfo(workingFile()).absoluteFilePath() ||
         (QFileInfo::exists(target) &&
          QFileInfo(target).canonicalFilePath() == QFileInfo(workingFile()).canonicalFilePath()))
-        return failed(QStringLiteral("这是正在使用的数据库所在的文件夹，请另选一个文件夹"));
-    const QSqlDatabase db = m_ctx.db();
-    sqlite3 *source = db.isOpen() ? sqlitecopy::handleOf(db) : nullptr;
-    if (!source)
-        return failed(QStringLiteral("数据库没有打开"));
-    if (Status s =
-            sqlitecopy::copyChecked(source, target, Database::version(m_ctx.connectionName), progress, vfs);
-        !s)
-        return failed(s.error());
-    if (Status s = record(folder); !s)
-        return Status::failure(QStringLiteral("备份文件已经写入文件夹“%1”，但记录备份时间失败：%2")
-                                   .arg(shownFolder(folder), s.error()));
+        return copyFailed(folder, QStringLiteral("这是正在使用的数据库所在的文件夹，请另选一个文件夹"));
+    if (Status s = sqlitecopy::copyChecked(source, target, version, progress, vfs); !s)
+        return copyFailed(folder, s.error());
     return Status::success();
 }
 
-Status BackupService::backupAtClose(const QString &dayFolder)
+Status BackupService::backupAtClose(const QString &dayFolder, const sqlitecopy::Progress &progress)
 {
     // On a server every clerk's close would dump the whole shared database; its backups are made
     // by the backup window or by `--backup` (for instance nightly from the server's own timer).
@@ -182,7 +203,63 @@ Status BackupService::backupAtClose(const QString &dayFolder)
         return Status::success();
     if (Status s = prepareFolders(dayFolder); !s)
         return Status::failure(QStringLiteral("自动备份没有完成：") + s.error());
-    return backupTo(dayFolder);
+    removeLeftovers(dayFolder);
+
+    // Another program on this file closing at the same moment copies first; a folder the lock
+    // cannot be written into only loses the waiting of the next start.
+    QLockFile lock(closingLockFile(m_ctx.dataDir));
+    neverStaleByAge(lock);
+    while (!lock.tryLock(100) && lock.error() == QLockFile::LockFailedError)
+        if (progress)
+            progress(0);
+
+    const QString file = workingFile();
+    const int version = Database::version(m_ctx.connectionName);
+    std::atomic<int> copied{0};
+    Status outcome = Status::success();
+    const std::unique_ptr<QThread> copying(QThread::create([&] {
+        // A connection of this thread: the window's own belongs to the window's thread.
+        const sqlitecopy::ReadOnlyFile source(file);
+        outcome = source.handle()
+                      ? copyFile(
+                            source.handle(), dayFolder, version, [&](int step) { copied = step; }, nullptr)
+                      : copyFailed(dayFolder, source.error());
+    }));
+    copying->start();
+    while (!copying->wait(50))
+        if (progress)
+            progress(copied);
+    if (progress)
+        progress(copied);
+    if (!outcome)
+        return outcome;
+    if (Status s = record(dayFolder); !s)
+        return notRecorded(dayFolder, s.error());
+    return Status::success();
+}
+
+QString BackupService::closingLockFile(const QString &dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("trfp.db.backup.lock"));
+}
+
+bool BackupService::backupAtCloseRunning(const QString &dataDir)
+{
+    QLockFile probe(closingLockFile(dataDir));
+    neverStaleByAge(probe);
+    if (probe.tryLock(0))
+        return false;
+    return probe.error() == QLockFile::LockFailedError;
+}
+
+bool BackupService::waitForBackupAtClose(const QString &dataDir, const std::function<bool()> &keepWaiting)
+{
+    while (backupAtCloseRunning(dataDir)) {
+        if (!keepWaiting())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
 }
 
 Status BackupService::record(const QString &folder)

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 
 class AppContext;
 
@@ -51,8 +52,17 @@ public:
     // must exist. `vfs` names the SQLite file layer the copy is written through (null: the normal one).
     Status backupTo(const QString &folder, const sqlitecopy::Progress &progress = {},
                     const char *vfs = nullptr);
-    // The backup at close: the day folder is made again when it went missing.
-    Status backupAtClose(const QString &dayFolder);
+    // The backup at close, made once the window is gone: the day folder is made again when it went
+    // missing, the copy runs on a thread and a connection of its own, and `progress` is called on
+    // the calling thread about every 50 ms until it is done (to draw a bar and let events run).
+    // Meanwhile the data folder's lock file tells a program started on it to wait.
+    Status backupAtClose(const QString &dayFolder, const sqlitecopy::Progress &progress = {});
+    static QString closingLockFile(const QString &dataDir);
+    // Whether a backup at close holds `dataDir` now (this program's or another's).
+    static bool backupAtCloseRunning(const QString &dataDir);
+    // Waits until no backup at close holds `dataDir`, asking `keepWaiting` about every 100 ms
+    // whether to go on; false when it gave up first.
+    static bool waitForBackupAtClose(const QString &dataDir, const std::function<bool()> &keepWaiting);
 
     Result<LastBackup> lastBackup() const;
     // Writes `last` back as the record of the last backup: a restore brings in the backup's own
@@ -63,6 +73,9 @@ public:
     static QString withWeekday(const QString &time);
 
 private:
+    // The checked copy of the file on `source` into `folder`, read on whatever thread calls it.
+    Status copyFile(sqlite3 *source, const QString &folder, int version, const sqlitecopy::Progress &progress,
+                    const char *vfs) const;
     Status record(const QString &folder);
     Status store(const LastBackup &last);
 

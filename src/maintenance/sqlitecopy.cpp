@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace sqlitecopy
 {
@@ -85,9 +86,11 @@ Result<QStringList> column(sqlite3 *handle, const char *sql)
     return out;
 }
 
-Status integrityOk(sqlite3 *handle)
+// `pragma` is integrity_check (every index against its table, minutes for a large file) or
+// quick_check (pages, records and constraints without the index comparison, a fraction of that).
+Status checkOk(sqlite3 *handle, const char *pragma)
 {
-    const auto rows = column(handle, "PRAGMA integrity_check");
+    const auto rows = column(handle, pragma);
     if (!rows)
         return Status::failure(QStringLiteral("完整性检查不能进行：") + rows.error());
     if (rows.value() != QStringList{QStringLiteral("ok")})
@@ -130,6 +133,15 @@ Result<QString> reserveTemporary(const QString &target)
     const QString name = temporary.fileName();
     temporary.close();
     return name;
+}
+
+Status syncToDisk(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+        return Status::failure(QStringLiteral("不能把副本“%1”写入磁盘（%2）")
+                                   .arg(shown(path), systemerror::told(f.errorString())));
+    return Status::success();
 }
 
 void removeTemporary(const QString &path)
@@ -191,7 +203,7 @@ Result<int> checkOurDatabase(const QString &path, int knownVersion)
     ReadOnlyFile file(path);
     if (!file.handle())
         return Status::failure(QStringLiteral("无法打开文件“%1”：%2。").arg(name, file.error()));
-    if (Status s = integrityOk(file.handle()); !s)
+    if (Status s = checkOk(file.handle(), "PRAGMA integrity_check"); !s)
         return Status::failure(QStringLiteral("文件“%1”已损坏，不能用来恢复：%2。").arg(name, s.error()));
 
     static const char *const ourTables[] = {"schema_version", "shd",       "shdsp", "cust", "cust_sp", "sp",
@@ -239,6 +251,10 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     if (rc != SQLITE_OK)
         return fail(cause(rc, dest));
 
+    // Nobody reads the temporary file before it is checked and renamed, and a copy cut off is
+    // thrown away: each step of the copy goes in without a journal and without waiting for the
+    // disk, and the whole file is synced once before the rename.
+    sqlite3_exec(dest, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
     if (!backup)
         return fail(cause(sqlite3_errcode(dest), dest));
@@ -284,7 +300,9 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     if (rc != SQLITE_OK)
         return fail(cause(rc, dest));
 
-    if (Status s = integrityOk(dest); !s)
+    // A copy made by SQLite's own backup holds the source's pages as they are: the quick check
+    // finds a page that went wrong on the way; the full check runs when a backup is restored.
+    if (Status s = checkOk(dest, "PRAGMA quick_check"); !s)
         return fail(QStringLiteral("写出的副本%1").arg(s.error()));
     if (const int version = schemaVersion(dest); version != expectedVersion)
         return fail(QStringLiteral("写出的副本数据库版本是 %1，应为 %2").arg(version).arg(expectedVersion));
@@ -292,6 +310,8 @@ Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, 
     dest = nullptr;
     if (rc != SQLITE_OK)
         return fail(cause(rc, nullptr));
+    if (Status s = syncToDisk(temporary); !s)
+        return fail(s.error());
     const int copied = int(copiedPages * pageSize / ChunkBytes);
     report(copied + 1);
     if (Status s = renameOver(temporary, target); !s)

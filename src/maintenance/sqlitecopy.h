@@ -46,7 +46,7 @@ int schemaVersion(sqlite3 *handle);
 Result<int> checkOurDatabase(const QString &path, int knownVersion);
 
 // Copies the database on `source` to `target`: written to a temporary file in the target's folder,
-// checked (integrity and `expectedVersion`), then renamed over `target`. On any failure the
+// checked (SQLite's quick check and `expectedVersion`), then renamed over `target`. On any failure the
 // temporary file is removed and `target` is left as it was. `vfs` names the SQLite file layer to
 // write through; null for the normal one.
 Status copyChecked(sqlite3 *source, const QString &target, int expectedVersion, const Progress &progress = {},

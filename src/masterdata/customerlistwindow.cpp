@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -80,7 +81,12 @@ CustomerListWindow::CustomerListWindow(AppContext &ctx, QWidget *parent)
     m_grid->setOfferToDropRefusedRow(true);
     layout->addWidget(m_grid, 1);
 
-    connect(m_searchEdit, &QLineEdit::textChanged, this, &CustomerListWindow::search);
+    // Every customer is read again for a search: once the typing pauses, not for every key.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(TypingPauseMs);
+    connect(m_searchEdit, &QLineEdit::textChanged, m_searchTimer, qOverload<>(&QTimer::start));
+    connect(m_searchTimer, &QTimer::timeout, this, [this] { search(m_searchEdit->text()); });
     connect(edit, &QPushButton::clicked, this, &CustomerListWindow::editCustomers);
     // The grid shows a refused row itself.
     connect(save, &QPushButton::clicked, this, [this] {
@@ -105,8 +111,14 @@ Status CustomerListWindow::reload()
     return m_model->select(sql, binds);
 }
 
+bool CustomerListWindow::searchPending() const
+{
+    return m_searchTimer->isActive();
+}
+
 void CustomerListWindow::search(const QString &)
 {
+    m_searchTimer->stop();
     // A refused row has been shown by the grid; the list stays as it is until the row is settled.
     if (!m_model->submitRow().ok())
         return;

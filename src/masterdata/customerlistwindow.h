@@ -9,6 +9,7 @@
 class AppContext;
 class DataGrid;
 class QLineEdit;
+class QTimer;
 class SqlRowModel;
 
 // The customer list (TcustForm, "客户资料"): every customer with its contact details and the
@@ -25,7 +26,10 @@ public:
 
     // Re-reads the list for the search box's text (all customers when empty).
     Status reload();
+    // Runs at once; the search box runs it once its typing pauses.
     void search(const QString &text);
+    static constexpr int TypingPauseMs = 300;
+    bool searchPending() const;
     void editCustomers();
     Status saveCustomers();
     void exportCustomers();
@@ -43,6 +47,7 @@ private:
     AppContext &m_ctx;
     CustomerService m_service;
     QLineEdit *m_searchEdit;
+    QTimer *m_searchTimer;
     DataGrid *m_grid;
     SqlRowModel *m_model;
 };

@@ -118,6 +118,13 @@ RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_
         });
         connect(m_lists, &BackgroundQuery::failed, this,
                 [this](quint64, const QString &message) { m_ctx.messenger().warn(message); });
+        m_sorts = new BackgroundQuery(ctx.db(), this);
+        connect(m_sorts, &BackgroundQuery::finished, this, [this](quint64, const QVariantList &row) {
+            if (Status s = m_notes->sortWithFirstKeys(m_sortColumn, m_sortOrder, row.value(0).toString()); !s)
+                m_ctx.messenger().warn(s.error());
+        });
+        connect(m_sorts, &BackgroundQuery::failed, this,
+                [this](quint64, const QString &message) { m_ctx.messenger().warn(message); });
         m_locate = new BackgroundQuery(ctx.db(), this);
         connect(m_locate, &BackgroundQuery::finished, this,
                 [this](quint64, const QVariantList &row) { located(row.value(0).toInt()); });
@@ -216,6 +223,17 @@ void RecordsPage::buildLayout()
     m_notes = new NoteListModel(db, this);
     m_notes->setMarkWriter(
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
+    if (m_sorts)
+        m_notes->setSortReader(
+            [this](int column, Qt::SortOrder order, const QString &firstKeys, const QVariantMap &binds) {
+                if (firstKeys.isEmpty()) {
+                    m_sorts->cancel();
+                    return;
+                }
+                m_sortColumn = column;
+                m_sortOrder = order;
+                m_sorts->run(firstKeys, binds);
+            });
     m_notesGrid = new DataGrid(this);
     m_notesGrid->setObjectName(QStringLiteral("shdgrid"));
     m_notesGrid->setMessenger(m_ctx.messenger());
@@ -326,7 +344,9 @@ void RecordsPage::showCustomerNotes(const QString &name)
 
 void RecordsPage::showCustomerSearchNotes(const QString &name)
 {
-    showList(RecordsQuery::forDatabase(m_ctx.db()).customerSearchNotes(name));
+    // The quick search found this customer by its exact name: its notes come through the index on
+    // the name, read off the window's thread.
+    showListWhenRead(RecordsQuery::forDatabase(m_ctx.db()).customerNotes(name));
 }
 
 void RecordsPage::setPickerDates(const QDate &from, const QDate &to)
@@ -356,6 +376,8 @@ void RecordsPage::typed(bool productSearch)
         m_locate->cancel();
     if (m_lists)
         m_lists->cancel();
+    if (m_sorts)
+        m_sorts->cancel();
     m_searchTimer->start();
 }
 
@@ -370,7 +392,7 @@ void RecordsPage::runPendingSearch()
 bool RecordsPage::isBusy() const
 {
     return m_searchTimer->isActive() || (m_sums && m_sums->busy()) || (m_locate && m_locate->busy()) ||
-           (m_lists && m_lists->busy());
+           (m_lists && m_lists->busy()) || (m_sorts && m_sorts->busy());
 }
 
 void RecordsPage::startSums()
@@ -439,6 +461,8 @@ void RecordsPage::showListWhenRead(const RecordsList &list)
 
 void RecordsPage::applyList(const RecordsList &list, const QString *firstKeys)
 {
+    if (m_sorts)
+        m_sorts->cancel();
     m_list = list;
     startSums();
     m_notesGrid->clearSort();

@@ -116,6 +116,10 @@ private:
     BackgroundQuery *m_locate = nullptr;
     BackgroundQuery *m_lists = nullptr;
     RecordsList m_pendingList;
+    // A title sort's first screen, read like a search's; the list stays until it comes.
+    BackgroundQuery *m_sorts = nullptr;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     qint64 m_locateKey = -1;
     int m_locateFromRow = -1;
     QTimer *m_searchTimer;

@@ -319,12 +319,6 @@ RecordsList RecordsQuery::customerNotes(const QString &customerName) const
                   QStringLiteral("日期 DESC, 送货单号 DESC"));
 }
 
-RecordsList RecordsQuery::customerSearchNotes(const QString &customerName) const
-{
-    return listOf(QStringLiteral("客户名称 %1 :kh").arg(m_dialect.like()),
-                  {{QStringLiteral(":kh"), customerName}}, QStringLiteral("日期 DESC, 送货单号 DESC"));
-}
-
 KeyedSelect RecordsQuery::batchStart() const
 {
     return {QStringLiteral("shd"), QStringLiteral("shd"), QString(), {}, QStringLiteral("日期2 DESC"), 0};

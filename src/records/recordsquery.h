@@ -82,10 +82,9 @@ public:
     // The product search: one row per matching line, so a note can appear several times. An
     // empty text gives the newest 200 notes by number.
     RecordsList productSearch(const QString &text) const;
-    // Notes of the customer clicked in the tree (name as stored).
+    // Notes of the customer clicked in the tree or found by the quick search (name as stored,
+    // compared whole, so the index on the name finds them).
     RecordsList customerNotes(const QString &customerName) const;
-    // Notes of the customer found by the quick search (name passed without wildcards).
-    RecordsList customerSearchNotes(const QString &customerName) const;
 
     // The batch form's list at first showing, and after a change of its filter bar.
     KeyedSelect batchStart() const;

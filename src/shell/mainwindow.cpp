@@ -890,11 +890,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
-        // A large file takes a while to copy and check: the window says why it waits.
-        statusBar()->showMessage(QStringLiteral("正在自动备份数据，请稍候……"));
-        statusBar()->repaint();
-        if (Status s = BackupService(m_ctx).backupAtClose(m_backupFolder); !s)
-            m_ctx.messenger().error(s.error());
+        m_backupDue = !m_backupFolder.isEmpty();
     }
     QMainWindow::closeEvent(event);
 }

@@ -60,6 +60,9 @@ public:
     // After start() gave false: the database the user chose in the login window, to connect to
     // and start again; none when the user quit.
     const std::optional<DatabaseChoice> &reconnectTo() const { return m_reconnectTo; }
+    // After the window closed: the day folder the backup at close goes to; empty when none is due
+    // (never started, or a server).
+    QString backupFolderAtClose() const { return m_backupDue ? m_backupFolder : QString(); }
     // Everything that follows a successful login: tree, dates, number, lists, switches.
     void startSession();
     // What happens each time the window becomes active again.
@@ -108,7 +111,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent *event) override;
-    // Closing makes the automatic backup first.
+    // Closing settles what is being typed and leaves the backup at close to be made once the
+    // window is gone (see backupFolderAtClose()).
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -153,6 +157,7 @@ private:
 
     AppContext &m_ctx;
     bool m_started = false;
+    bool m_backupDue = false;
     std::unique_ptr<RestoreWatch> m_restoreWatch;
     QTabWidget *m_pages = nullptr;
     QWidget *m_customerPanel = nullptr;

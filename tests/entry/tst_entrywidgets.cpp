@@ -299,17 +299,24 @@ void TestEntryWidgets::quickSearchSelectsNode()
     QSignalSpy hits(&panel, &CustomerPanel::quickSearchHit);
     auto *box = panel.findChild<QLineEdit *>(QStringLiteral("Lnode"));
 
+    // Three keys, one search once the typing pauses.
     QTest::keyClicks(box, QStringLiteral("139"));
+    QVERIFY(panel.searchPending());
+    QCOMPARE(hits.count(), 0);
+    QTRY_VERIFY(!panel.searchPending());
+    QCOMPARE(hits.count(), 1);
     QCOMPARE(panel.tree()->currentItem(), panel.itemFor(c.b));
     QCOMPARE(hits.last().at(0).toString(), QStringLiteral("乙"));
 
     // Cleared: "%%" finds the first customer the database returns.
     box->clear();
+    QTRY_VERIFY(!panel.searchPending());
     QCOMPARE(panel.tree()->currentItem(), panel.itemFor(c.a));
     QCOMPARE(hits.last().at(0).toString(), QStringLiteral("甲"));
 
     const int before = hits.count();
     box->setText(QStringLiteral("没有这个"));
+    QTRY_VERIFY(!panel.searchPending());
     QCOMPARE(hits.count(), before);
     QCOMPARE(panel.tree()->currentItem(), panel.itemFor(c.a));
 }

@@ -1,6 +1,7 @@
 #include "fulldisk.h"
 #include "maintenance/backupservice.h"
 #include "maintenance/restoreservice.h"
+#include "maintenance/sqlitecopy.h"
 #include "store/database.h"
 #include "support/builders.h"
 #include "support/otherprogram.h"
@@ -54,6 +55,9 @@ private Q_SLOTS:
     void newestBackupIsTheLastWritten();
     void backupIsACheckedCopyAndRecorded();
     void twoClosesInOneDayLeaveTheLaterBackup();
+    void backupAtCloseCopiesOffTheWindowsThreadWhileAStartWaits();
+    void backupChecksQuicklyAndRestoreChecksFully();
+    void copyOfAnotherSchemaVersionIsRefused();
     void backupHoldsAllOrNoneOfAnotherProgramsTransaction();
     void failedBackupKeepsThePreviousOne_data();
     void failedBackupKeepsThePreviousOne();
@@ -164,6 +168,80 @@ void TestBackupService::twoClosesInOneDayLeaveTheLaterBackup()
     QCOMPARE(QDir(day).entryList(QDir::Files), QStringList{"trfp.db"});
     QCOMPARE(inBackup(QDir(day).filePath("trfp.db"), "SELECT COUNT(*) FROM shd").toInt(), 1);
     QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-05 17:30:00"));
+}
+
+void TestBackupService::backupAtCloseCopiesOffTheWindowsThreadWhileAStartWaits()
+{
+    TestDb t;
+    addBulk(t);
+    const QString day = BackupService::dayFolder(t.dir(), t.ctx().today());
+    QVERIFY(!BackupService::backupAtCloseRunning(t.dir()));
+    int calls = 0;
+    bool runningSeen = false;
+    bool startWaited = false;
+    const Status s = BackupService(t.ctx()).backupAtClose(day, [&](int) {
+        ++calls;
+        QCOMPARE(QThread::currentThread(), qApp->thread());
+        // The caller's thread is free meanwhile: its connection answers.
+        QCOMPARE(t.count("shd"), 0);
+        if (!runningSeen) {
+            runningSeen = BackupService::backupAtCloseRunning(t.dir());
+            // A start meanwhile waits for the copy, as long as it is willing to.
+            int asked = 0;
+            startWaited =
+                !BackupService::waitForBackupAtClose(t.dir(), [&] { return ++asked < 2; }) && asked == 2;
+        }
+    });
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QVERIFY(calls >= 1);
+    QVERIFY(runningSeen);
+    QVERIFY(startWaited);
+    // Once the copy is in place nobody waits, and the lock file is gone.
+    QVERIFY(!BackupService::backupAtCloseRunning(t.dir()));
+    QVERIFY(BackupService::waitForBackupAtClose(t.dir(), [] { return false; }));
+    QVERIFY(!QFileInfo::exists(BackupService::closingLockFile(t.dir())));
+    QCOMPARE(integrity(QDir(day).filePath("trfp.db")), QStringLiteral("ok"));
+    QCOMPARE(t.value("SELECT bk_path FROM bktime").toString(), QDir::toNativeSeparators(day));
+}
+
+// The copy is checked with SQLite's quick check (pages and records, not every index against its
+// table, which took minutes at a million notes); restoring runs the full check. An index that
+// disagrees with its table tells the two apart.
+void TestBackupService::backupChecksQuicklyAndRestoreChecksFully()
+{
+    TestDb t;
+    for (const char *sql : {"CREATE TABLE probe (a INTEGER, b INTEGER)", "CREATE INDEX probe_a ON probe (a)",
+                            "INSERT INTO probe VALUES (1, 100), (2, 200)", "PRAGMA writable_schema = ON",
+                            "UPDATE sqlite_master SET sql = 'CREATE INDEX probe_a ON probe (b)' "
+                            "WHERE name = 'probe_a'",
+                            "PRAGMA writable_schema = OFF"})
+        QVERIFY2(t.exec(sql), sql);
+    QTemporaryDir folder;
+    const Status s = BackupService(t.ctx()).backupTo(folder.path());
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    const QString file = folder.filePath("trfp.db");
+    QCOMPARE(inBackup(file, "PRAGMA quick_check").toString(), QStringLiteral("ok"));
+    QVERIFY(integrity(file) != QStringLiteral("ok"));
+    const auto restored = RestoreService(t.ctx()).restoreFrom(file);
+    QVERIFY(!restored);
+    QVERIFY2(restored.error().contains("已损坏"), qPrintable(restored.error()));
+}
+
+void TestBackupService::copyOfAnotherSchemaVersionIsRefused()
+{
+    TestDb t;
+    QTemporaryDir folder;
+    QVERIFY(BackupService(t.ctx()).backupTo(folder.path()).ok());
+    const QString target = folder.filePath("trfp.db");
+    const QByteArray previous = fileHash(target);
+    build::note(t.db(), "2024030001");
+    const int version = Database::version(t.ctx().connectionName);
+    const Status s = sqlitecopy::copyChecked(sqlitecopy::handleOf(t.db()), target, version + 1);
+    QVERIFY(!s);
+    QVERIFY2(s.error().contains(QStringLiteral("数据库版本是 %1，应为 %2").arg(version).arg(version + 1)),
+             qPrintable(s.error()));
+    QCOMPARE(fileHash(target), previous);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"trfp.db"});
 }
 
 void TestBackupService::backupHoldsAllOrNoneOfAnotherProgramsTransaction()

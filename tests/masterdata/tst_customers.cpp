@@ -121,7 +121,12 @@ void TestCustomers::search()
                      {col(u"传真"), QStringLiteral("5555")}});
     CustomerListWindow window(t.ctx());
     window.show();
-    window.findChild<QLineEdit *>(QStringLiteral("khloc"))->setText(text);
+    // The list is read once the typing pauses, not for every key.
+    QSignalSpy reads(window.model(), &QAbstractItemModel::modelReset);
+    QTest::keyClicks(window.findChild<QLineEdit *>(QStringLiteral("khloc")), text);
+    QCOMPARE(reads.count(), 0);
+    QTRY_VERIFY(!window.searchPending());
+    QCOMPARE(reads.count(), text.isEmpty() ? 0 : 1);
     QCOMPARE(names(window.model()), found);
     QCOMPARE(window.grid()->columns().size(), 13);
 }

@@ -3,6 +3,7 @@
 #include "records/notelistmodel.h"
 #include "records/notemodifydialog.h"
 #include "records/recordspage.h"
+#include "records/recordsquery.h"
 #include "support/builders.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace
@@ -75,6 +77,13 @@ struct Fixture {
     DataGrid *lines() { return page.linesGrid(); }
     int rows() { return notes()->model()->rowCount(); }
     QString no(int row) { return notes()->displayText(row, "送货单号"); }
+    static QStringList listed(NoteListModel &model)
+    {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r)
+            out << model.noteNo(r);
+        return out;
+    }
     QStringList listed()
     {
         QStringList out;
@@ -121,6 +130,10 @@ private Q_SLOTS:
     void newListOpensAtTheFirstColumn();
     void longListLoadsInBatchesWithFullFooter();
     void sortStaysOnANoteFarDownTheList();
+    void sortComesFromTheBackgroundAsTheDirectSort_data();
+    void sortComesFromTheBackgroundAsTheDirectSort();
+    void quickSearchHitListsThatCustomerFromTheBackground();
+    void everyTitleSortReadsAnIndex();
     void customerColumnsFollowTheSetting();
     void modifyOpensTheCurrentNoteAndSavingRefreshes();
     void batchPrintTakesTickedNotesOrTheAskedList();
@@ -268,11 +281,13 @@ void TestRecordsPage::linesFollowTheCurrentNote()
     const int section = f.notes()->modelColumn("送货单号");
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
                       QPoint(titles->sectionViewportPosition(section) + 10, titles->height() / 2));
+    f.settle();
     QCOMPARE(f.listed(), QStringList({"2024030001", "2024030002", "2024030003", "2024040001"}));
     QCOMPARE(f.page.currentNoteNo(), QString("2024030002"));
     QCOMPARE(f.notes()->currentRow(), 1);
     QCOMPARE(f.lines()->model()->rowCount(), 1);
     f.notes()->sortBy("送货单号", Qt::DescendingOrder);
+    f.settle();
     QCOMPARE(f.no(0), QString("2024040001"));
     QCOMPARE(f.page.currentNoteNo(), QString("2024030002"));
     // Amount columns have no title sort.
@@ -515,6 +530,84 @@ void TestRecordsPage::sortStaysOnANoteFarDownTheList()
     f.notes()->sortBy("状态", Qt::DescendingOrder);
     f.settle();
     QCOMPARE(f.page.currentNoteNo(), kept);
+}
+
+void TestRecordsPage::sortComesFromTheBackgroundAsTheDirectSort_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::newRow("备注") << "备注" << Qt::AscendingOrder;
+    QTest::newRow("开票方式 descending") << "开票方式" << Qt::DescendingOrder;
+    QTest::newRow("录入人员 descending") << "录入人员" << Qt::DescendingOrder;
+    QTest::newRow("签回时间") << "签回时间" << Qt::AscendingOrder;
+}
+
+// A title click never reads on the window's thread: the list stays until the sorted first screen
+// comes, and then it is the list the model sorts by itself.
+void TestRecordsPage::sortComesFromTheBackgroundAsTheDirectSort()
+{
+    QFETCH(QString, field);
+    QFETCH(Qt::SortOrder, order);
+    Fixture f;
+    QVERIFY(f.t.exec("UPDATE shd SET 签回时间 = '2024-03-09 10:00:00' WHERE 送货单号 = '2024030002'"));
+    const QStringList before = f.listed();
+    f.notes()->sortBy(field, order);
+    QVERIFY(f.page.isBusy());
+    QCOMPARE(f.listed(), before);
+    f.settle();
+
+    NoteListModel direct(f.t.db());
+    QVERIFY(direct.setQuery(RecordsQuery::forDatabase(f.t.db()).startup().select).ok());
+    direct.sort(direct.fieldIndex(field), order);
+    QVERIFY(Fixture::listed(direct) != before);
+    QCOMPARE(f.listed(), Fixture::listed(direct));
+    QCOMPARE(f.notes()->sortField(), field);
+    QCOMPARE(f.notes()->sortOrder(), order);
+}
+
+// The quick search's customer is listed by its whole name (the index on it), read in the
+// background: a name with a LIKE wildcard in it lists that customer alone.
+void TestRecordsPage::quickSearchHitListsThatCustomerFromTheBackground()
+{
+    Fixture f;
+    build::note(f.t.db(), "2024050001", {{"客户名称", "A_B"}});
+    build::note(f.t.db(), "2024050002", {{"客户名称", "AxB"}});
+    f.page.showCustomerSearchNotes("A_B");
+    QVERIFY(f.page.isBusy());
+    f.settle();
+    QCOMPARE(f.listed(), QStringList{"2024050001"});
+
+    f.page.showCustomerSearchNotes("东方包装");
+    f.settle();
+    NoteListModel direct(f.t.db());
+    QVERIFY(direct.setQuery(RecordsQuery::forDatabase(f.t.db()).customerNotes("东方包装").select).ok());
+    QCOMPARE(f.listed(), Fixture::listed(direct));
+    QCOMPARE(f.listed(), QStringList({"2024040001", "2024030003"}));
+}
+
+// A title sort without an index sorts every note for its first screen and again for the notes
+// around the current one: seconds at a million notes.
+void TestRecordsPage::everyTitleSortReadsAnIndex()
+{
+    if (TestDb::onServer())
+        QSKIP("the server's planner sorts a small table whatever its indexes");
+    Fixture f;
+    const KeyedSelect all = RecordsQuery::forDatabase(f.t.db()).filtered({}).value().select;
+    int sortable = 0;
+    for (const GridColumn &c : f.notes()->columns()) {
+        if (!c.isSortable())
+            continue;
+        ++sortable;
+        for (const QString &order : {QString(), QStringLiteral(" DESC")}) {
+            QSqlQuery plan(f.t.db());
+            QVERIFY(plan.exec("EXPLAIN QUERY PLAN " + all.keysText('"' + c.field() + '"' + order)));
+            while (plan.next())
+                // (Equal dates in key order may still be sorted among themselves: a day's notes.)
+                QVERIFY2(!plan.value(3).toString().contains("TEMP B-TREE FOR ORDER BY"),
+                         qPrintable(c.field() + order + ": " + plan.value(3).toString()));
+        }
+    }
+    QCOMPARE(sortable, 14);
 }
 
 void TestRecordsPage::customerColumnsFollowTheSetting()

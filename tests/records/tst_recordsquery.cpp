@@ -228,9 +228,8 @@ void TestRecordsQuery::customerLists()
     TestDb t;
     fourNotes(t.db());
     const RecordsQuery query = RecordsQuery::forDatabase(t.db());
-    // A tree click lists that customer only; the quick-search hit passes the name unwrapped too.
+    // A tree click and a quick-search hit list that customer only.
     QCOMPARE(numbers(t.db(), query.customerNotes("客户甲").rows), QStringList{"N001"});
-    QCOMPARE(numbers(t.db(), query.customerSearchNotes("客户甲").rows), QStringList{"N001"});
 }
 
 void TestRecordsQuery::searchFollowsChanges()

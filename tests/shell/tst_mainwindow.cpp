@@ -6,6 +6,7 @@
 #include "entry/productpickerdialog.h"
 #include "issue/printformatdialog.h"
 #include "maintenance/backupservice.h"
+#include "maintenance/closingbackup.h"
 #include "maintenance/restoredialog.h"
 #include "maintenance/restoreservice.h"
 #include "masterdata/customertreewidget.h"
@@ -726,7 +727,12 @@ void TestMainWindow::closeMakesTheDayBackup()
         QVERIFY(QFileInfo(day).isDir()); // made at start, before any backup
         // The clock passes midnight: the backup still goes to the start day's folder.
         t.setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 20)));
-        w.close();
+        // The window goes at once; the copy is made after it, with a window of its own.
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(QDir(day).entryList(QDir::Files), QStringList());
+        QCOMPARE(w.backupFolderAtClose(), day);
+        QVERIFY(closingbackup::run(t.ctx(), w.backupFolderAtClose()).ok());
     }
     QCOMPARE(QDir(day).entryList(QDir::Files), QStringList{"trfp.db"});
     QCOMPARE(t.value("SELECT bk_path FROM bktime").toString(), QDir::toNativeSeparators(day));

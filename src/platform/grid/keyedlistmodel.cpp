@@ -513,16 +513,32 @@ void KeyedListModel::fetchMore(const QModelIndex &parent)
         readKeys(KeyBatch);
 }
 
+QString KeyedListModel::orderByOf(const QString &field, Qt::SortOrder order) const
+{
+    QString orderBy = m_db.driver()->escapeIdentifier(field, QSqlDriver::FieldName);
+    if (order == Qt::DescendingOrder)
+        orderBy += QStringLiteral(" DESC");
+    return orderBy;
+}
+
 void KeyedListModel::sort(int column, Qt::SortOrder order)
 {
     const QString field = m_record.fieldName(column);
     if (field.isEmpty() || m_select.table.isEmpty())
         return;
-    QString orderBy = m_db.driver()->escapeIdentifier(field, QSqlDriver::FieldName);
-    if (order == Qt::DescendingOrder)
-        orderBy += QStringLiteral(" DESC");
-    if (orderBy == m_orderBy)
-        return; // already in that order: a reload keeps it
+    const QString orderBy = orderByOf(field, order);
+    if (orderBy == m_orderBy) {
+        // Already in that order: a reload keeps it.
+        if (m_sortReader)
+            m_sortReader(column, order, QString(), {});
+        return;
+    }
+    if (m_sortReader) {
+        m_sortReader(column, order,
+                     m_dialect.joinedKeys(m_select.keysText(orderBy, m_dialect), firstKeysAsked(m_dialect)),
+                     m_select.binds);
+        return;
+    }
     const QString previous = m_orderBy;
     const QString previousField = m_sortField;
     const bool previousDescending = m_sortDescending;
@@ -535,4 +551,15 @@ void KeyedListModel::sort(int column, Qt::SortOrder order)
         m_sortDescending = previousDescending;
         Q_EMIT readFailed(s.error());
     }
+}
+
+Status KeyedListModel::sortWithFirstKeys(int column, Qt::SortOrder order, const QString &firstKeys)
+{
+    const QString field = m_record.fieldName(column);
+    if (field.isEmpty() || m_select.table.isEmpty())
+        return Status::failure(QStringLiteral("排序失败：没有这一栏。"));
+    m_orderBy = orderByOf(field, order);
+    m_sortField = field;
+    m_sortDescending = order == Qt::DescendingOrder;
+    return run(&firstKeys);
 }

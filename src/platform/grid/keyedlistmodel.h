@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 
 // A list whose rows are rows of one table, in an order and under a condition given in parts, so
 // that the model can ask for the keys alone and sort in the database.
@@ -96,6 +97,15 @@ public:
     void fetchMore(const QModelIndex &parent = QModelIndex()) override;
     // A failed sort leaves the list empty and says why through readFailed.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Where a title sort's first keys are read. Without a reader sort() reads them here, at once;
+    // with one, sort() hands it the statement of the sorted list's first keys (one row of text,
+    // as firstKeysText()) and the list stays as it is until sortWithFirstKeys() brings them, so
+    // a sort over a million rows can be read on another thread. An empty text means the list is
+    // already in that order: a read still running is not wanted any more.
+    using SortReader = std::function<void(int column, Qt::SortOrder order, const QString &firstKeysText,
+                                          const QVariantMap &binds)>;
+    void setSortReader(SortReader reader) { m_sortReader = std::move(reader); }
+    Status sortWithFirstKeys(int column, Qt::SortOrder order, const QString &firstKeys);
 
     // Pages of values held now (for tests of the memory bound).
     int cachedPages() const { return int(m_pages.size()); }
@@ -130,8 +140,11 @@ private:
     void fillKeys(int row) const;
     const QVector<QVariant> *rowValues(int row) const;
 
+    QString orderByOf(const QString &field, Qt::SortOrder order) const;
+
     QSqlDatabase m_db;
     SqlDialect m_dialect;
+    SortReader m_sortReader;
     KeyedSelect m_select;
     QString m_orderBy; // the title sort, empty for the list's own order
     QString m_sortField;
