@@ -385,22 +385,15 @@ SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
 
 QString lookupQuery(Lookup which)
 {
-    // Products are few beside their lines: the kept totals name each one once.
-    if (which == Lookup::Product)
-        return QStringLiteral(
-            "SELECT 键 FROM shd_tj WHERE 类别 = 'hp' AND 日期 = '*' AND 键空 = 0 AND 行数 > 0"
-            " AND 键 <> '' ORDER BY 键");
-    const QString column = which == Lookup::Customer ? QStringLiteral("客户名称")
-                           : which == Lookup::Plate  ? QStringLiteral("送货车牌")
-                                                     : QStringLiteral("业务员");
-    // Each value found from the one before through the column's index: a step per value, however
-    // many notes there are.
-    return QStringLiteral("WITH RECURSIVE v(x) AS ("
-                          " SELECT MIN(%1) FROM shd WHERE %1 > ''"
-                          " UNION ALL"
-                          " SELECT (SELECT MIN(%1) FROM shd WHERE %1 > v.x) FROM v WHERE v.x IS NOT NULL)"
-                          " SELECT x FROM v WHERE x IS NOT NULL")
-        .arg(column);
+    // The all-time totals name every value that counts once, in the order of their index; a value
+    // found only on voided notes would find nothing in any report.
+    const QString kind = which == Lookup::Customer      ? QStringLiteral("kh")
+                         : which == Lookup::Plate       ? QStringLiteral("cp")
+                         : which == Lookup::Salesperson ? QStringLiteral("yw")
+                                                        : QStringLiteral("hp");
+    return QStringLiteral("SELECT 键 FROM shd_tj WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
+                          " AND 行数 > 0 ORDER BY 键")
+        .arg(kind);
 }
 
 Result<Rows> readRows(const QSqlDatabase &db, const SqlText &query)

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void rebuildGivesWhatTriggersKept();
     void titleSortPutsEmptyNamesFirstGoingUp();
     void footerAndChartFromRowsRead();
+    void lookupsListWhatCounts();
     void badDateNamesBox();
     void customerAccounts();
     void ageingBuckets();
@@ -356,6 +357,21 @@ void TestStatisticsQuery::footerAndChartFromRowsRead()
     QCOMPARE(bars.size(), 2);
     QCOMPARE(bars[0].month, QStringLiteral("2024-01"));
     QCOMPARE(bars[1].amount, 10.5);
+}
+
+// A value met only on a voided note is left out: no report would find it.
+void TestStatisticsQuery::lookupsListWhatCounts()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(
+        m_db->exec(QStringLiteral("UPDATE shd SET 客户名称 = '客户丙', 业务员 = '' WHERE 送货单号 = 'N4'")));
+    const auto values = [&](statistics::Lookup which) {
+        return rows(db, {statistics::lookupQuery(which), {}}, {QStringLiteral("键")});
+    };
+    QCOMPARE(values(statistics::Lookup::Customer), (QStringList{"客户乙", "客户甲"}));
+    QCOMPARE(values(statistics::Lookup::Plate), (QStringList{"粤A1", "粤B2"}));
+    QCOMPARE(values(statistics::Lookup::Salesperson), (QStringList{"张三", "李四"}));
+    QCOMPARE(values(statistics::Lookup::Product), (QStringList{"纸板", "纸箱"}));
 }
 
 void TestStatisticsQuery::badDateNamesBox()
