@@ -1,17 +1,18 @@
-// The statistics window at a million notes and five million lines: each of the nine reports for
-// one year, for one customer and for all customers, and the customer accounts, as the window runs
-// them (the query, the first screen a grid fetches, the footer sums over the whole result), each
-// beside the same SQL stepped to its end by SQLite alone (libpq on a server). Uses the data of
-// bench_records.
+// The statistics window at a million notes and five million lines, timed as the window works:
+// a total read whole from the kept sums with its footer and month chart taken from the rows read;
+// the statement's first screen and its sums; each drop-down list as it opens. Each sits beside
+// the plain SQL a user would write for the same screen, run through SQLite's C API (libpq on a
+// server): the grouped query over the notes and their lines, the statement's first screen with
+// a SUM over its lines, SELECT DISTINCT for a list. Uses the data of bench_records.
 
 #include "benchcheck.h"
 #include "benchdatabase.h"
-#include "platform/grid/sumbyquery.h"
-#include "statistics/accountsquery.h"
+#include "ratioreporter.h"
 #include "statistics/statisticsquery.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
@@ -19,8 +20,11 @@
 namespace
 {
 
+using statistics::Kind;
+
 const QString Connection = QStringLiteral("bench");
 constexpr int FirstScreen = 256;
+constexpr int Lookups = 4;
 QString g_customer;
 QString g_where;
 std::unique_ptr<BareRunner> g_bare;
@@ -30,26 +34,30 @@ QSqlDatabase db()
     return QSqlDatabase::database(Connection);
 }
 
-SqlText reportFor(int kind, bool oneCustomer)
+// range 0: the year 2023; 1: every date (both boxes empty). one: the customer box filled.
+statistics::Filter filterFor(int range, bool one)
 {
     statistics::Filter f;
-    f.range.from = QDate(2023, 1, 1);
-    f.range.to = QDate(2023, 12, 31);
-    if (oneCustomer)
+    if (range == 0) {
+        f.range.from = QDate(2023, 1, 1);
+        f.range.to = QDate(2023, 12, 31);
+    }
+    if (one)
         f.customer = g_customer;
-    if (kind == 9)
-        return accounts::customerAccounts(f.range, f.customer, SqlDialect::of(db()));
-    return statistics::reportQuery(statistics::Kind(kind), f, SqlDialect::of(db()));
+    return f;
 }
 
-QString label(int kind, bool oneCustomer)
+std::string label(int kind, int range, bool one)
 {
-    const QString name =
-        kind == 9 ? QStringLiteral("客户账款统计") : statistics::kindText(statistics::Kind(kind));
-    return name + (oneCustomer ? QStringLiteral(" 一个客户") : QStringLiteral(" 全部客户"));
+    QString text = statistics::kindText(Kind(kind));
+    if (statistics::takesDateRange(Kind(kind)))
+        text += range == 0 ? QStringLiteral(" 2023年") : QStringLiteral(" 全部日期");
+    if (one)
+        text += QStringLiteral(" 一个客户");
+    return text.toStdString();
 }
 
-void prepare(QSqlQuery &q, const SqlText &text)
+void exec(QSqlQuery &q, const SqlText &text)
 {
     q.setForwardOnly(true);
     if (!q.prepare(text.sql))
@@ -60,58 +68,132 @@ void prepare(QSqlQuery &q, const SqlText &text)
         qFatal("%s", qUtf8Printable(q.lastError().text()));
 }
 
-// As the window: the query, its first screen and the footer sums.
+// As the window: a total read whole with its footer and chart from the rows; the statement's
+// first screen and its sums (which the window reads beside it, off its thread).
 void BM_Report(benchmark::State &state)
 {
-    const int kind = int(state.range(0));
-    const bool one = state.range(1) != 0;
-    const SqlText text = reportFor(kind, one);
-    state.SetLabel(label(kind, one).toStdString());
-    const QStringList sums = kind == 9 ? QStringList{QStringLiteral("总金额"), QStringLiteral("欠款金额")}
-                                       : QStringList{QStringLiteral("数量"), QStringLiteral("金额")};
-    int shown = 0;
+    const Kind kind = Kind(state.range(0));
+    const bool one = state.range(2) != 0;
+    const statistics::Filter f = filterFor(int(state.range(1)), one);
+    const SqlDialect dialect = SqlDialect::of(db());
+    state.SetLabel(label(int(kind), int(state.range(1)), one));
+    qint64 rows = 0;
     for (auto _ : state) {
-        QSqlQuery q(db());
-        prepare(q, text);
-        shown = 0;
-        while (shown < FirstScreen && q.next())
-            ++shown;
-        benchmark::DoNotOptimize(require(sumByQuery(db(), text.sql, text.bindings, sums)));
+        const SqlText report = statistics::reportQuery(kind, f, dialect);
+        if (statistics::isStatement(kind)) {
+            QSqlQuery q(db());
+            exec(q, report);
+            rows = 0;
+            while (rows < FirstScreen && q.next())
+                ++rows;
+            QSqlQuery sums(db());
+            exec(sums, statistics::statementSums(f, dialect));
+            benchmark::DoNotOptimize(sums.next());
+        } else {
+            const statistics::Rows read = require(statistics::readRows(db(), report));
+            rows = read.size();
+            benchmark::DoNotOptimize(statistics::footerOf(read));
+            if (statistics::hasChart(kind))
+                benchmark::DoNotOptimize(statistics::monthTotals(read));
+        }
     }
-    state.counters["shown"] = shown;
+    state.counters["rows"] = double(rows);
 }
 
-// The same SQL read to its last row through SQLite's C API (libpq on a server).
-void BM_BareSql(benchmark::State &state)
+// What a user would write: the grouped query over the notes and lines read to its end (its
+// footer and chart summed by the client from those rows), or the statement's first screen and a
+// SUM over the same lines.
+void BM_Report_Bare(benchmark::State &state)
 {
-    const int kind = int(state.range(0));
-    const bool one = state.range(1) != 0;
-    const SqlText text = reportFor(kind, one);
-    state.SetLabel(label(kind, one).toStdString());
+    const Kind kind = Kind(state.range(0));
+    const bool one = state.range(2) != 0;
+    const statistics::Filter f = filterFor(int(state.range(1)), one);
+    const SqlDialect dialect = SqlDialect::of(db());
+    state.SetLabel(label(int(kind), int(state.range(1)), one));
     int rows = 0;
-    for (auto _ : state)
-        rows = g_bare->run(text.sql, text.bindings);
+    for (auto _ : state) {
+        const SqlText report = statistics::lineReportQuery(kind, f, dialect);
+        rows =
+            g_bare->run(report.sql, report.bindings, statistics::isStatement(kind) ? FirstScreen : INT_MAX);
+        if (statistics::isStatement(kind))
+            g_bare->run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (") + report.sql +
+                            QStringLiteral(") s"),
+                        report.bindings);
+    }
     state.counters["rows"] = rows;
 }
 
-void kinds(benchmark::internal::Benchmark *b)
+const char *lookupLabel(int which)
 {
-    for (int kind = 0; kind <= 9; ++kind)
-        for (int one : {1, 0})
-            b->Args({kind, one});
+    static const char *names[Lookups] = {"客户名称", "车牌", "业务员", "产品名称"};
+    return names[which];
+}
+
+// A drop-down as it opens: its values read whole.
+void BM_Lookup(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    state.SetLabel(lookupLabel(which));
+    int rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(db());
+        exec(q, {statistics::lookupQuery(statistics::Lookup(which)), {}});
+        rows = 0;
+        while (q.next())
+            ++rows;
+    }
+    state.counters["rows"] = rows;
+}
+
+void BM_Lookup_Bare(benchmark::State &state)
+{
+    const int which = int(state.range(0));
+    state.SetLabel(lookupLabel(which));
+    static const char *sql[Lookups] = {"SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称",
+                                       "SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌",
+                                       "SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员",
+                                       "SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"};
+    int rows = 0;
+    for (auto _ : state)
+        rows = g_bare->run(QString::fromUtf8(sql[which]));
+    state.counters["rows"] = rows;
+}
+
+void reports(benchmark::internal::Benchmark *b)
+{
+    for (Kind k : statistics::menuOrder()) {
+        const QList<int> ranges = statistics::takesDateRange(k) ? QList<int>{0, 1} : QList<int>{1};
+        for (int range : ranges)
+            b->Args({int(k), range, 0});
+    }
+    b->Args({int(Kind::Statement), 0, 1});
+    b->Args({int(Kind::CustomerMonth), 1, 1});
     b->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
-BENCHMARK(BM_Report)->Apply(kinds);
-BENCHMARK(BM_BareSql)->Apply(kinds);
+void lookups(benchmark::internal::Benchmark *b)
+{
+    for (int which = 0; which < Lookups; ++which)
+        b->Arg(which);
+    b->Unit(benchmark::kMillisecond)->Iterations(2);
+}
+
+BENCHMARK(BM_Report)->Apply(reports);
+BENCHMARK(BM_Report_Bare)->Apply(reports);
+BENCHMARK(BM_Lookup)->Apply(lookups);
+BENCHMARK(BM_Lookup_Bare)->Apply(lookups);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    QElapsedTimer opening;
+    opening.start();
+    // A file of an older version is upgraded here, the kept totals rebuilt from its lines.
     if (!benchdb::openRecords(Connection, &g_where))
         return 1;
+    std::printf("opened (and upgraded where needed) in %.1f s\n", opening.elapsed() / 1000.0);
     g_bare = benchdb::bareFor(g_where);
     QSqlQuery pick(db());
     // The customer of the first note of the year measured.
@@ -119,8 +201,9 @@ int main(int argc, char **argv)
             QStringLiteral("SELECT 客户名称 FROM shd WHERE 日期2 LIKE '2023%' ORDER BY 送货单号 LIMIT 1")) &&
         pick.next())
         g_customer = pick.value(0).toString();
+    pick.finish();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     g_bare.reset();
     Database::close(Connection);

@@ -290,6 +290,10 @@ Result<QList<TableCount>> copy(const QSqlDatabase &source, const QSqlDatabase &t
     Transaction t(target);
     if (!t.active())
         return t.failure(what);
+    // The file's delivery totals come over as they are; the server's triggers would count every
+    // copied line a second time, one by one.
+    if (Status s = sql::run(target, QStringLiteral("SELECT set_config('trfp.totals_off', 'on', true)")); !s)
+        return rolledBack(what, s);
 
     // Refused while the server database has data of its own: a copy would mix two factories' notes.
     const QStringList seeded = seededTables();

@@ -8,6 +8,8 @@
 #include "platform/grid/gridexport.h"
 #include "platform/sheet/sheetwriter.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/fillonopencombobox.h"
+#include "store/sqlutil.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -39,7 +41,7 @@ QLineEdit *edit(QWidget *parent, const char *name, int width)
 
 QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target)
 {
-    auto *c = new QComboBox(parent);
+    auto *c = new FillOnOpenComboBox(parent);
     c->setObjectName(QLatin1String(name));
     c->setFixedWidth(22);
     c->setFocusPolicy(Qt::NoFocus);
@@ -60,6 +62,26 @@ void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql)
                 values << q.value(0).toString();
     box->clear();
     box->addItems(values);
+}
+
+void fillOnOpen(QComboBox *box, const QSqlDatabase &db, const QString &sql)
+{
+    auto *lazy = qobject_cast<FillOnOpenComboBox *>(box);
+    if (!lazy) {
+        fill(box, db, sql);
+        return;
+    }
+    lazy->setFiller([db, sql]() -> Result<QStringList> {
+        QSqlQuery q(db);
+        SqlDialect::streamRows(q);
+        if (Status s = sql::exec(q, sql); !s)
+            return s;
+        QStringList values;
+        while (q.next())
+            if (!q.value(0).isNull())
+                values << q.value(0).toString();
+        return values;
+    });
 }
 
 void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget *helper)

@@ -24,6 +24,8 @@ QLineEdit *edit(QWidget *parent, const char *name, int width = 110);
 QComboBox *dropDown(QWidget *parent, const char *name, QLineEdit *target);
 // Refills a drop-down from the first column of a SELECT (no bound values).
 void fill(QComboBox *box, const QSqlDatabase &db, const QString &sql);
+// The same, read when the list is next opened rather than now.
+void fillOnOpen(QComboBox *box, const QSqlDatabase &db, const QString &sql);
 // "caption" label (buddy of `edit`), the edit and its helper button in a row.
 void addField(QBoxLayout *row, const QString &caption, QLineEdit *edit, QWidget *helper = nullptr);
 // Sets two pickers to 30 days before `today` and `today`. Their edits get the same dates the

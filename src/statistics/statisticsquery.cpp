@@ -3,6 +3,11 @@
 #include "platform/core/datetext.h"
 #include "store/sqlutil.h"
 
+#include <QMap>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
 namespace
 {
 
@@ -110,19 +115,14 @@ bool groupsByMonth(Kind kind)
            kind == Kind::Month;
 }
 
-Result<QList<MonthTotal>> monthTotals(const QSqlDatabase &db, const QString &report,
-                                      const QVariantMap &bindings)
+QList<MonthTotal> monthTotals(const Rows &rows)
 {
-    auto rows = sql::rows(db,
-                          QStringLiteral("SELECT 月份, SUM(COALESCE(金额, 0)) AS 金额 FROM (") + report +
-                              QStringLiteral(") r GROUP BY 月份 ORDER BY 月份"),
-                          bindings);
-    if (!rows)
-        return Status::failure(QStringLiteral("统计图没有画出：") + rows.error());
+    QMap<QString, double> byMonth;
+    for (const QVariantList &r : rows)
+        byMonth[r.value(1).toString()] += r.value(3).toDouble();
     QList<MonthTotal> totals;
-    for (const QVariantMap &r : rows.value())
-        totals.append({sql::field(r, QStringLiteral("月份")).toString(),
-                       sql::field(r, QStringLiteral("金额")).toDouble()});
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
+        totals.append({it.key(), it.value()});
     return totals;
 }
 
@@ -194,7 +194,7 @@ QStringList visibleFields(Kind kind)
     return f;
 }
 
-SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
+SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
 {
     SqlText q;
     QString &sql = q.sql;
@@ -270,6 +270,179 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
     sql += QStringLiteral(" GROUP BY ") + by.join(QStringLiteral(", ")) + QStringLiteral(" ORDER BY ") +
            order.join(QStringLiteral(", "));
     return q;
+}
+
+namespace
+{
+
+// The key a total groups by in shd_tj, its filter parameter and text.
+struct KeptGroup {
+    QString kind;
+    QString param;
+    QString text;
+};
+
+KeptGroup keptGroup(Kind kind, const Filter &filter)
+{
+    switch (kind) {
+    case Kind::Customer:
+    case Kind::CustomerMonth:
+        return {QStringLiteral("kh"), QStringLiteral(":skh"), filter.customer};
+    case Kind::Plate:
+    case Kind::PlateMonth:
+        return {QStringLiteral("cp"), QStringLiteral(":scp"), filter.plate};
+    case Kind::Salesperson:
+    case Kind::SalespersonMonth:
+        return {QStringLiteral("yw"), QStringLiteral(":syw"), filter.salesperson};
+    case Kind::Product:
+        return {QStringLiteral("hp"), QStringLiteral(":shp"), filter.product};
+    case Kind::Month:
+    case Kind::Statement:
+        break;
+    }
+    return {QStringLiteral("rq"), {}, {}};
+}
+
+// Days of the range, or every day ('*' marks the all-time rows, '' a note without a date).
+void addKeptDays(QString &sql, QVariantMap &b, const DateRange &range)
+{
+    if (range.applies()) {
+        sql += QStringLiteral(" AND 日期 >= :fd AND 日期 <= :td");
+        b.insert(QStringLiteral(":fd"), datetext::iso(*range.from));
+        b.insert(QStringLiteral(":td"), datetext::iso(*range.to));
+    } else {
+        sql += QStringLiteral(" AND 日期 <> '*'");
+    }
+}
+
+const QString KeptSums = QStringLiteral("CASE WHEN SUM(数量数) > 0 THEN SUM(数量) END AS 数量,"
+                                        " CASE WHEN SUM(金额数) > 0 THEN SUM(金额) END AS 金额");
+
+} // namespace
+
+SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
+{
+    if (kind == Kind::Statement)
+        return lineReportQuery(kind, filter, dialect);
+    SqlText q;
+    QString &sql = q.sql;
+    QVariantMap &b = q.bindings;
+    const KeptGroup group = keptGroup(kind, filter);
+    const bool byMonth = groupsByMonth(kind);
+    const bool keyed = kind != Kind::Month;
+    sql = QStringLiteral("SELECT %1 AS 客户名称, %2 AS 月份, ")
+              .arg(keyed ? QStringLiteral("CASE WHEN 键空 = 1 THEN NULL ELSE 键 END") : QStringLiteral("''"),
+                   byMonth
+                       ? QStringLiteral("CASE WHEN MIN(日期) = '' THEN NULL ELSE substr(MIN(日期), 1, 7) END")
+                       : QStringLiteral("''")) +
+          KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
+    b.insert(QStringLiteral(":lb"), group.kind);
+    if (byMonth)
+        addKeptDays(sql, b, filter.range);
+    else
+        sql += QStringLiteral(" AND 日期 = '*'");
+    if (!group.text.isEmpty()) {
+        sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 %2").arg(dialect.like(), group.param);
+        b.insert(group.param, group.text);
+    }
+    const QString month = QStringLiteral("CASE WHEN 日期 = '' THEN NULL ELSE substr(日期, 1, 7) END");
+    QStringList by;
+    if (keyed)
+        by << QStringLiteral("键空") << QStringLiteral("键");
+    if (byMonth)
+        by << month;
+    // A key or month that is missing comes first, as the report over the lines sorts it.
+    sql += QStringLiteral(" GROUP BY ") + by.join(QStringLiteral(", ")) +
+           QStringLiteral(" HAVING SUM(行数) > 0 ORDER BY ") +
+           (keyed ? QStringLiteral("键空 DESC, 键") : QString()) +
+           (byMonth ? QString(keyed ? QStringLiteral(", ") : QString()) + QStringLiteral("MIN(日期)")
+                    : QString());
+    return q;
+}
+
+SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
+{
+    if (!filter.product.isEmpty()) {
+        const SqlText lines = lineReportQuery(Kind::Statement, filter, dialect);
+        return {QStringLiteral("SELECT SUM(数量) AS 数量, SUM(金额) AS 金额 FROM (") + lines.sql +
+                    QStringLiteral(") s"),
+                lines.bindings};
+    }
+    SqlText q;
+    q.sql = QStringLiteral("SELECT ") + KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
+    const bool oneCustomer = !filter.customer.isEmpty();
+    q.bindings.insert(QStringLiteral(":lb"), oneCustomer ? QStringLiteral("kh") : QStringLiteral("rq"));
+    if (oneCustomer && !filter.range.applies())
+        q.sql += QStringLiteral(" AND 日期 = '*'");
+    else
+        addKeptDays(q.sql, q.bindings, filter.range);
+    if (oneCustomer) {
+        q.sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 :skh").arg(dialect.like());
+        q.bindings.insert(QStringLiteral(":skh"), filter.customer);
+    }
+    return q;
+}
+
+QString lookupQuery(Lookup which)
+{
+    // The all-time totals name every value that counts once, in the order of their index; a value
+    // found only on voided notes would find nothing in any report.
+    const QString kind = which == Lookup::Customer      ? QStringLiteral("kh")
+                         : which == Lookup::Plate       ? QStringLiteral("cp")
+                         : which == Lookup::Salesperson ? QStringLiteral("yw")
+                                                        : QStringLiteral("hp");
+    return QStringLiteral("SELECT 键 FROM shd_tj WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
+                          " AND 行数 > 0 ORDER BY 键")
+        .arg(kind);
+}
+
+Result<Rows> readRows(const QSqlDatabase &db, const SqlText &query)
+{
+    QSqlQuery q(db);
+    SqlDialect::streamRows(q);
+    if (Status s = sql::exec(q, query.sql, query.bindings); !s)
+        return s;
+    Rows rows;
+    const int columns = q.record().count();
+    while (q.next()) {
+        QVariantList r;
+        r.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            r << q.value(c);
+        rows << r;
+    }
+    return rows;
+}
+
+QVariantMap footerOf(const Rows &rows)
+{
+    QVariantMap sums;
+    for (int c : {2, 3}) {
+        QVariant sum;
+        for (const QVariantList &r : rows)
+            if (!r.value(c).isNull())
+                sum = sum.toDouble() + r.value(c).toDouble();
+        sums.insert(totalFields().value(c), sum);
+    }
+    return sums;
+}
+
+void sortRows(Rows &rows, int column, Qt::SortOrder order)
+{
+    const auto less = [column](const QVariantList &a, const QVariantList &b) {
+        const QVariant &x = a.at(column);
+        const QVariant &y = b.at(column);
+        if (x.isNull() || y.isNull())
+            return x.isNull() && !y.isNull();
+        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
+            return x.toString() < y.toString();
+        return x.toDouble() < y.toDouble();
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&less](const QVariantList &a, const QVariantList &b) { return less(b, a); });
 }
 
 } // namespace statistics

@@ -73,8 +73,28 @@ struct Filter {
 };
 
 // The SELECT of a report. Voided notes never count. A total groups its value under the column
-// 客户名称 and months as "2024-03", so March of two years stays apart.
+// 客户名称 and months as "2024-03", so March of two years stays apart. Totals read the sums kept
+// per day and key in shd_tj; the statement reads the lines.
 SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
+// The same total summed from the notes and their lines: the rows the kept sums must give, and the
+// plain SQL a user would write for the report.
+SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
+// One row, 数量 and 金额 of the statement's lines: from the kept sums, or from the lines when a
+// product name filters them.
+SqlText statementSums(const Filter &filter, const SqlDialect &dialect);
+
+// The values a filter's drop-down offers, in order.
+enum class Lookup { Customer, Plate, Salesperson, Product };
+QString lookupQuery(Lookup which);
+
+// A total read whole (totalFields() in order): small enough to hold, so that its footer, its
+// chart and a title sort come from these rows rather than from the database again.
+using Rows = QList<QVariantList>;
+Result<Rows> readRows(const QSqlDatabase &db, const SqlText &query);
+// Footer of a total: 数量 and 金额 summed, null where no row has a value.
+QVariantMap footerOf(const Rows &rows);
+// Empty values first going up, as the database sorts them; equal values keep their order.
+void sortRows(Rows &rows, int column, Qt::SortOrder order);
 
 // Fields of the result in grid order (the grid shows those the report keeps visible).
 QStringList statementFields();
@@ -83,12 +103,11 @@ QStringList totalFields();
 QStringList visibleFields(Kind kind);
 
 // The chart's bars: the report's amount per month, a report by customer and month adding the
-// customers of a month together. `report` is the report's SELECT with its bindings.
+// customers of a month together.
 struct MonthTotal {
     QString month;
     double amount = 0;
 };
-Result<QList<MonthTotal>> monthTotals(const QSqlDatabase &db, const QString &report,
-                                      const QVariantMap &bindings);
+QList<MonthTotal> monthTotals(const Rows &rows);
 
 } // namespace statistics

@@ -3,7 +3,6 @@
 #include "platform/core/messenger.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqllistmodel.h"
-#include "platform/grid/sumbyquery.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/ui/datebox.h"
@@ -11,7 +10,9 @@
 #include "statistics/filterwidgets.h"
 #include "statistics/statementbatch.h"
 #include "statistics/statementprint.h"
+#include "statistics/totalsmodel.h"
 #include "store/appcontext.h"
+#include "store/backgroundquery.h"
 #include "store/screencaptions.h"
 
 #include <QBarCategoryAxis>
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -37,6 +39,7 @@
 #include <QSqlError>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -133,14 +136,14 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_grid->setReadOnlyGrid(true);
     m_grid->setMessenger(m_ctx.messenger());
     m_model = new SqlListModel(m_ctx.db(), this);
+    m_totals = new TotalsModel(this);
     m_grid->setModel(m_model);
     m_grid->verticalHeader()->setDefaultSectionSize(25);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_grid->setFooterSource([this]() -> Result<QVariantMap> {
-        if (m_model->selectText().isEmpty())
-            return QVariantMap();
-        return sumByQuery(m_ctx.db(), m_model->selectText(), m_model->bindings(),
-                          {QStringLiteral("数量"), QStringLiteral("金额")});
+        if (m_grid->model() == m_totals)
+            return statistics::footerOf(m_totals->rows());
+        return m_statementSums;
     });
     m_pages->addTab(m_grid, QStringLiteral("统计资料"));
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -180,7 +183,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
 
     connect(run, &QPushButton::clicked, this, &StatisticsWindow::runReport);
     connect(exportButton, &QPushButton::clicked, this, [this] {
-        if (runReport())
+        if (runReport() && waitForResult())
             filterwidgets::exportTitled(this, m_ctx.messenger(), *m_grid, statistics::kindText(m_kind));
     });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -197,13 +200,11 @@ void StatisticsWindow::prepareForShow()
 {
     filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
-    filterwidgets::fill(m_customerList, db,
-                        QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"));
-    filterwidgets::fill(m_plateList, db,
-                        QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"));
-    filterwidgets::fill(m_salespersonList, db,
-                        QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"));
-    filterwidgets::fill(m_productList, db, QStringLiteral("SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"));
+    using statistics::Lookup;
+    filterwidgets::fillOnOpen(m_customerList, db, statistics::lookupQuery(Lookup::Customer));
+    filterwidgets::fillOnOpen(m_plateList, db, statistics::lookupQuery(Lookup::Plate));
+    filterwidgets::fillOnOpen(m_salespersonList, db, statistics::lookupQuery(Lookup::Salesperson));
+    filterwidgets::fillOnOpen(m_productList, db, statistics::lookupQuery(Lookup::Product));
 }
 
 void StatisticsWindow::setKind(Kind kind)
@@ -342,24 +343,109 @@ bool StatisticsWindow::runReport()
         clearResult();
         return false;
     }
-    const SqlText q = statistics::reportQuery(m_kind, filter, SqlDialect::of(m_ctx.db()));
+    const SqlDialect dialect = SqlDialect::of(m_ctx.db());
+    const SqlText q = statistics::reportQuery(m_kind, filter, dialect);
     buildColumns();
-    if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
-        clearResult();
-        m_ctx.messenger().error(s.error());
-        return false;
+    if (statistics::isStatement(m_kind)) {
+        if (m_grid->model() != m_model)
+            m_grid->setModel(m_model);
+        if (Status s = m_model->setQuery(q.sql, q.bindings); !s) {
+            clearResult();
+            m_ctx.messenger().error(s.error());
+            return false;
+        }
+        startRead(statistics::statementSums(filter, dialect), false);
+    } else {
+        m_totals->setRows({});
+        if (m_grid->model() != m_totals)
+            m_grid->setModel(m_totals);
+        startRead(q, true);
     }
-    m_grid->refreshFooter();
-    m_status[1]->setText(QStringLiteral("数量合计：%1").arg(m_grid->footerText(QStringLiteral("数量"))));
-    m_status[2]->setText(QStringLiteral("金额合计：%1").arg(m_grid->footerText(QStringLiteral("金额"))));
-    if (statistics::hasChart(m_kind))
-        updateChart();
+    // A quick answer is shown at once rather than after a flash of 计算中….
+    waitForResult(30);
     return true;
+}
+
+void StatisticsWindow::startRead(const SqlText &query, bool totals)
+{
+    if (!m_reader) {
+        m_reader = new BackgroundQuery(m_ctx.db(), this);
+        connect(m_reader, &BackgroundQuery::finished, this, &StatisticsWindow::takeAnswer);
+        connect(m_reader, &BackgroundQuery::failed, this, [this](quint64 ticket, const QString &message) {
+            if (ticket != m_ticket)
+                return;
+            clearResult();
+            m_ctx.messenger().error(message);
+        });
+    }
+    m_statementSums.clear();
+    m_pending = true;
+    m_readingTotals = totals;
+    m_ticket =
+        totals ? m_reader->runRows(query.sql, query.bindings) : m_reader->run(query.sql, query.bindings);
+    showSums();
+}
+
+void StatisticsWindow::takeAnswer(quint64 ticket, const QVariantList &answer)
+{
+    if (ticket != m_ticket || !m_pending)
+        return;
+    m_pending = false;
+    if (m_readingTotals) {
+        statistics::Rows rows;
+        rows.reserve(answer.size());
+        for (const QVariant &r : answer)
+            rows << r.toList();
+        m_totals->setRows(std::move(rows));
+        if (statistics::hasChart(m_kind))
+            updateChart();
+    } else {
+        m_statementSums = {{QStringLiteral("数量"), answer.value(0)},
+                           {QStringLiteral("金额"), answer.value(1)}};
+    }
+    showSums();
+}
+
+bool StatisticsWindow::waitForResult(int ms)
+{
+    if (!m_pending)
+        return true;
+    QEventLoop loop;
+    const auto quit = [&loop] { loop.quit(); };
+    const QMetaObject::Connection a =
+        connect(m_reader, &BackgroundQuery::finished, &loop, quit, Qt::QueuedConnection);
+    const QMetaObject::Connection b =
+        connect(m_reader, &BackgroundQuery::failed, &loop, quit, Qt::QueuedConnection);
+    if (ms >= 0)
+        QTimer::singleShot(ms, &loop, quit);
+    while (m_pending) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (ms >= 0)
+            break;
+    }
+    disconnect(a);
+    disconnect(b);
+    return !m_pending;
+}
+
+void StatisticsWindow::showSums()
+{
+    m_grid->refreshFooter();
+    const auto line = [this](const QString &caption, const QString &field) {
+        return caption + (m_pending ? QStringLiteral("计算中…") : m_grid->footerText(field));
+    };
+    m_status[1]->setText(line(QStringLiteral("数量合计："), QStringLiteral("数量")));
+    m_status[2]->setText(line(QStringLiteral("金额合计："), QStringLiteral("金额")));
 }
 
 void StatisticsWindow::clearResult()
 {
+    if (m_reader)
+        m_reader->cancel();
+    m_pending = false;
+    m_statementSums.clear();
     m_model->clearQuery();
+    m_totals->setRows({});
     m_grid->refreshFooter();
     m_status[1]->clear();
     m_status[2]->clear();
@@ -377,13 +463,10 @@ void StatisticsWindow::updateChart()
     for (QAbstractAxis *axis : m_chart->axes())
         m_chart->removeAxis(axis);
     // One bar per month: a report by customer and month adds the customers of a month together.
-    const auto totals = statistics::monthTotals(m_ctx.db(), m_model->selectText(), m_model->bindings());
-    if (!totals)
-        m_ctx.messenger().warn(totals.error());
     auto *set = new QBarSet(QStringLiteral("金额"));
     QStringList months;
     double top = 0;
-    for (const statistics::MonthTotal &t : totals ? totals.value() : QList<statistics::MonthTotal>()) {
+    for (const statistics::MonthTotal &t : statistics::monthTotals(m_totals->rows())) {
         months << t.month;
         *set << t.amount;
         top = std::max(top, t.amount);
@@ -431,7 +514,7 @@ void StatisticsWindow::printChart()
 
 Status StatisticsWindow::exportTo(const QString &path)
 {
-    if (!runReport())
+    if (!runReport() || !waitForResult())
         return Status::failure(QStringLiteral("统计没有完成。"));
     return filterwidgets::writeTitledXlsx(*m_grid, statistics::kindText(m_kind), path);
 }

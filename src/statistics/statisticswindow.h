@@ -7,6 +7,7 @@
 #include <functional>
 
 class AppContext;
+class BackgroundQuery;
 class DataGrid;
 class QChart;
 class QChartView;
@@ -18,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 struct RenderedDocument;
 class SqlListModel;
+class TotalsModel;
 
 // The delivery statistics window: the nine reports over the stored notes, their month chart,
 // the spreadsheet export and the customer statement print.
@@ -52,6 +54,11 @@ public:
     void prepareForShow();
 
     DataGrid *grid() const { return m_grid; }
+    // A total's rows or the statement's sums are still being read (the window says 计算中…).
+    bool sumsPending() const { return m_pending; }
+    // Waits, without taking the user's input, until the read ends or `ms` pass (-1: no limit);
+    // true when the result is there.
+    bool waitForResult(int ms = -1);
     QChart *chart() const { return m_chart; }
     // A statement column shown or hidden from the titles' menu; the choice lasts while the
     // window does.
@@ -62,6 +69,10 @@ private:
     // The titles' menu of the statement: every column with a tick, to show or hide it.
     void showColumnMenu(const QPoint &globalPos);
     void updateChart();
+    // Hands a read to the background reader; a newer one cancels it.
+    void startRead(const SqlText &query, bool totals);
+    void takeAnswer(quint64 ticket, const QVariantList &answer);
+    void showSums();
     void printChart();
     // A run that failed leaves no rows, sums or bars of the report before it.
     void clearResult();
@@ -87,7 +98,13 @@ private:
     QTabWidget *m_pages = nullptr;
     DataGrid *m_grid = nullptr;
     QHash<QString, bool> m_statementChoice; // statement columns the clerk showed or hid
-    SqlListModel *m_model = nullptr;
+    SqlListModel *m_model = nullptr;        // the statement, fetched a screen at a time
+    TotalsModel *m_totals = nullptr;        // a total, read whole
+    BackgroundQuery *m_reader = nullptr;    // a total's rows or the statement's sums
+    quint64 m_ticket = 0;
+    bool m_pending = false;
+    bool m_readingTotals = false;
+    QVariantMap m_statementSums;
     QChart *m_chart = nullptr;
     QChartView *m_chartView = nullptr;
     QLabel *m_chartTitle = nullptr;

@@ -61,7 +61,8 @@ public:
             m_interrupter->interrupt();
     }
 
-    void execute(quint64 ticket, const QString &text, const QVariantMap &binds)
+    // `all`: every row, each a QVariantList in the answer; else the first row.
+    void execute(quint64 ticket, const QString &text, const QVariantMap &binds, bool all)
     {
         if (ticket != m_latest->load())
             return; // a newer request is already waiting
@@ -80,9 +81,24 @@ public:
                 return;
             if (s) {
                 QVariantList row;
-                if (q.next())
-                    for (int i = 0; i < q.record().count(); ++i)
-                        row << q.value(i);
+                const int columns = q.record().count();
+                while (q.next()) {
+                    QVariantList values;
+                    values.reserve(columns);
+                    for (int i = 0; i < columns; ++i)
+                        values << q.value(i);
+                    if (!all) {
+                        row = values;
+                        break;
+                    }
+                    row << QVariant(values);
+                }
+                if (q.lastError().isValid() && SqlDialect::of(db).isInterrupted(q.lastError())) {
+                    if (ticket != m_latest->load())
+                        return;
+                    QThread::msleep(20);
+                    continue;
+                }
                 Q_EMIT done(ticket, true, row, QString());
                 return;
             }
@@ -207,11 +223,21 @@ BackgroundQuery::~BackgroundQuery()
 
 quint64 BackgroundQuery::run(const QString &sql, const QVariantMap &binds)
 {
+    return start(sql, binds, false);
+}
+
+quint64 BackgroundQuery::runRows(const QString &sql, const QVariantMap &binds)
+{
+    return start(sql, binds, true);
+}
+
+quint64 BackgroundQuery::start(const QString &sql, const QVariantMap &binds, bool all)
+{
     const quint64 ticket = ++*m_latest;
     m_worker->interrupt();
     m_pending = true;
     QMetaObject::invokeMethod(
-        m_worker, [w = m_worker, ticket, sql, binds] { w->execute(ticket, sql, binds); },
+        m_worker, [w = m_worker, ticket, sql, binds, all] { w->execute(ticket, sql, binds, all); },
         Qt::QueuedConnection);
     return ticket;
 }

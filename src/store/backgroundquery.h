@@ -29,6 +29,8 @@ public:
     // Starts `sql`; its first row comes back through finished(), a failure through failed().
     // Returns the ticket of the request.
     quint64 run(const QString &sql, const QVariantMap &binds = {});
+    // The same for every row: finished() answers with one QVariantList per row.
+    quint64 runRows(const QString &sql, const QVariantMap &binds = {});
     // Interrupts the running statement; no answer is given for it.
     void cancel();
     // A request is running or waiting.
@@ -45,6 +47,7 @@ Q_SIGNALS:
 
 private:
     BackgroundQuery(const QString &databasePath, const QString &serverConnection, QObject *parent);
+    quint64 start(const QString &sql, const QVariantMap &binds, bool all);
     void answer(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
 
     std::shared_ptr<std::atomic<quint64>> m_latest;

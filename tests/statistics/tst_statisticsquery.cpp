@@ -1,6 +1,8 @@
 #include "platform/grid/sqllistmodel.h"
 #include "statistics/accountsquery.h"
 #include "statistics/statisticsquery.h"
+#include "statistics/totalsmodel.h"
+#include "store/schemascript.h"
 #include "support/builders.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
@@ -43,7 +45,12 @@ private Q_SLOTS:
     void totals();
     void statement_data();
     void statement();
+    void keptTotalsFollowEveryWrite_data();
+    void keptTotalsFollowEveryWrite();
+    void rebuildGivesWhatTriggersKept();
     void titleSortPutsEmptyNamesFirstGoingUp();
+    void footerAndChartFromRowsRead();
+    void lookupsListWhatCounts();
     void badDateNamesBox();
     void customerAccounts();
     void ageingBuckets();
@@ -210,23 +217,161 @@ void TestStatisticsQuery::statement()
         expected);
 }
 
-// A click on a title sorts the whole report again in the database.
+// Every total read from the kept sums against the same total summed from the lines, and the
+// statement's sums against its lines; the first difference, or an empty text.
+static QString keptAgainstLines(const QSqlDatabase &db)
+{
+    const SqlDialect dialect = SqlDialect::of(db);
+    QList<statistics::Filter> filters(4);
+    filters[1].range = {QDate(2024, 3, 1), QDate(2024, 3, 31)};
+    filters[2].range = {QDate(2023, 1, 1), QDate(2024, 12, 31)};
+    filters[2].customer = filters[2].plate = QStringLiteral("%A%");
+    filters[2].salesperson = QStringLiteral("张三");
+    filters[3].customer = QStringLiteral("客户甲");
+    filters[3].product = QStringLiteral("纸箱");
+    for (const statistics::Filter &f : filters) {
+        for (Kind k : statistics::menuOrder()) {
+            if (statistics::isStatement(k))
+                continue;
+            const QStringList kept =
+                rows(db, statistics::reportQuery(k, f, dialect), statistics::totalFields());
+            const QStringList lines =
+                rows(db, statistics::lineReportQuery(k, f, dialect), statistics::totalFields());
+            if (kept != lines)
+                return statistics::kindText(k) + QStringLiteral(": ") + kept.join(QLatin1Char(',')) +
+                       QStringLiteral(" <> ") + lines.join(QLatin1Char(','));
+        }
+        const SqlText statement = statistics::reportQuery(Kind::Statement, f, dialect);
+        const QStringList sums = {QStringLiteral("数量"), QStringLiteral("金额")};
+        const QStringList kept = rows(db, statistics::statementSums(f, dialect), sums);
+        const QStringList lines = rows(
+            db,
+            {QStringLiteral("SELECT SUM(数量) AS 数量, SUM(金额) AS 金额 FROM (") + statement.sql + ") s",
+             statement.bindings},
+            sums);
+        if (kept != lines)
+            return QStringLiteral("对账单合计: ") + kept.join(',') + " <> " + lines.join(',');
+    }
+    return {};
+}
+
+// Each kind of write as the services make it, in statements of several rows where they do.
+void TestStatisticsQuery::keptTotalsFollowEveryWrite_data()
+{
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("issue") << QStringList{
+        "INSERT INTO shd (送货单号, 日期2, 客户名称, 送货车牌, 业务员, 状态) "
+        "VALUES ('N6', '2024-03-07', '客户乙', '粤B2', NULL, '未打印')",
+        "INSERT INTO shdsp (id, 送货单号, 名称, 数量, 金额) VALUES (1, 'N6', '纸箱', 3, 30), "
+        "(2, 'N6', NULL, NULL, 4.5), (3, 'N6', '纸板', 2.5, NULL)"};
+    QTest::newRow("lines before their note")
+        << QStringList{"INSERT INTO shdsp (id, 送货单号, 名称, 数量, 金额) VALUES (1, 'N7', '纸箱', 3, 30)",
+                       "INSERT INTO shd (送货单号, 日期2, 客户名称, 送货车牌, 业务员, 状态) "
+                       "VALUES ('N7', '2024-03-08', '客户丙', '粤A1', '张三', '已打印')"};
+    QTest::newRow("modify lines") << QStringList{
+        "UPDATE shdsp SET 数量 = 数量 + 1, 金额 = NULL WHERE 送货单号 = 'N2'",
+        "UPDATE shdsp SET 名称 = '纸盒' WHERE 送货单号 = 'N2' AND id = 2",
+        "DELETE FROM shdsp WHERE 送货单号 = 'N1'",
+        "INSERT INTO shdsp (id, 送货单号, 名称, 数量, 金额) VALUES (1, 'N5', '纸箱', 4, 40), (2, 'N5', "
+        "'纸箱', 1, 1)"};
+    QTest::newRow("move a line to another note")
+        << QStringList{"UPDATE shdsp SET 送货单号 = 'N5' WHERE 送货单号 = 'N2' AND id = 1"};
+    QTest::newRow("change date, customer, plate") << QStringList{
+        "UPDATE shd SET 日期2 = '2024-04-30', 客户名称 = '客户乙', 送货车牌 = NULL WHERE 送货单号 IN "
+        "('N2', 'N5')",
+        "UPDATE shd SET 日期2 = NULL WHERE 送货单号 = 'N3'"};
+    QTest::newRow("void and restore")
+        << QStringList{"UPDATE shd SET 状态 = '已作废' WHERE 送货单号 IN ('N1', 'N2', 'N5')",
+                       "UPDATE shd SET 状态 = '未打印' WHERE 送货单号 IN ('N4', 'N1')"};
+    QTest::newRow("status change") << QStringList{"UPDATE shd SET 状态 = '已签回' WHERE 状态 <> '已作废'"};
+    QTest::newRow("delete, lines first") << QStringList{"DELETE FROM shdsp WHERE 送货单号 IN ('N2', 'N3')",
+                                                        "DELETE FROM shd WHERE 送货单号 IN ('N2', 'N3')"};
+    QTest::newRow("delete, note first") << QStringList{"DELETE FROM shd WHERE 送货单号 IN ('N2', 'N4', 'N5')",
+                                                       "DELETE FROM shdsp WHERE 送货单号 IN ('N2', 'N4')"};
+    QTest::newRow("copy") << QStringList{
+        "INSERT INTO shd (送货单号, 日期2, 客户名称, 送货车牌, 业务员, 状态) "
+        "SELECT 'C2', '2024-04-02', 客户名称, 送货车牌, 业务员, '未打印' FROM shd WHERE 送货单号 = 'N2'",
+        "INSERT INTO shdsp (id, 送货单号, 名称, 数量, 金额) SELECT id, 'C2', 名称, 数量, 金额 FROM shdsp "
+        "WHERE 送货单号 = 'N2'"};
+}
+
+void TestStatisticsQuery::keptTotalsFollowEveryWrite()
+{
+    QFETCH(QStringList, writes);
+    QCOMPARE(keptAgainstLines(m_db->db()), QString());
+    for (const QString &w : writes)
+        QVERIFY2(m_db->exec(w), qPrintable(w));
+    QCOMPARE(keptAgainstLines(m_db->db()), QString());
+}
+
+// The upgrade's rebuild from the lines keeps what the triggers kept, row for row.
+void TestStatisticsQuery::rebuildGivesWhatTriggersKept()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(m_db->exec(QStringLiteral("UPDATE shdsp SET 名称 = NULL, 数量 = NULL WHERE 送货单号 = 'N3'")));
+    const QStringList fields{"类别", "日期", "键空", "键", "行数", "数量", "数量数", "金额", "金额数"};
+    const SqlText all{QStringLiteral("SELECT * FROM shd_tj WHERE 行数 <> 0 ORDER BY 类别, 日期, 键空, 键"),
+                      {}};
+    const QStringList kept = rows(db, all, fields);
+    QVERIFY(kept.size() > 10);
+    QFile script(SqlDialect::of(db).isServer() ? QStringLiteral(":/sql/postgresql/011_delivery_totals.sql")
+                                               : QStringLiteral(":/sql/sqlite/011_delivery_totals.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const Status rebuilt = schemascript::run(db, QString::fromUtf8(script.readAll()));
+    QVERIFY2(rebuilt.ok(), qPrintable(rebuilt.error()));
+    QCOMPARE(rows(db, all, fields), kept);
+    QCOMPARE(keptAgainstLines(db), QString());
+}
+
+// A click on a title sorts the rows read, the empty name first going up.
 void TestStatisticsQuery::titleSortPutsEmptyNamesFirstGoingUp()
 {
     const QSqlDatabase db = m_db->db();
-    const SqlText q = statistics::reportQuery(Kind::Product, {}, SqlDialect::of(db));
-    SqlListModel model(db);
-    QVERIFY(model.setQuery(q.sql, q.bindings).ok());
-    const auto names = [&] {
+    auto read = statistics::readRows(db, statistics::reportQuery(Kind::Product, {}, SqlDialect::of(db)));
+    QVERIFY(read);
+    TotalsModel model;
+    model.setRows(read.value());
+    const auto column = [&](int c) {
         QStringList out;
         for (int r = 0; r < model.rowCount(); ++r)
-            out << model.value(r, QStringLiteral("客户名称")).toString();
+            out << model.index(r, c).data().toString();
         return out;
     };
-    model.sort(model.fieldIndex(QStringLiteral("客户名称")), Qt::DescendingOrder);
-    QCOMPARE(names(), (QStringList{"纸箱", "纸板", ""}));
-    model.sort(model.fieldIndex(QStringLiteral("客户名称")), Qt::AscendingOrder);
-    QCOMPARE(names(), (QStringList{"", "纸板", "纸箱"}));
+    model.sort(0, Qt::DescendingOrder);
+    QCOMPARE(column(0), (QStringList{"纸箱", "纸板", ""}));
+    model.sort(0, Qt::AscendingOrder);
+    QCOMPARE(column(0), (QStringList{"", "纸板", "纸箱"}));
+    model.sort(3, Qt::DescendingOrder); // amounts as numbers: 160 before 8
+    QCOMPARE(column(0), (QStringList{"纸箱", "纸板", ""}));
+}
+
+void TestStatisticsQuery::footerAndChartFromRowsRead()
+{
+    const statistics::Rows rows{
+        {"甲", "2024-03", QVariant(), 10.5}, {"乙", "2024-03", 2.0, QVariant()}, {"甲", "2024-01", 1.0, 4.0}};
+    const QVariantMap footer = statistics::footerOf(rows);
+    QCOMPARE(footer.value("数量").toDouble(), 3.0);
+    QCOMPARE(footer.value("金额").toDouble(), 14.5);
+    QVERIFY(statistics::footerOf({{"甲", "", QVariant(), QVariant()}}).value("金额").isNull());
+    const QList<statistics::MonthTotal> bars = statistics::monthTotals(rows);
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(bars[0].month, QStringLiteral("2024-01"));
+    QCOMPARE(bars[1].amount, 10.5);
+}
+
+// A value met only on a voided note is left out: no report would find it.
+void TestStatisticsQuery::lookupsListWhatCounts()
+{
+    const QSqlDatabase db = m_db->db();
+    QVERIFY(
+        m_db->exec(QStringLiteral("UPDATE shd SET 客户名称 = '客户丙', 业务员 = '' WHERE 送货单号 = 'N4'")));
+    const auto values = [&](statistics::Lookup which) {
+        return rows(db, {statistics::lookupQuery(which), {}}, {QStringLiteral("键")});
+    };
+    QCOMPARE(values(statistics::Lookup::Customer), (QStringList{"客户乙", "客户甲"}));
+    QCOMPARE(values(statistics::Lookup::Plate), (QStringList{"粤A1", "粤B2"}));
+    QCOMPARE(values(statistics::Lookup::Salesperson), (QStringList{"张三", "李四"}));
+    QCOMPARE(values(statistics::Lookup::Product), (QStringList{"纸板", "纸箱"}));
 }
 
 void TestStatisticsQuery::badDateNamesBox()

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -128,8 +129,9 @@ void TestStatisticsWindows::badDateStopsReport()
     QFETCH(QString, box);
     StatisticsWindow w(m_db->ctx());
     w.setKind(kind);
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
     QVERIFY(w.grid()->model()->rowCount() > 0);
+    QTRY_VERIFY(!w.sumsPending());
     QCOMPARE(w.grid()->footerText(QStringLiteral("数量")).toDouble(), 13.0);
 
     w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(from);
@@ -171,7 +173,11 @@ void TestStatisticsWindows::allTimeTotalsGreyTheDates()
     w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
     w.findChild<QLineEdit *>(QStringLiteral("tedit"))
         ->setText(allTime ? QStringLiteral("三月") : QStringLiteral("2024-03-31"));
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
+    // The sums come from a reader of its own; the status bar says 计算中… until they are there.
+    QCOMPARE(
+        w.findChild<QStatusBar *>(QStringLiteral("StatusBar1"))->findChildren<QLabel *>().value(1)->text(),
+        QStringLiteral("数量合计：") + w.grid()->footerText(QStringLiteral("数量")));
     // All time holds March's 12 and February's 1.
     QCOMPARE(w.grid()->footerText(QStringLiteral("数量")).toDouble(), allTime ? 13.0 : 12.0);
     w.setKind(statistics::Kind::Month);
@@ -207,7 +213,7 @@ void TestStatisticsWindows::statementColumnsFirstAndByChoice()
     w.resize(1340, 680);
     w.setKind(statistics::Kind::Statement);
     w.show();
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
     DataGrid *grid = w.grid();
     auto shownInOrder = [grid] {
         QStringList shown;
@@ -231,7 +237,7 @@ void TestStatisticsWindows::statementColumnsFirstAndByChoice()
 
     w.showStatementColumn(QStringLiteral("长"), true);
     w.showStatementColumn(QStringLiteral("备注"), false);
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
     QVERIFY(!grid->isColumnHidden(grid->modelColumn(QStringLiteral("长"))));
     QVERIFY(grid->isColumnHidden(grid->modelColumn(QStringLiteral("备注"))));
 }
@@ -336,7 +342,7 @@ void TestStatisticsWindows::monthChart()
 {
     StatisticsWindow w(m_db->ctx());
     w.setKind(statistics::Kind::Month);
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
     const auto series = w.chart()->series();
     QCOMPARE(series.size(), 1);
     auto *bars = qobject_cast<QBarSeries *>(series.first());
@@ -369,7 +375,7 @@ void TestStatisticsWindows::chartReadsRound()
     StatisticsWindow w(m_db->ctx());
     w.resize(1000, 700);
     w.setKind(statistics::Kind::Month);
-    QVERIFY(w.runReport());
+    QVERIFY(w.runReport() && w.waitForResult());
     auto *view = w.findChild<QChartView *>(QStringLiteral("DBChart1"));
     w.findChild<QTabWidget *>()->setCurrentWidget(view->parentWidget());
     w.show();

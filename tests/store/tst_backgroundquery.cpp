@@ -38,6 +38,11 @@ void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
     QCOMPARE(done.first().at(0).toULongLong(), ticket);
     QCOMPARE(done.first().at(1).toList(), QVariantList({2, 42.5}));
     QVERIFY(!q.busy());
+
+    q.runRows("SELECT 送货单号, 总金额 FROM shd ORDER BY 送货单号");
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.last().at(1).toList(),
+             QVariantList({QVariantList({"N1", 10.0}), QVariantList({"N2", 32.5})}));
 }
 
 void TestBackgroundQuery::nextRequestInterruptsTheRunningOne()
