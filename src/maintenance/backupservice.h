@@ -64,7 +64,8 @@ public:
 
 private:
     Status record(const QString &folder);
-    Status store(const LastBackup &last);
+    // With `loggedFolder`, the backup into it is written to the operation log as well.
+    Status store(const LastBackup &last, const QString &loggedFolder = {});
 
     AppContext &m_ctx;
 };
