@@ -9,6 +9,7 @@
 #include "records/auditlogwindow.h"
 #include "records/noteeditservice.h"
 #include "records/notestatusservice.h"
+#include "records/reprintservice.h"
 #include "store/auditlog.h"
 #include "store/userservice.h"
 #include "support/builders.h"
@@ -165,6 +166,10 @@ void TestAuditLog::changeWritesOneRow_data()
     row(
         "first print", [](Fixture &f) { return noteprintlog::recordAlone(f.t.ctx(), "N1").status(); },
         K::NotePrinted, "N1", "第1次", "shd", "UPDATE");
+    row(
+        "first print from the records",
+        [](Fixture &f) { return ReprintService(f.t.ctx()).prepare("N1").status(); }, K::NoteStatus, "N1",
+        "首次打印出库", "sp", "UPDATE");
     row(
         "reprint", [](Fixture &f) { return noteprintlog::recordAlone(f.t.ctx(), "N2").status(); },
         K::NoteReprinted, "N2", "第2次", "shd", "UPDATE");
