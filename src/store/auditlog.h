@@ -60,7 +60,7 @@ Status recordEach(const QSqlDatabase &db, const Actor &who, Kind kind, const QSt
                   const QVariantMap &binds = {});
 
 // A working list taken over from another clerk: `customer` is the customer whose list it is,
-// `fromUser` the clerk who held it.
+// `fromUser` the clerk who held it. Called inside the transaction that hands the list over.
 Status recordTakeover(const AppContext &ctx, const QString &customer, const QString &fromUser);
 
 // "栏: 旧 → 新" for every column of `after` whose value differs from `before`, joined by "；";
