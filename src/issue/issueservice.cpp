@@ -12,6 +12,7 @@
 #include "platform/core/rounding.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/notestock.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -242,6 +243,12 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
             return abandoned(s);
     if (Status s = storeNote(draft, out.status); !s)
         return abandoned(s);
+    if (Status s =
+            auditlog::record(m_ctx, auditlog::Kind::NoteIssued, draft.number,
+                             QStringLiteral("客户: %1；总金额: %2；状态: %3")
+                                 .arg(request.customerName, auditlog::valueText(draft.total), out.status));
+        !s)
+        return abandoned(s);
 
     auto next = numbering.takeNumber();
     if (!next)
@@ -261,7 +268,7 @@ Result<IssueOutcome> IssueService::issue(Mode mode, const IssueRequest &request)
     out.printed = reply.outcome;
     // The note went to paper: every later print of it is a reprint.
     if (reply.outcome == NotePrinter::Outcome::Printed)
-        if (const Result<int> counted = noteprintlog::record(m_ctx, draft.number); !counted)
+        if (const Result<int> counted = noteprintlog::recordAlone(m_ctx, draft.number); !counted)
             out.message = QStringLiteral("送货单 %1%2 已打印，但打印次数没有记下：%3")
                               .arg(draft.number, change, counted.error());
     if (reply.outcome == NotePrinter::Outcome::Failed ||

@@ -2,8 +2,10 @@
 
 #include "issue/notecopies.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
+#include "store/transaction.h"
 
 namespace noteprintlog
 {
@@ -32,7 +34,29 @@ Result<int> record(const AppContext &ctx, const QString &number)
             sql::run(ctx.db(), CountPrint, {{QStringLiteral(":t"), now}, {QStringLiteral(":sno"), number}});
         !s)
         return s;
-    return count(ctx, number);
+    const Result<int> printed = count(ctx, number);
+    if (!printed || printed.value() < 1)
+        return printed;
+    const bool first = printed.value() == 1;
+    if (Status s = auditlog::record(ctx, first ? auditlog::Kind::NotePrinted : auditlog::Kind::NoteReprinted,
+                                    number, QStringLiteral("第%1次打印").arg(printed.value()));
+        !s)
+        return s;
+    return printed;
+}
+
+Result<int> recordAlone(const AppContext &ctx, const QString &number)
+{
+    const QString what = QStringLiteral("记下打印次数");
+    Transaction t(ctx.db());
+    if (!t.active())
+        return t.failure(what);
+    const Result<int> printed = record(ctx, number);
+    if (!printed)
+        return printed;
+    if (!t.commit())
+        return t.failure(what);
+    return printed;
 }
 
 bool marksReprints(const SettingsRecord &settings)

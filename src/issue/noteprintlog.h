@@ -19,6 +19,8 @@ Result<int> count(const AppContext &ctx, const QString &number);
 // Counts one more print of the note now, inside the caller's transaction when there is one, and
 // returns the count that includes it.
 Result<int> record(const AppContext &ctx, const QString &number);
+// The same in a transaction of its own, for a print counted after the note's save has ended.
+Result<int> recordAlone(const AppContext &ctx, const QString &number);
 
 // Whether prints after the first are marked: the setting 打印补打标记, on unless switched off.
 bool marksReprints(const SettingsRecord &settings);

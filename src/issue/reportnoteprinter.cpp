@@ -65,7 +65,7 @@ bool ReportNotePrinter::printStoredNote(const QString &number)
         return Status::success();
     };
     const auto counted = [&] {
-        if (const Result<int> c = noteprintlog::record(m_ctx, number); !c)
+        if (const Result<int> c = noteprintlog::recordAlone(m_ctx, number); !c)
             m_ctx.messenger().warn(QStringLiteral("送货单已打印，但打印次数没有记下：%1").arg(c.error()));
     };
     return chooseAndPreview(QStringLiteral("s"), fill, counted);

@@ -3,6 +3,7 @@
 #include "maintenance/serverdump.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -264,7 +265,8 @@ bool BackupService::waitForBackupAtClose(const QString &dataDir, const std::func
 
 Status BackupService::record(const QString &folder)
 {
-    return store({m_ctx.now().toString(TimeFormat), QDir::toNativeSeparators(QDir(folder).absolutePath())});
+    const QString path = QDir::toNativeSeparators(QDir(folder).absolutePath());
+    return store({m_ctx.now().toString(TimeFormat), path}, path);
 }
 
 Status BackupService::keepLastBackup(const LastBackup &last)
@@ -274,7 +276,7 @@ Status BackupService::keepLastBackup(const LastBackup &last)
     return store(last);
 }
 
-Status BackupService::store(const LastBackup &last)
+Status BackupService::store(const LastBackup &last, const QString &loggedFolder)
 {
     const sql::Binds binds{{QStringLiteral(":t"), last.time}, {QStringLiteral(":p"), last.folder}};
     Transaction t(m_ctx.db());
@@ -290,6 +292,11 @@ Status BackupService::store(const LastBackup &last)
     if (q.numRowsAffected() == 0)
         if (Status s = sql::run(
                 m_ctx.db(), QStringLiteral("INSERT INTO bktime (bk_time, bk_path) VALUES (:t, :p)"), binds);
+            !s)
+            return s;
+    if (!loggedFolder.isEmpty())
+        if (Status s = auditlog::record(m_ctx, auditlog::Kind::Backup, loggedFolder,
+                                        QStringLiteral("备份到 %1").arg(loggedFolder));
             !s)
             return s;
     if (!t.commit())

@@ -77,7 +77,8 @@ private:
     Status copyFile(sqlite3 *source, const QString &folder, int version, const sqlitecopy::Progress &progress,
                     const char *vfs) const;
     Status record(const QString &folder);
-    Status store(const LastBackup &last);
+    // With `loggedFolder`, the backup into it is written to the operation log as well.
+    Status store(const LastBackup &last, const QString &loggedFolder = {});
 
     AppContext &m_ctx;
 };

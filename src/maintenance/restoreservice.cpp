@@ -3,6 +3,7 @@
 #include "maintenance/backupservice.h"
 #include "maintenance/serverdump.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -95,7 +96,20 @@ Result<QString> RestoreService::restoreFrom(const QString &backupFile, const sql
     }
     if (Status s = BackupService(m_ctx).keepLastBackup(last); !s)
         return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
+    if (Status s = logRestore(backupFile, safety); !s)
+        return s;
     return safety;
+}
+
+// The restored data gets the row: the log that was replaced no longer exists.
+Status RestoreService::logRestore(const QString &backupFile, const QString &safety) const
+{
+    if (Status s = auditlog::record(
+            m_ctx, auditlog::Kind::Restore, shown(backupFile),
+            QStringLiteral("从 %1 恢复；恢复前的数据保存在 %2").arg(shown(backupFile), shown(safety)));
+        !s)
+        return Status::failure(QStringLiteral("数据已经恢复，但记下这次恢复失败：") + s.error());
+    return Status::success();
 }
 
 Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
@@ -136,5 +150,7 @@ Result<QString> RestoreService::restoreOnServer(const QString &backupFile,
         progress(2);
     if (Status s = BackupService(m_ctx).keepLastBackup(last); !s)
         return Status::failure(QStringLiteral("数据已经恢复，但写回上次备份的记录失败：") + s.error());
+    if (Status s = logRestore(backupFile, safety); !s)
+        return s;
     return safety;
 }

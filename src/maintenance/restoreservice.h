@@ -30,6 +30,7 @@ public:
 private:
     // The same for a database on a server, from a pg_dump backup; the safety copy is a dump too.
     Result<QString> restoreOnServer(const QString &backupFile, const sqlitecopy::Progress &progress);
+    Status logRestore(const QString &backupFile, const QString &safety) const;
 
     AppContext &m_ctx;
     QString m_serverSafetyFolder;

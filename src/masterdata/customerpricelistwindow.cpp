@@ -35,7 +35,7 @@ GridColumn col(const char16_t *field, const char16_t *title, int width)
 } // namespace
 
 CustomerPriceListWindow::CustomerPriceListWindow(AppContext &ctx, QWidget *parent)
-    : SettlingDialog(parent), m_ctx(ctx), m_treeService(ctx.db()), m_service(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_treeService(ctx.db()), m_service(ctx.db(), ctx.account.name)
 {
     setObjectName(QStringLiteral("TaddcustForm"));
     setWindowTitle(QStringLiteral("客户商品价格"));

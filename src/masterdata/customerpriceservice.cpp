@@ -1,7 +1,16 @@
 #include "masterdata/customerpriceservice.h"
 
-CustomerPriceService::CustomerPriceService(QSqlDatabase db)
-    : m_rows(std::move(db), QStringLiteral("khsp"), QStringLiteral("id"))
+#include "masterdata/pricelog.h"
+
+namespace
+{
+const pricelog::Logged PriceLog{auditlog::Kind::CustomerPrice,
+                                {QStringLiteral("售价")},
+                                {QStringLiteral("客户名称"), QStringLiteral("商品编号")}};
+} // namespace
+
+CustomerPriceService::CustomerPriceService(QSqlDatabase db, QString user)
+    : m_db(db), m_user(std::move(user)), m_rows(std::move(db), QStringLiteral("khsp"), QStringLiteral("id"))
 {
 }
 
@@ -17,10 +26,10 @@ QString CustomerPriceService::likeNameQuery()
 
 Result<QVariantMap> CustomerPriceService::write(const QVariantMap &fields, bool isNew) const
 {
-    return m_rows.write(fields, isNew);
+    return pricelog::write(m_db, m_rows, fields, isNew, m_user, PriceLog);
 }
 
 Status CustomerPriceService::remove(const QVariant &id) const
 {
-    return m_rows.remove(id);
+    return pricelog::remove(m_db, m_rows, id, m_user, PriceLog);
 }

@@ -11,7 +11,8 @@
 class CustomerPriceService
 {
 public:
-    explicit CustomerPriceService(QSqlDatabase db);
+    // `user`: who is logged in, named in the operation log beside each price change.
+    explicit CustomerPriceService(QSqlDatabase db, QString user = {});
 
     // The rows of one customer (:kh the whole name) or of every customer whose name matches :kh.
     static QString byNameQuery();
@@ -23,5 +24,7 @@ public:
     Status remove(const QVariant &id) const;
 
 private:
+    QSqlDatabase m_db;
+    QString m_user;
     TableRowWriter m_rows;
 };

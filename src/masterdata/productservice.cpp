@@ -1,9 +1,12 @@
 #include "masterdata/productservice.h"
 
+#include "masterdata/pricelog.h"
+#include "store/auditlog.h"
 #include "store/rights.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -26,6 +29,17 @@ const QSet<QString> NumberColumns = {
     QStringLiteral("含税单价"), QStringLiteral("单位数量"), QStringLiteral("长"),    QStringLiteral("宽"),
     QStringLiteral("高"),       QStringLiteral("参数1"),    QStringLiteral("参数2"), QStringLiteral("库存"),
     QStringLiteral("库存下限"), QStringLiteral("库存上限"), QStringLiteral("选择")};
+
+// What the operation log follows of a product and of its price rows.
+const QStringList ProductPriceColumns = {QStringLiteral("售价"), QStringLiteral("纸板单价"),
+                                         QStringLiteral("进价"), QStringLiteral("折扣"),
+                                         QStringLiteral("含税单价")};
+const pricelog::Logged CustomerPriceLog{auditlog::Kind::CustomerPrice,
+                                        {QStringLiteral("客户价格")},
+                                        {QStringLiteral("客户名称"), QStringLiteral("商品编号")}};
+const pricelog::Logged SupplierPriceLog{auditlog::Kind::ProductPrice,
+                                        {QStringLiteral("供应商价格")},
+                                        {QStringLiteral("供应商名称"), QStringLiteral("商品编号")}};
 
 // Columns a change may write: the listed ones and the picture.
 bool isWritable(const QString &column)
@@ -117,9 +131,30 @@ Status ProductService::save(const QList<Change> &changes)
         QVariantMap fields = change.fields;
         if (change.id != 0)
             fields.insert(QStringLiteral("编号"), change.id);
+        QVariantMap before;
+        if (change.id != 0) {
+            auto old = sql::rows(m_db,
+                                 QStringLiteral("SELECT %1 FROM sp WHERE 编号 = :id")
+                                     .arg(ProductPriceColumns.join(QStringLiteral(", "))),
+                                 {{QStringLiteral(":id"), change.id}});
+            if (!old)
+                return rolledBack(what, old.status());
+            if (!old.value().isEmpty())
+                before = old.value().first();
+        }
         auto stored = m_products.write(fields, change.id == 0);
         if (!stored)
             return rolledBack(what, stored.status());
+        if (change.id != 0)
+            if (const QString changed =
+                    auditlog::changes(pricelog::prices(before, ProductPriceColumns),
+                                      pricelog::prices(stored.value(), ProductPriceColumns));
+                !changed.isEmpty())
+                if (Status s = auditlog::record(
+                        m_db, {m_user, QDateTime::currentDateTime()}, auditlog::Kind::ProductPrice,
+                        sql::field(stored.value(), QStringLiteral("商品编号")).toString(), changed);
+                    !s)
+                    return rolledBack(what, s);
         if (change.fields.contains(QStringLiteral("商品编号")))
             if (Status s = checkCodeFree(m_db, stored.value()); !s)
                 return rolledBack(what, s);
@@ -178,8 +213,8 @@ Result<int> ProductService::addTickedToCustomer(const QString &customerName)
     return added;
 }
 
-ProductService::ProductService(QSqlDatabase db)
-    : m_db(db), m_products(db, QStringLiteral("sp"), QStringLiteral("编号")),
+ProductService::ProductService(QSqlDatabase db, QString user)
+    : m_db(db), m_user(std::move(user)), m_products(db, QStringLiteral("sp"), QStringLiteral("编号")),
       m_customerPrices(db, QStringLiteral("khdj"), QStringLiteral("id")),
       m_supplierPrices(db, QStringLiteral("gysdj"), QStringLiteral("id"))
 {
@@ -187,26 +222,43 @@ ProductService::ProductService(QSqlDatabase db)
 
 Result<QVariantMap> ProductService::writeCustomerPrice(const QVariantMap &fields, bool isNew) const
 {
-    return m_customerPrices.write(fields, isNew);
+    return pricelog::write(m_db, m_customerPrices, fields, isNew, m_user, CustomerPriceLog);
 }
 
 Result<QVariantMap> ProductService::writeSupplierPrice(const QVariantMap &fields, bool isNew) const
 {
-    return m_supplierPrices.write(fields, isNew);
+    return pricelog::write(m_db, m_supplierPrices, fields, isNew, m_user, SupplierPriceLog);
 }
 
 Status ProductService::removeCustomerPrice(const QVariant &id) const
 {
-    return m_customerPrices.remove(id);
+    return pricelog::remove(m_db, m_customerPrices, id, m_user, CustomerPriceLog);
 }
 
 Status ProductService::removeSupplierPrice(const QVariant &id) const
 {
-    return m_supplierPrices.remove(id);
+    return pricelog::remove(m_db, m_supplierPrices, id, m_user, SupplierPriceLog);
 }
 
 Status ProductService::removeAllCustomerPrices(const QString &code)
 {
-    return sql::run(m_db, QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"),
-                    {{QStringLiteral(":spno"), code}});
+    const QString what = QStringLiteral("删除客户价格");
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(what);
+    const sql::Binds binds{{QStringLiteral(":spno"), code}};
+    if (Status s = auditlog::recordEach(
+            m_db, {m_user, QDateTime::currentDateTime()}, auditlog::Kind::CustomerPrice,
+            QStringLiteral(
+                "SELECT COALESCE(客户名称, '') || ' / ' || COALESCE(商品编号, '') AS doc, '删除：客户价格: ' "
+                "||"
+                " COALESCE(CAST(客户价格 AS TEXT), '') || ' → ' AS details FROM khdj WHERE 商品编号 = :spno"),
+            binds);
+        !s)
+        return rolledBack(what, s);
+    if (Status s = sql::run(m_db, QStringLiteral("DELETE FROM khdj WHERE 商品编号 = :spno"), binds); !s)
+        return rolledBack(what, s);
+    if (!tx.commit())
+        return tx.failure(what);
+    return Status::success();
 }

@@ -24,7 +24,8 @@ public:
         QVariantMap fields;
     };
 
-    explicit ProductService(QSqlDatabase db);
+    // `user`: who is logged in, named in the operation log beside each price change.
+    explicit ProductService(QSqlDatabase db, QString user = {});
 
     // Columns the list reads: all of sp but the picture, which is read per product.
     static QStringList listColumns();
@@ -67,6 +68,7 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_user;
     TableRowWriter m_products;
     TableRowWriter m_customerPrices;
     TableRowWriter m_supplierPrices;

@@ -79,7 +79,7 @@ QList<GridColumn> ProductsWindow::productColumns()
 }
 
 ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
-    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db())
+    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db(), ctx.account.name)
 {
     setObjectName(QStringLiteral("TSpForm"));
     setWindowTitle(QStringLiteral("产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"));

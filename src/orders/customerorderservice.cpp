@@ -7,6 +7,7 @@
 #include "platform/sheet/sheet.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/rights.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -345,8 +346,28 @@ Status CustomerOrderService::approve(const QString &number) const
         return h.status();
     if (h.value().status == Approved)
         return Status::failure(QStringLiteral("此客户订单已审核,不能再审核!"));
-    return sql::run(m_db, QStringLiteral("UPDATE ddM SET 状态 = :zt WHERE 单据编号 = :no"),
-                    {{QStringLiteral(":zt"), Approved}, {QStringLiteral(":no"), number}});
+    return setApproval(number, h.value().status, Approved);
+}
+
+// The order's status and its log row, in one transaction.
+Status CustomerOrderService::setApproval(const QString &number, const QString &from, const QString &to) const
+{
+    const QString what = to == Approved ? QStringLiteral("审核订单") : QStringLiteral("反审核订单");
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(what);
+    if (Status s = sql::run(m_db, QStringLiteral("UPDATE ddM SET 状态 = :zt WHERE 单据编号 = :no"),
+                            {{QStringLiteral(":zt"), to}, {QStringLiteral(":no"), number}});
+        !s)
+        return rolledBack(what, s);
+    if (Status s = auditlog::record(
+            m_ctx, to == Approved ? auditlog::Kind::OrderApproved : auditlog::Kind::OrderWithdrawn, number,
+            QStringLiteral("状态: %1 → %2").arg(from, to));
+        !s)
+        return rolledBack(what, s);
+    if (!tx.commit())
+        return tx.failure(what);
+    return Status::success();
 }
 
 Status CustomerOrderService::withdrawApproval(const QString &number) const
@@ -356,8 +377,7 @@ Status CustomerOrderService::withdrawApproval(const QString &number) const
     auto h = header(number);
     if (!h)
         return h.status();
-    return sql::run(m_db, QStringLiteral("UPDATE ddM SET 状态 = '' WHERE 单据编号 = :no"),
-                    {{QStringLiteral(":no"), number}});
+    return setApproval(number, h.value().status, QString(""));
 }
 
 Status CustomerOrderService::requireOpen(const QString &number) const

@@ -107,6 +107,8 @@ private:
     Result<QString> takeNumber() const;
     Status insertHeader(const CustomerOrderHeader &header) const;
 
+    Status setApproval(const QString &number, const QString &from, const QString &to) const;
+
     QSqlDatabase m_db;
     const AppContext &m_ctx;
     TableRowWriter m_lineWriter;

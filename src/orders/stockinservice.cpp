@@ -3,6 +3,7 @@
 #include "platform/core/datetext.h"
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/rights.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -10,6 +11,7 @@
 #include "store/transaction.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace
 {
@@ -18,6 +20,24 @@ const QString Posted = QStringLiteral("已过账");
 QString percent(const QString &text)
 {
     return QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+// The lines of a stock-in note for the log, a product's quantities summed: "P1 × 5，P2 × -2".
+Result<QString> quantitiesText(const QSqlDatabase &db, const QString &lineTable, const QString &number)
+{
+    auto rows =
+        sql::records(db,
+                     QStringLiteral("SELECT 商品编号, SUM(COALESCE(数量, 0)) FROM %1 WHERE 单据编号 = :no "
+                                    "GROUP BY 商品编号 ORDER BY 商品编号")
+                         .arg(lineTable),
+                     {{QStringLiteral(":no"), number}});
+    if (!rows)
+        return rows.status();
+    QStringList parts;
+    for (const QSqlRecord &r : rows.value())
+        parts << QStringLiteral("%1 × %2").arg(r.value(0).toString(),
+                                               auditlog::valueText(r.value(1).toDouble()));
+    return parts.join(QStringLiteral("，"));
 }
 
 bool isEmptyNumber(const QVariant &v)
@@ -399,6 +419,14 @@ Status StockInService::post(const QString &number)
                  {{QStringLiteral(":no"), number}});
     if (!s)
         return rolledBack(what, s);
+    const Result<QString> quantities = quantitiesText(db(), m_book.lineTable, number);
+    if (!quantities)
+        return rolledBack(what, quantities.status());
+    if (Status s =
+            auditlog::record(m_ctx, auditlog::Kind::StockInPosted, number,
+                             QStringLiteral("状态: → %1；库存增加: %2").arg(Posted, quantities.value()));
+        !s)
+        return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);
     return Status::success();
@@ -465,6 +493,20 @@ Status StockInService::deleteNote(const QString &number, bool takeOutOfStock)
     if (!t.active())
         return t.failure(what);
     const sql::Binds binds{{QStringLiteral(":no"), number}};
+    if (m_book.postable) {
+        const Result<QString> quantities = quantitiesText(db(), m_book.lineTable, number);
+        if (!quantities)
+            return rolledBack(what, quantities.status());
+        const QString stock = posted.value() && takeOutOfStock ? QStringLiteral("，库存已扣回")
+                              : posted.value()                 ? QStringLiteral("，库存不变")
+                                                               : QString();
+        if (Status s = auditlog::record(
+                m_ctx, auditlog::Kind::StockInDeleted, number,
+                QStringLiteral("状态: %1%2；数量: %3")
+                    .arg(posted.value() ? Posted : QStringLiteral("未过账"), stock, quantities.value()));
+            !s)
+            return rolledBack(what, s);
+    }
     if (posted.value() && takeOutOfStock) {
         const Status s = sql::run(
             db(),

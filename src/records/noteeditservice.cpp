@@ -10,6 +10,7 @@
 #include "records/notecounter.h"
 #include "records/notestamp.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/sqlutil.h"
 #include "store/tablerowwriter.h"
 #include "store/transaction.h"
@@ -23,6 +24,15 @@ namespace
 
 const QString Unprinted = QStringLiteral("未打印");
 const QString DeleteLineRefusal = QStringLiteral("送货单记录不是未打印状态，不能删除资料!");
+
+// What the log tells of a line added or deleted.
+QString lineText(const QVariantMap &line)
+{
+    QVariantMap shown;
+    for (const char *column : {"商品编号", "名称", "数量", "售价", "金额"})
+        shown.insert(QString::fromUtf8(column), line.value(QString::fromUtf8(column)));
+    return auditlog::changes({}, shown);
+}
 
 std::optional<double> number(const QString &text)
 {
@@ -169,11 +179,22 @@ Status NoteEditService::deleteLine(const QString &noteNo, int lineId, std::optio
         return s;
     if (Status s = requireUnprinted(noteNo, DeleteLineRefusal); !s)
         return s;
+    const auto deleted =
+        sql::rows(m_ctx.db(), QStringLiteral("SELECT * FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
+                  {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
+    if (!deleted)
+        return rolledBack(what, deleted.status());
     if (Status s =
             sql::run(m_ctx.db(), QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno AND id = :id"),
                      {{QStringLiteral(":sno"), noteNo}, {QStringLiteral(":id"), lineId}});
         !s)
         return rolledBack(what, s);
+    if (!deleted.value().isEmpty())
+        if (Status s = auditlog::record(
+                m_ctx, auditlog::Kind::NoteModified, noteNo,
+                QStringLiteral("删除明细第%1行：%2").arg(lineId).arg(lineText(deleted.value().first())));
+            !s)
+            return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);
     return Status::success();
@@ -225,6 +246,7 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
         return s;
     line.remove(QStringLiteral("送货单号"));
     const bool isNew = !line.contains(QStringLiteral("id")) || line.value(QStringLiteral("id")).isNull();
+    QVariantMap storedLine;
     if (!isNew) {
         // The formula needs the whole line, not only the cells the user changed.
         QSqlQuery stored(db);
@@ -235,9 +257,11 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
             return s;
         if (stored.next()) {
             const QSqlRecord r = stored.record();
-            for (int i = 0; i < r.count(); ++i)
+            for (int i = 0; i < r.count(); ++i) {
+                storedLine.insert(r.fieldName(i), r.value(i));
                 if (!line.contains(r.fieldName(i)) && r.fieldName(i) != QStringLiteral("送货单号"))
                     line.insert(r.fieldName(i), r.value(i));
+            }
         }
     }
     if (Status s = recomputeLine(line); !s)
@@ -277,6 +301,13 @@ Result<QVariantMap> NoteEditService::saveLine(const QString &noteNo, QVariantMap
                                 QStringLiteral("UPDATE shdsp SET %1 WHERE 送货单号 = :sno AND id = :id")
                                     .arg(sets.join(QStringLiteral(", "))),
                                 binds);
+    const QString changed =
+        isNew ? QStringLiteral("增加明细第%1行：%2").arg(line.value("id").toInt()).arg(lineText(line))
+              : auditlog::changes(storedLine, line);
+    if (s && !changed.isEmpty())
+        s = auditlog::record(
+            m_ctx, auditlog::Kind::NoteModified, noteNo,
+            isNew ? changed : QStringLiteral("明细第%1行：%2").arg(line.value("id").toInt()).arg(changed));
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
@@ -329,6 +360,10 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
     columns.insert(QStringLiteral("大写金额"), totals.capitals);
     columns.insert(QStringLiteral("欠款金额"), totals.owed);
 
+    const Result<QVariantMap> before = header(noteNo);
+    if (!before)
+        return rolledBack(what, before.status());
+
     QStringList sets;
     QVariantMap binds{{QStringLiteral(":sno"), noteNo}};
     int i = 0;
@@ -349,6 +384,9 @@ Result<NoteEditService::Totals> NoteEditService::save(const QString &noteNo, con
         return rolledBack(what, s);
     if (q.numRowsAffected() != 1)
         return Status::failure(QStringLiteral("送货单“%1”已不存在，没有保存。").arg(noteNo));
+    if (const QString changed = auditlog::changes(before.value(), columns); !changed.isEmpty())
+        if (Status s = auditlog::record(m_ctx, auditlog::Kind::NoteModified, noteNo, changed); !s)
+            return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);
     return totals;
@@ -403,6 +441,10 @@ Result<QString> NoteEditService::copy(const QString &sourceNo, const QString &ne
         !s)
         return rolledBack(what, s);
     if (Status s = notecounter::advance(db); !s)
+        return rolledBack(what, s);
+    if (Status s = auditlog::record(m_ctx, auditlog::Kind::NoteCopied, number,
+                                    QStringLiteral("复制自 %1").arg(sourceNo));
+        !s)
         return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);

@@ -2,6 +2,7 @@
 
 #include "records/notestamp.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/rights.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -13,6 +14,17 @@ namespace
 
 const QString Unprinted = QStringLiteral("未打印");
 const QString NotUnprintedRefusal = QStringLiteral("送货单不是未打印状态，不能删除送货单!");
+
+// The log rows of notes changed or deleted together, read before the change: number and details.
+const QString StatusChangedNotes = QStringLiteral("SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || "
+                                                  "' → ' || :zt AS details FROM shd WHERE 选择 <> 0");
+const QString PaidNotes = QStringLiteral(
+    "SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || ' → ' || :zt || '；已收金额: ' ||"
+    " COALESCE(CAST(已收金额 AS TEXT), '') || ' → ' || COALESCE(CAST(总金额 AS TEXT), '') AS details"
+    " FROM shd WHERE 选择 <> 0");
+const QString DeletedNotes = QStringLiteral(
+    "SELECT 送货单号 AS doc, '客户: ' || COALESCE(客户名称, '') || '；总金额: ' ||"
+    " COALESCE(CAST(总金额 AS TEXT), '') || '；状态: ' || COALESCE(状态, '') AS details FROM shd");
 
 QString timestamp(const AppContext &ctx)
 {
@@ -137,6 +149,45 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
         return Status::success();
     if (Status s = requireRight(command); !s)
         return s;
+    if (command == Command::Delete)
+        return deleteNote(noteNo);
+    // The change and its log row are one transaction; the row says what the note held before.
+    const QString what = QStringLiteral("改变送货单状态");
+    Transaction t(m_ctx.db());
+    if (!t.active())
+        return t.failure(what);
+    const Result<QVariantMap> before = loggedFields(noteNo);
+    if (!before)
+        return rolledBack(what, before.status());
+    if (before.value().isEmpty())
+        return Status::success();
+    if (Status s = changeStatus(noteNo, command); !s)
+        return rolledBack(what, s);
+    const Result<QVariantMap> after = loggedFields(noteNo);
+    if (!after)
+        return rolledBack(what, after.status());
+    const auto kind = command == Command::Void ? auditlog::Kind::NoteVoided : auditlog::Kind::NoteStatus;
+    if (Status s = auditlog::record(m_ctx, kind, noteNo, auditlog::changes(before.value(), after.value()));
+        !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
+    return Status::success();
+}
+
+Result<QVariantMap> NoteStatusService::loggedFields(const QString &noteNo) const
+{
+    auto row =
+        sql::rows(m_ctx.db(),
+                  QStringLiteral("SELECT 状态, 已收金额, 欠款金额, 签回人员 FROM shd WHERE 送货单号 = :sno"),
+                  {{QStringLiteral(":sno"), noteNo}});
+    if (!row)
+        return row.status();
+    return row.value().isEmpty() ? QVariantMap() : row.value().first();
+}
+
+Status NoteStatusService::changeStatus(const QString &noteNo, Command command)
+{
     const QSqlDatabase db = m_ctx.db();
     const auto stamped = [this](QVariantMap binds) {
         binds.insert(notestamp::binds(m_ctx));
@@ -178,7 +229,7 @@ Status NoteStatusService::apply(const QString &noteNo, Command command)
     case Command::Outsourced:
         return setStatus(QStringLiteral("外发单"));
     case Command::Delete:
-        return deleteNote(noteNo);
+        break;
     }
     return Status::success();
 }
@@ -215,6 +266,10 @@ Result<QString> NoteStatusService::signBackScanned(const QString &scanned)
                       {QStringLiteral(":sno"), noteNo},
                       {QStringLiteral(":old"), status}};
     binds.insert(notestamp::binds(m_ctx));
+    const QString what = QStringLiteral("扫码签回");
+    Transaction t(db);
+    if (!t.active())
+        return t.failure(what);
     QSqlQuery q(db);
     if (Status s =
             sql::exec(q,
@@ -226,6 +281,12 @@ Result<QString> NoteStatusService::signBackScanned(const QString &scanned)
         return s;
     if (q.numRowsAffected() != 1)
         return Status::failure(QStringLiteral("送货单 %1 已被他人改过状态，请刷新后再扫！").arg(noteNo));
+    if (Status s = auditlog::record(m_ctx, auditlog::Kind::NoteStatus, noteNo,
+                                    QStringLiteral("状态: %1 → %2").arg(status, signedBack));
+        !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
     return QStringLiteral("送货单 %1 已签回。").arg(noteNo);
 }
 
@@ -246,6 +307,10 @@ Status NoteStatusService::deleteNote(const QString &noteNo)
     if (status.value().toString() != Unprinted)
         return Status::failure(NotUnprintedRefusal);
     const QVariantMap no{{QStringLiteral(":sno"), noteNo}};
+    if (Status s = auditlog::recordEach(db, auditlog::actorOf(m_ctx), auditlog::Kind::NoteDeleted,
+                                        DeletedNotes + QStringLiteral(" WHERE 送货单号 = :sno"), no);
+        !s)
+        return rolledBack(what, s);
     if (Status s = sql::run(db, QStringLiteral("DELETE FROM shdsp WHERE 送货单号 = :sno"), no); !s)
         return rolledBack(what, s);
     if (Status s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 送货单号 = :sno"), no); !s)
@@ -321,8 +386,17 @@ Result<QString> NoteStatusService::runBatch(int item)
     Transaction t(db);
     if (!t.active())
         return t.failure(what);
-    Status s = Status::success();
-    switch (item) {
+    // The marked notes are logged before the change, while they still show what they held.
+    Status s = item == BatchDelete
+                   ? auditlog::recordEach(db, auditlog::actorOf(m_ctx), auditlog::Kind::NoteDeleted,
+                                          DeletedNotes + QStringLiteral(" WHERE 选择 <> 0 AND 状态 = :wdy"),
+                                          {{QStringLiteral(":wdy"), Unprinted}})
+                   : auditlog::recordEach(db, auditlog::actorOf(m_ctx),
+                                          item == BatchVoid ? auditlog::Kind::NoteVoided
+                                                            : auditlog::Kind::NoteStatus,
+                                          item == BatchPaid ? PaidNotes : StatusChangedNotes,
+                                          {{QStringLiteral(":zt"), rule.status}});
+    switch (s ? item : -1) {
     case BatchSignedBack:
         s = sql::run(db,
                      QStringLiteral(
@@ -349,6 +423,8 @@ Result<QString> NoteStatusService::runBatch(int item)
             s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 选择 <> 0 AND 状态 = :wdy"), wdy);
         break;
     }
+    case -1:
+        break;
     default:
         s = sql::run(
             db, QStringLiteral("UPDATE shd SET 状态 = :zt, %1 WHERE 选择 <> 0").arg(notestamp::setTerms()),

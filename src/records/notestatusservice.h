@@ -5,6 +5,7 @@
 #include "records/recordsquery.h"
 
 #include <QString>
+#include <QVariantMap>
 
 class AppContext;
 
@@ -69,6 +70,9 @@ private:
     Status requireRight(Command command) const;
     Result<QVariant> storedStatus(const QString &noteNo) const;
     Status deleteNote(const QString &noteNo);
+    // Inside apply()'s transaction: the command's write alone, and what the log compares.
+    Status changeStatus(const QString &noteNo, Command command);
+    Result<QVariantMap> loggedFields(const QString &noteNo) const;
     Status setMarks(const Result<BoundSql> &where, bool mark);
 
     const AppContext &m_ctx;

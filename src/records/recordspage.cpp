@@ -6,6 +6,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/reportprinter.h"
 #include "platform/ui/detachchildren.h"
+#include "records/auditlogwindow.h"
 #include "records/batchprintservice.h"
 #include "records/batchstatusdialog.h"
 #include "records/noteeditservice.h"
@@ -268,6 +269,9 @@ void RecordsPage::buildLayout()
         {QStringLiteral("删除   &D"), NoteStatusService::Command::Delete}};
     for (const auto &[text, command] : items)
         m_menu->addAction(text, this, [this, command = command] { runStatusCommand(command); });
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("操作历史"), this, &RecordsPage::showNoteHistory)
+        ->setObjectName(QStringLiteral("historyAction"));
     m_notesGrid->setContextMenu(m_menu);
 
     auto *panel11 = new QWidget(this);
@@ -757,4 +761,16 @@ void RecordsPage::batchPrint()
         m_ctx.messenger().warn(text);
     else
         m_ctx.messenger().inform(text);
+}
+
+void RecordsPage::showNoteHistory()
+{
+    const QString noteNo = currentNoteNo();
+    if (noteNo.isEmpty())
+        return;
+    if (!m_history)
+        m_history = new AuditLogWindow(m_ctx, this);
+    m_history->showHistory(noteNo);
+    m_history->show();
+    m_history->raise();
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppContext;
+class AuditLogWindow;
 class BackgroundQuery;
 class DataGrid;
 class NoteListModel;
@@ -89,6 +90,8 @@ Q_SIGNALS:
     void noteCopied(const QString &number);
 
 private:
+    // "操作历史" of the context menu: the current note's rows of the operation log.
+    void showNoteHistory();
     void buildLayout();
     QList<GridColumn> noteColumns() const;
     void typed(bool productSearch);
@@ -147,4 +150,5 @@ private:
     QMenu *m_menu;
     QPointer<BatchStatusDialog> m_batch;
     QPointer<NoteModifyDialog> m_modify;
+    QPointer<AuditLogWindow> m_history;
 };

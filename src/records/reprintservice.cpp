@@ -2,6 +2,7 @@
 
 #include "records/notestamp.h"
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/notestock.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -48,6 +49,10 @@ Result<bool> ReprintService::takeFirstPrint(const QString &noteNo)
     if (mark.numRowsAffected() != 1)
         return false;
     if (Status s = notestock::takeStored(db, noteNo); !s)
+        return s;
+    if (Status s = auditlog::record(m_ctx, auditlog::Kind::NoteStatus, noteNo,
+                                    QStringLiteral("状态: 未打印 → 已打印；首次打印出库"));
+        !s)
         return s;
     return true;
 }

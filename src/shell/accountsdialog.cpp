@@ -26,7 +26,7 @@ QPushButton *button(const QString &caption, const QString &name, QWidget *parent
 } // namespace
 
 AccountsDialog::AccountsDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_service(ctx.db())
+    : QDialog(parent), m_ctx(ctx), m_service(ctx.db(), ctx.account.name)
 {
     setObjectName(QStringLiteral("TepassForm"));
     setWindowTitle(QStringLiteral("增加用户、设置权限、密码"));

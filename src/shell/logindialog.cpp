@@ -126,7 +126,7 @@ bool LoginDialog::giveFirstPassword(const UserRow &account)
         m_ctx.messenger().warn(QStringLiteral("管理员用户设置密码后才能登录。"));
         return false;
     }
-    if (Status s = UserService(m_ctx.db()).setFirstPassword(account.id, form.password()); !s) {
+    if (Status s = UserService(m_ctx.db(), account.name).setFirstPassword(account.id, form.password()); !s) {
         m_ctx.messenger().warn(QStringLiteral("密码没有保存：") + s.error());
         return false;
     }

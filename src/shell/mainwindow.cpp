@@ -26,6 +26,7 @@
 #include "platform/report/report.h"
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/sheetreader.h"
+#include "records/auditlogwindow.h"
 #include "records/recordspage.h"
 #include "settings/applyscreencaptions.h"
 #include "settings/captionsettingsdialog.h"
@@ -241,6 +242,7 @@ QWidget *MainWindow::buildButtonBar()
     });
     add("BitBtn27", "送货单设置", QStyle::SP_FileIcon, [this] { m_reportPrinter->manageFormats(); });
     add("BitBtn24", "用户管理&E", QStyle::SP_DialogYesButton, [this] { openUsers(); });
+    add("auditLogButton", "操作日志", QStyle::SP_FileDialogListView, [this] { openAuditLog(); });
     add("BitBtn25", "数据备份&B", QStyle::SP_DriveHDIcon, [this] { openBackup(); });
     add("BitBtn30", "数据恢复&R", QStyle::SP_BrowserReload, [this] {
         if (rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能打开界面设置!")))
@@ -929,6 +931,17 @@ void MainWindow::openUsers()
         m_users = new AccountsDialog(m_ctx, this);
     m_users->show();
     m_users->raise();
+}
+
+void MainWindow::openAuditLog()
+{
+    if (!rights::requireManager(m_ctx, QStringLiteral("管理权限用户才能查看操作日志!")))
+        return;
+    if (!m_auditLog)
+        m_auditLog = new AuditLogWindow(m_ctx, this);
+    m_auditLog->showLog();
+    m_auditLog->show();
+    m_auditLog->raise();
 }
 
 void MainWindow::openStatistics(const QString &type)

@@ -16,6 +16,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class AccountsDialog;
+class AuditLogWindow;
 class BackupDialog;
 class RestoreDialog;
 class RestoreWatch;
@@ -133,6 +134,7 @@ private:
     void checkRestoredElsewhere();
 
     void openUsers();
+    void openAuditLog();
     void openBackup();
     void openRestore();
     // Writes what is still being typed on the entry tab; false when it could not be written (the
@@ -170,6 +172,7 @@ private:
     QCheckBox *m_showCustomers = nullptr;
     QString m_backupFolder;
     QPointer<AccountsDialog> m_users;
+    QPointer<AuditLogWindow> m_auditLog;
     QPointer<BackupDialog> m_backupDialog;
     QPointer<RestoreDialog> m_restoreDialog;
     QPointer<AboutDialog> m_about;

@@ -1,9 +1,13 @@
 #include "store/userservice.h"
 
 #include "platform/sql/sqldialect.h"
+#include "store/auditlog.h"
 #include "store/passwordhash.h"
 #include "store/rights.h"
 #include "store/sqlutil.h"
+#include "store/transaction.h"
+
+#include <QDateTime>
 
 Result<QList<UserRow>> UserService::visibleAccounts(const Account &who) const
 {
@@ -39,6 +43,10 @@ Result<int> UserService::add(const QString &name, const QString &title, const QS
     const Result<QString> stored = passwordhash::hash(password.value_or(QString()));
     if (!stored)
         return Status::failure(QStringLiteral("用户没有保存：") + stored.error());
+    const QString what = QStringLiteral("保存用户");
+    Transaction t(m_db);
+    if (!t.active())
+        return t.failure(what);
     QSqlQuery q(m_db);
     const SqlDialect dialect = SqlDialect::of(m_db);
     if (Status s =
@@ -52,7 +60,12 @@ Result<int> UserService::add(const QString &name, const QString &title, const QS
                        {QStringLiteral(":r"), right}});
         !s)
         return Status::failure(QStringLiteral("用户没有保存：") + s.error());
-    return dialect.insertedId(q).toInt();
+    const int id = dialect.insertedId(q).toInt();
+    if (Status s = log(name.trimmed(), QStringLiteral("新增用户；职务: %1；权限: %2").arg(title, right)); !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
+    return id;
 }
 
 Status UserService::save(int id, const QString &name, const QString &title, const QString &right,
@@ -74,7 +87,26 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
         binds.insert(QStringLiteral(":p"), stored.value());
     }
     text += QStringLiteral(" WHERE id = :id");
-    return sql::run(m_db, text, binds);
+    const QString what = QStringLiteral("保存用户");
+    Transaction t(m_db);
+    if (!t.active())
+        return t.failure(what);
+    const Result<QVariantMap> before = loggedFields(id);
+    if (!before)
+        return rolledBack(what, before.status());
+    if (Status s = sql::run(m_db, text, binds); !s)
+        return rolledBack(what, s);
+    QString details = auditlog::changes(before.value(), {{QStringLiteral("用户"), name.trimmed()},
+                                                         {QStringLiteral("职务"), title},
+                                                         {QStringLiteral("权限"), right}});
+    if (newPassword)
+        details += (details.isEmpty() ? QString() : QStringLiteral("；")) + QStringLiteral("修改密码");
+    if (!details.isEmpty())
+        if (Status s = log(name.trimmed(), details); !s)
+            return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
+    return Status::success();
 }
 
 Status UserService::setFirstPassword(int id, const QString &password)
@@ -84,12 +116,62 @@ Status UserService::setFirstPassword(int id, const QString &password)
     const Result<QString> stored = passwordhash::hash(password);
     if (!stored)
         return Status::failure(QStringLiteral("密码没有保存：") + stored.error());
-    return sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
-                    {{QStringLiteral(":p"), stored.value()}, {QStringLiteral(":id"), id}});
+    const QString what = QStringLiteral("保存密码");
+    Transaction t(m_db);
+    if (!t.active())
+        return t.failure(what);
+    const Result<QVariantMap> before = loggedFields(id);
+    if (!before)
+        return rolledBack(what, before.status());
+    if (Status s = sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
+                            {{QStringLiteral(":p"), stored.value()}, {QStringLiteral(":id"), id}});
+        !s)
+        return rolledBack(what, s);
+    if (Status s =
+            log(before.value().value(QStringLiteral("用户")).toString(), QStringLiteral("设置首次密码"));
+        !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
+    return Status::success();
 }
 
 Status UserService::remove(int id)
 {
-    return sql::run(m_db, QStringLiteral("DELETE FROM usertable WHERE id = :id"),
-                    {{QStringLiteral(":id"), id}});
+    const QString what = QStringLiteral("删除用户");
+    Transaction t(m_db);
+    if (!t.active())
+        return t.failure(what);
+    const Result<QVariantMap> before = loggedFields(id);
+    if (!before)
+        return rolledBack(what, before.status());
+    if (before.value().isEmpty())
+        return Status::success();
+    if (Status s = sql::run(m_db, QStringLiteral("DELETE FROM usertable WHERE id = :id"),
+                            {{QStringLiteral(":id"), id}});
+        !s)
+        return rolledBack(what, s);
+    if (Status s = log(before.value().value(QStringLiteral("用户")).toString(),
+                       QStringLiteral("删除用户；权限: %1")
+                           .arg(before.value().value(QStringLiteral("权限")).toString()));
+        !s)
+        return rolledBack(what, s);
+    if (!t.commit())
+        return t.failure(what);
+    return Status::success();
+}
+
+Result<QVariantMap> UserService::loggedFields(int id) const
+{
+    auto rows = sql::rows(m_db, QStringLiteral("SELECT 用户, 职务, 权限 FROM usertable WHERE id = :id"),
+                          {{QStringLiteral(":id"), id}});
+    if (!rows)
+        return rows.status();
+    return rows.value().isEmpty() ? QVariantMap() : rows.value().first();
+}
+
+Status UserService::log(const QString &account, const QString &details) const
+{
+    return auditlog::record(m_db, {m_user, QDateTime::currentDateTime()}, auditlog::Kind::Account, account,
+                            details);
 }

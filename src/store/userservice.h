@@ -11,7 +11,8 @@
 class UserService
 {
 public:
-    explicit UserService(QSqlDatabase db) : m_db(std::move(db)) {}
+    // `user`: who is logged in, named in the operation log beside each change of an account.
+    explicit UserService(QSqlDatabase db, QString user = {}) : m_db(std::move(db)), m_user(std::move(user)) {}
 
     Result<QList<UserRow>> visibleAccounts(const Account &who) const;
     // Stores a new account and returns its id. Refused without a name: a nameless account would
@@ -29,6 +30,10 @@ public:
 
 private:
     static Status checkFields(const QString &name, const std::optional<QString> &password);
+    // Name, job title and right of an account (empty when it is gone), for the log.
+    Result<QVariantMap> loggedFields(int id) const;
+    Status log(const QString &account, const QString &details) const;
 
     QSqlDatabase m_db;
+    QString m_user;
 };

@@ -1,6 +1,7 @@
 #include "store/workinglisthold.h"
 
 #include "store/appcontext.h"
+#include "store/auditlog.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 
@@ -116,6 +117,9 @@ Result<WorkingListHold::State> WorkingListHold::takeOverOnce(int psid, const QSt
         return s;
     State state;
     if (!fromSession.isEmpty() && fromSession != m_ctx.session) {
+        auto before = holderOf(psid);
+        if (!before)
+            return before.status();
         auto taken = changedOne(db,
                                 QStringLiteral("UPDATE cust_hold SET 会话 = :me, 用户 = :user, 计算机 = :pc,"
                                                " 开始时间 = :now, 最后活动 = :now"
@@ -129,6 +133,15 @@ Result<WorkingListHold::State> WorkingListHold::takeOverOnce(int psid, const QSt
         if (!taken)
             return taken.status();
         state.mine = taken.value();
+        if (state.mine) {
+            auto customer = sql::scalar(db, QStringLiteral("SELECT 客户名称 FROM cust WHERE psid = :psid"),
+                                        {{QStringLiteral(":psid"), psid}});
+            if (!customer)
+                return customer.status();
+            const QString fromUser = before.value() ? before.value()->user : QString();
+            if (Status s = auditlog::recordTakeover(m_ctx, customer.value().toString(), fromUser); !s)
+                return s;
+        }
     }
     if (!state.mine) {
         auto mine = touch(psid);

@@ -124,6 +124,9 @@ void TestTwoClerks::takeoverStopsTheFirstClerksWrites()
     const auto taken = his.takeOver(f.psid, seen.value().holder->session);
     QVERIFY2(taken.ok(), qPrintable(taken.error()));
     QVERIFY(taken.value().mine);
+    QCOMPARE(f.t.value(
+                 QStringLiteral("SELECT 内容 FROM 操作日志 WHERE 类别 = '接手送货清单' AND 单据 = '甲公司'")),
+             QVariant(QStringLiteral("送货清单: 张三 → 李四")));
 
     // The first clerk's window notices at its next poll; any write before that is refused.
     const auto polled = mine.poll(f.psid, true);

@@ -448,6 +448,9 @@ void TestBackupService::restoreBringsTheBackupBackAndKeepsASafetyCopy()
     QCOMPARE(t.value("SELECT 送货单号 FROM shd").toString(), QStringLiteral("2024030005"));
     QCOMPARE(t.value("SELECT bk_time FROM bktime").toString(), QStringLiteral("2024-03-05 11:15:00"));
     QCOMPARE(t.value("SELECT bk_path FROM bktime").toString(), QDir::toNativeSeparators(elsewhere.path()));
+    // The restored log goes as far as the backup, then says who restored it.
+    QCOMPARE(t.count("操作日志"), 1);
+    QCOMPARE(t.value("SELECT 类别 FROM 操作日志").toString(), QStringLiteral("数据恢复"));
 
     const QString safety = QDir(t.dir()).filePath("trfp.db.before-restore-20240305120007");
     QCOMPARE(r.value(), safety);

@@ -286,6 +286,11 @@ void TestMainWindow::openerRights_data()
     QTest::newRow("用户管理 空权限") << ""
                                      << "BitBtn24"
                                      << "管理权限用户才能打开用户管理!";
+    QTest::newRow("操作日志 财务") << "财务"
+                                   << "auditLogButton"
+                                   << "管理权限用户才能查看操作日志!";
+    QTest::newRow("操作日志 管理") << "管理"
+                                   << "auditLogButton" << none;
     QTest::newRow("数据恢复 财务") << "财务"
                                    << "BitBtn30"
                                    << "管理权限用户才能打开界面设置!";
