@@ -17,6 +17,7 @@
 #include "shell/serverdialog.h"
 #include "statistics/statementbatch.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/database.h"
 #include "store/serverfailure.h"
 
@@ -486,11 +487,16 @@ int main(int argc, char **argv)
         std::optional<DatabaseChoice> next;
         int rc = 0;
         {
+            // Other clerks' writes reach the open lists, and a lost server connection is made again.
+            ChangeWatch changes(ctx.db());
+            changes.start();
+            ctx.changes = &changes;
             MainWindow mainWindow(ctx);
             if (mainWindow.start())
                 rc = app.exec();
             next = mainWindow.reconnectTo();
         }
+        ctx.changes = nullptr;
         Database::close(ctx.connectionName);
         if (!next)
             return rc;
