@@ -13,27 +13,6 @@ namespace
 
 const QString Other = QStringLiteral("other-clerk");
 
-// Cuts every connection to the test's database on the server, as a restart of the server does,
-// and waits until they are gone.
-bool cutServerConnections(const TestDb &t)
-{
-    const QString database = t.db().databaseName();
-    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database()"
-                                          " AND pid <> pg_backend_pid()");
-    if (!TestDb::asServerAdmin(database, QStringLiteral("SELECT count(pg_terminate_backend(pid)) ") + others)
-             .isValid())
-        return false;
-    for (int i = 0; i < 100; ++i) {
-        if (TestDb::asServerAdmin(database, QStringLiteral("SELECT count(*) ") + others).toInt() == 0) {
-            // The closing of the sockets reaches the clients a moment later.
-            QTest::qWait(100);
-            return true;
-        }
-        QTest::qWait(50);
-    }
-    return false;
-}
-
 Status saveNote(const QSqlDatabase &db, const QString &number)
 {
     Transaction tx(db);
@@ -71,7 +50,7 @@ void TestChangeWatch::otherProgramsWritesAreSeen_data()
     QTest::newRow("note status") << "UPDATE shd SET 状态 = '已签回' WHERE 送货单号 = 'N1'"
                                  << ChangeWatch::Notes;
     QTest::newRow("note line") << "DELETE FROM shdsp WHERE 送货单号 = 'N1'" << ChangeWatch::Notes;
-    QTest::newRow("working line") << "INSERT INTO xzcp (客户名称, 名称) VALUES ('甲', '纸箱')"
+    QTest::newRow("working line") << "INSERT INTO cust_sp (客户名称, 名称) VALUES ('甲', '纸箱')"
                                   << ChangeWatch::WorkingLines;
     QTest::newRow("customer order") << "INSERT INTO ddM (单据编号) VALUES ('D1')" << ChangeWatch::Orders;
     QTest::newRow("stock-in") << "INSERT INTO purM (单据编号) VALUES ('R1')" << ChangeWatch::StockIn;
@@ -127,7 +106,7 @@ void TestChangeWatch::serverRestartBetweenTwoSaves()
         QVERIFY(summed.wait(5000));
 
         QVERIFY(saveNote(t.db(), "N1"));
-        QVERIFY(cutServerConnections(t));
+        QVERIFY(t.cutServerConnections());
         const Status second = saveNote(t.db(), "N2");
         QVERIFY2(second, qPrintable(second.error()));
         QCOMPARE(t.value("SELECT COUNT(*) FROM shd").toInt(), 2);
@@ -161,7 +140,7 @@ void TestChangeWatch::saveCutOffIsReportedNotSaved()
         Transaction tx(db);
         QVERIFY(tx.active());
         QVERIFY(sql::run(db, "INSERT INTO shd (送货单号) VALUES ('N1')"));
-        QVERIFY(cutServerConnections(t));
+        QVERIFY(t.cutServerConnections());
         const Status line = sql::run(db, "INSERT INTO shdsp (送货单号, 名称) VALUES ('N1', '纸箱')");
         QVERIFY(!line);
         QVERIFY2(line.error().contains("没有保存"), qPrintable(line.error()));
