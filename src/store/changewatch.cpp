@@ -1,6 +1,7 @@
 #include "store/changewatch.h"
 
 #include "platform/sql/sqldialect.h"
+#include "store/backgroundquery.h"
 #include "store/liveconnection.h"
 
 #include <QSocketNotifier>
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTimer>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace
 {
@@ -19,6 +21,14 @@ PGconn *serverHandle(const QSqlDatabase &db)
     if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
         return nullptr;
     return *static_cast<PGconn *const *>(h.constData());
+}
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
 }
 
 QString channelOf(const QString &group)
@@ -78,11 +88,19 @@ void ChangeWatch::checkFile()
     // wait for the file there.
     if (!db.isOpen() || liveconnection::inTransaction(m_connectionName))
         return;
+    // The number is read under the file's shared lock: while another program commits, this check
+    // gives way at once (and looks again next time) instead of holding the window.
+    sqlite3 *handle = sqliteHandle(db);
+    if (handle)
+        sqlite3_busy_handler(handle, nullptr, nullptr);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next())
-        return;
-    const qint64 version = q.value(0).toLongLong();
+    const bool read = q.exec(QStringLiteral("PRAGMA data_version")) && q.next();
+    const qint64 version = read ? q.value(0).toLongLong() : -1;
     q.finish();
+    if (handle)
+        BackgroundQuery::letWritesInterruptReads(db);
+    if (!read)
+        return;
     const bool moved = m_dataVersion >= 0 && version != m_dataVersion;
     m_dataVersion = version;
     if (moved)

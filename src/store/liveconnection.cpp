@@ -1,9 +1,11 @@
 #include "store/liveconnection.h"
 
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <algorithm>
 #include <libpq-fe.h>
 
 namespace liveconnection
@@ -15,6 +17,10 @@ namespace
 struct State {
     int transactions = 0;
     quint64 reconnects = 0;
+    // Failed tries since the connection was lost, and when the next may be made: a server that
+    // does not answer holds each try for the whole connect timeout.
+    int failedTries = 0;
+    QDeadlineTimer nextTry;
 };
 
 QMutex g_mutex;
@@ -70,14 +76,29 @@ bool ensureAlive(QSqlDatabase &db)
 
 bool reconnect(QSqlDatabase &db)
 {
+    const QString name = db.connectionName();
+    {
+        QMutexLocker lock(&g_mutex);
+        const State &state = g_states[name];
+        if (state.failedTries > 0 && !state.nextTry.hasExpired())
+            return false;
+    }
     db.close();
-    if (!db.open())
-        return false;
-    QSqlQuery q(db);
-    // As the first connection had it: the server's notices are for its log.
-    (void)q.exec(QStringLiteral("SET client_min_messages = warning"));
+    const bool opened = db.open();
+    if (opened) {
+        QSqlQuery q(db);
+        // As the first connection had it: the server's notices are for its log.
+        (void)q.exec(QStringLiteral("SET client_min_messages = warning"));
+    }
     QMutexLocker lock(&g_mutex);
-    ++g_states[db.connectionName()].reconnects;
+    State &state = g_states[name];
+    if (!opened) {
+        ++state.failedTries;
+        state.nextTry.setRemainingTime(std::min(30, 1 << std::min(state.failedTries, 5)) * 1000);
+        return false;
+    }
+    state.failedTries = 0;
+    ++state.reconnects;
     return true;
 }
 
