@@ -18,6 +18,7 @@
 #include "shell/serverdialog.h"
 #include "statistics/statementbatch.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/database.h"
 #include "store/serverfailure.h"
 
@@ -491,12 +492,17 @@ int main(int argc, char **argv)
         int rc = 0;
         QString backupFolder;
         {
+            // Other clerks' writes reach the open lists, and a lost server connection is made again.
+            ChangeWatch changes(ctx.db());
+            changes.start();
+            ctx.changes = &changes;
             MainWindow mainWindow(ctx);
             if (mainWindow.start())
                 rc = app.exec();
             next = mainWindow.reconnectTo();
             backupFolder = mainWindow.backupFolderAtClose();
         }
+        ctx.changes = nullptr;
         // The window is gone; the clerk is not kept waiting for the copy.
         if (!backupFolder.isEmpty() && !closingbackup::run(ctx, backupFolder).ok() && rc == 0)
             rc = 1;

@@ -14,7 +14,9 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/detachchildren.h"
 #include "platform/ui/emptyhint.h"
+#include "platform/ui/idlerefresh.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
 
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -106,6 +109,33 @@ EntryPage::EntryPage(AppContext &ctx, QWidget *parent)
     m_holdTimer->setInterval(HoldPollMs);
     connect(m_holdTimer, &QTimer::timeout, this, &EntryPage::checkHold);
     m_holdTimer->start();
+    if (ctx.changes) {
+        m_followChanges = new IdleRefresh(this, [this] { followChanges(); });
+        connect(ctx.changes, &ChangeWatch::changed, this, [this](const QString &group) {
+            if (group == ChangeWatch::WorkingLines)
+                m_followChanges->request();
+        });
+    }
+}
+
+void EntryPage::followChanges()
+{
+    if (m_name.isEmpty())
+        return;
+    if (m_lines->dirtyRow() >= 0) {
+        QTimer::singleShot(2000, this, [this] { m_followChanges->request(); });
+        return;
+    }
+    const int row = m_grid->currentRow();
+    const QVariant current = row >= 0 ? m_lines->key(row) : QVariant();
+    const QString field = m_grid->currentField();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    // A failure is the connection's, which the status bar tells; the next change reads again.
+    if (!m_lines->reload())
+        return;
+    if (const int again = current.isValid() ? m_lines->rowOfKey(current) : -1; again >= 0 && !field.isEmpty())
+        m_grid->setCurrentCell(again, field);
+    m_grid->verticalScrollBar()->setValue(scrolled);
 }
 
 EntryPage::~EntryPage()

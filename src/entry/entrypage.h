@@ -11,6 +11,7 @@
 
 class AppContext;
 class DataGrid;
+class IdleRefresh;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -86,6 +87,9 @@ protected:
 
 private:
     void buildLayout();
+    // Another clerk changed working lines: this customer's are read again, on the same line, unless
+    // a line typed here waits to be stored (then a little later).
+    void followChanges();
     void fillCustomer(const QSqlRecord &row);
     void headerFieldLeft();
     void renameFromField();
@@ -132,7 +136,8 @@ private:
         QString column;
     };
     QList<HeaderField> m_headerFields;
-    QHash<QString, QString> m_headerStored; // header texts as the customer row holds them
+    QHash<QString, QString> m_headerStored;
+    IdleRefresh *m_followChanges = nullptr; // header texts as the customer row holds them
     ProductPickerDialog *m_picker = nullptr;
 
     WorkingListHold m_hold;

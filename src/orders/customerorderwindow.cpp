@@ -11,8 +11,10 @@
 #include "platform/sheet/sheet.h"
 #include "platform/sheet/sheetreader.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/idlerefresh.h"
 #include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/optionlists.h"
 #include "store/sqlutil.h"
 
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -80,6 +83,19 @@ CustomerOrderWindow::CustomerOrderWindow(AppContext &ctx, QWidget *parent)
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buildButtons());
     connectSignals();
+    if (ctx.changes) {
+        // Another clerk's orders or deliveries against them: the browse list is read again on the
+        // same order. The order being entered is left alone.
+        auto *refresh = new IdleRefresh(this, [this] {
+            const int scrolled = m_headerGrid->verticalScrollBar()->value();
+            if (refreshBrowse())
+                m_headerGrid->verticalScrollBar()->setValue(scrolled);
+        });
+        connect(ctx.changes, &ChangeWatch::changed, this, [refresh](const QString &group) {
+            if (group == ChangeWatch::Orders || group == ChangeWatch::Notes)
+                refresh->request();
+        });
+    }
 }
 
 // The entry tab: the order's header, the code box and the line grid, whose rows the service writes.

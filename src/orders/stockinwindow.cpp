@@ -12,8 +12,10 @@
 #include "platform/report/report.h"
 #include "platform/report/reportpreview.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/idlerefresh.h"
 #include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/optionlists.h"
 #include "store/rights.h"
 #include "store/settingsrecord.h"
@@ -30,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
@@ -72,6 +75,16 @@ StockInWindow::StockInWindow(AppContext &ctx, const StockInBook &book, QWidget *
     : QDialog(parent), m_ctx(ctx), m_service(ctx, book)
 {
     build();
+    if (ctx.changes) {
+        const QString group = book.headerTable.compare(QStringLiteral("purM"), Qt::CaseInsensitive) == 0
+                                  ? ChangeWatch::StockIn
+                                  : ChangeWatch::Orders;
+        auto *refresh = new IdleRefresh(this, [this] { followChanges(); });
+        connect(ctx.changes, &ChangeWatch::changed, this, [refresh, group](const QString &changed) {
+            if (changed == group)
+                refresh->request();
+        });
+    }
 }
 
 StockInWindow::~StockInWindow() = default;
@@ -691,6 +704,24 @@ void StockInWindow::searchNotes(const QString &text)
         m_notesGrid->setCurrentCell(0, QStringLiteral("单据编号"));
     else
         showBrowseLines(-1);
+}
+
+void StockInWindow::followChanges()
+{
+    const int row = m_notesGrid->currentRow();
+    const QVariant current = row >= 0 ? m_notes->key(row) : QVariant();
+    const QString field = m_notesGrid->currentField();
+    const int scrolled = m_notesGrid->verticalScrollBar()->value();
+    QVariantMap binds;
+    const QString sql = m_service.searchSql(m_searchEdit->text(), &binds);
+    // A failure is the connection's, which the status bar tells; the next change reads again.
+    if (!m_notes->select(sql, binds))
+        return;
+    const int again = current.isValid() ? m_notes->rowOfKey(current) : -1;
+    if (again >= 0 || m_notes->rowCount() > 0)
+        m_notesGrid->setCurrentCell(std::max(again, 0), field.isEmpty() ? QStringLiteral("单据编号") : field);
+    m_notesGrid->verticalScrollBar()->setValue(scrolled);
+    showBrowseLines(m_notesGrid->currentRow());
 }
 
 void StockInWindow::showBrowseLines(int row)

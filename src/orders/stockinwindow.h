@@ -77,6 +77,8 @@ private:
     void reloadLines();
     // The lines of the note in the browse list's row, with their sums (none for row -1).
     void showBrowseLines(int row);
+    // Another clerk wrote notes of this book: the list is read again on the same note.
+    void followChanges();
     QString dateText() const;
     void showDate(const QString &text);
     [[nodiscard]] bool writePendingLine();

@@ -6,6 +6,7 @@
 #include "platform/grid/sumbyquery.h"
 #include "platform/report/reportprinter.h"
 #include "platform/ui/detachchildren.h"
+#include "platform/ui/idlerefresh.h"
 #include "records/auditlogwindow.h"
 #include "records/batchprintservice.h"
 #include "records/batchstatusdialog.h"
@@ -16,12 +17,14 @@
 #include "records/reprintservice.h"
 #include "store/appcontext.h"
 #include "store/backgroundquery.h"
+#include "store/changewatch.h"
 #include "store/sqlutil.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -93,6 +96,13 @@ QList<GridColumn> lineColumns()
 RecordsPage::RecordsPage(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("recordsPage"));
+    if (ctx.changes) {
+        m_followChanges = new IdleRefresh(this, [this] { followChanges(); });
+        connect(ctx.changes, &ChangeWatch::changed, this, [this](const QString &group) {
+            if (group == ChangeWatch::Notes)
+                m_followChanges->request();
+        });
+    }
     m_searchTimer = new QTimer(this);
     m_searchTimer->setSingleShot(true);
     m_searchTimer->setInterval(TypingPauseMs);
@@ -483,6 +493,32 @@ void RecordsPage::refresh()
     startSums();
     if (Status s = m_notes->reload(); !s)
         m_ctx.messenger().warn(s.error());
+}
+
+void RecordsPage::followChanges()
+{
+    if (m_lists && m_lists->busy())
+        return; // a new list is on its way and shows the rows as they are
+    QList<qint64> selected;
+    if (QItemSelectionModel *selection = m_notesGrid->selectionModel())
+        for (const QModelIndex &index : selection->selectedRows())
+            selected << m_notes->keyAt(index.row());
+    const int scrolled = m_notesGrid->verticalScrollBar()->value();
+    const int currentColumn = m_notesGrid->currentIndex().column();
+    startSums();
+    // A failure here is the connection's: the status bar tells it, and the next change reads again.
+    if (!m_notes->reload())
+        return;
+    if (currentColumn >= 0 && m_notesGrid->currentIndex().isValid())
+        m_notesGrid->setCurrentIndex(m_notes->index(m_notesGrid->currentIndex().row(), currentColumn));
+    if (QItemSelectionModel *selection = m_notesGrid->selectionModel(); selection && selected.size() > 1) {
+        QItemSelection rows;
+        for (qint64 key : std::as_const(selected))
+            if (const int row = m_notes->rowOfReadKey(key); row >= 0)
+                rows.select(m_notes->index(row, 0), m_notes->index(row, m_notes->columnCount() - 1));
+        selection->select(rows, QItemSelectionModel::Select);
+    }
+    m_notesGrid->verticalScrollBar()->setValue(scrolled);
 }
 
 void RecordsPage::afterReset()

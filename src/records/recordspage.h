@@ -16,6 +16,7 @@ class AppContext;
 class AuditLogWindow;
 class BackgroundQuery;
 class DataGrid;
+class IdleRefresh;
 class NoteListModel;
 class QComboBox;
 class QLabel;
@@ -51,6 +52,9 @@ public:
     void setCustomerColumnsVisible(bool visible);
     // Runs the current list again and stays on the current note.
     void refresh();
+    // Another clerk changed notes: the list is read again once the clerk here pauses, on the same
+    // note, scrolled where it was, with the same rows selected.
+    void followChanges();
     // Where "复制送货单&F" takes the number of the copy from: the entry tab's next number.
     void setNextNumberSource(std::function<QString()> source) { m_nextNumber = std::move(source); }
 
@@ -136,6 +140,7 @@ private:
     bool m_customerColumns = true;
     std::function<QString()> m_nextNumber;
     BatchOutput m_batchOutput;
+    IdleRefresh *m_followChanges = nullptr;
 
     RecordsFilterBar *m_bar;
     QPushButton *m_markAllButton;

@@ -46,6 +46,7 @@
 #include "statistics/statisticswindow.h"
 #include "statistics/stockalarmwindow.h"
 #include "store/appcontext.h"
+#include "store/changewatch.h"
 #include "store/database.h"
 #include "store/rights.h"
 #include "store/screencaptions.h"
@@ -152,6 +153,12 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     m_progress->setMaximumWidth(300);
     m_progress->hide();
     statusBar()->addPermanentWidget(m_progress);
+    if (m_ctx.changes) {
+        connect(m_ctx.changes, &ChangeWatch::connectionLost, this,
+                [this] { statusBar()->showMessage(QStringLiteral("与服务器的连接已断开，正在重新连接…")); });
+        connect(m_ctx.changes, &ChangeWatch::reconnected, this,
+                [this] { statusBar()->showMessage(QStringLiteral("已重新连接服务器"), 15000); });
+    }
     m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
     connect(m_panel, &CustomerPanel::customersImported, this, [this] {
         if (m_customerList && m_customerList->isVisible())

@@ -10,6 +10,8 @@
 
 #include "platform/core/messenger.h"
 
+class ChangeWatch;
+
 // What windows and services share: the database connection, the logged-in account, the data
 // directory, the message boxes and the clock. Built once by main (or by a test) and handed down.
 class AppContext
@@ -22,6 +24,10 @@ public:
     // This program run among the clerks working on the same data: what a clerk holds (a customer's
     // working lines, scratch rows, ticks) is marked with it. Two contexts in one process are two clerks.
     QString session = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+    // Other programs' writes to the tables behind the open lists; none where nobody watches (a
+    // command-line run, most tests), and the lists then read their rows only when asked.
+    ChangeWatch *changes = nullptr;
 
     QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
     QDateTime now() const;

@@ -1,6 +1,7 @@
 #include "store/backgroundquery.h"
 
 #include "platform/sql/sqldialect.h"
+#include "store/liveconnection.h"
 #include "store/sqlutil.h"
 
 #include <QMutex>
@@ -73,6 +74,7 @@ public:
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         // An interrupt meant for the statement before, or a write of the window's connection,
         // may stop this one: run it again while it is the latest request.
+        bool reconnected = false;
         for (int attempt = 0; attempt < 200; ++attempt) {
             QSqlQuery q(db);
             SqlDialect::streamRows(q);
@@ -101,6 +103,13 @@ public:
                 }
                 Q_EMIT done(ticket, true, row, QString());
                 return;
+            }
+            // A read is safe to run again on the connection made anew.
+            if (liveconnection::isLost(q.driver()) && !reconnected) {
+                reconnected = true;
+                q = QSqlQuery();
+                if (ensureOpen())
+                    continue;
             }
             if (!SqlDialect::of(db).isInterrupted(q.lastError())) {
                 Q_EMIT done(ticket, false, {}, s.error());
@@ -158,17 +167,32 @@ private:
     // default; a newer request cancels the running statement.
     Status ensureServerOpen()
     {
-        if (QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen())
-            return Status::success();
+        if (QSqlDatabase::contains(m_name)) {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen()) {
+                // A connection the server closed (a restart) is made again, with a new session.
+                const quint64 before = liveconnection::reconnectCount(m_name);
+                if (!liveconnection::ensureAlive(db))
+                    return Status::failure(liveconnection::lostMessage());
+                if (liveconnection::reconnectCount(m_name) != before)
+                    startSession(db);
+                return Status::success();
+            }
+        }
         QSqlDatabase db = QSqlDatabase::contains(m_name)
                               ? QSqlDatabase::database(m_name, false)
                               : QSqlDatabase::cloneDatabase(m_serverConnection, m_name);
         if (!db.open())
             return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
+        startSession(db);
+        return Status::success();
+    }
+
+    void startSession(QSqlDatabase &db)
+    {
         QSqlQuery(db).exec(QStringLiteral("SET default_transaction_read_only = on"));
         QMutexLocker lock(&m_interrupterMutex);
         m_interrupter = std::make_unique<QueryInterrupter>(db);
-        return Status::success();
     }
 
     QString m_path;

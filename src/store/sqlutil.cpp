@@ -3,6 +3,7 @@
 #include "platform/core/fieldlookup.h"
 #include "platform/core/systemerror.h"
 #include "platform/sql/sqldialect.h"
+#include "store/liveconnection.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -24,14 +25,43 @@ QString anyColumnLike(const QList<std::pair<QString, QString>> &columns, const Q
     return tests.join(QStringLiteral(" OR "));
 }
 
+namespace
+{
+
+// Before a statement outside a transaction, a connection the server has closed is made again; after
+// a failed one, a connection lost meanwhile is, so that the clerk's next action works.
+QSqlDatabase alive(const QSqlDatabase &db)
+{
+    QSqlDatabase checked = db;
+    if (!liveconnection::inTransaction(checked.connectionName()))
+        (void)liveconnection::ensureAlive(checked);
+    return checked;
+}
+
+Status afterFailure(const QSqlDatabase &db, const Status &s)
+{
+    if (!s && liveconnection::isLost(db.driver()))
+        (void)alive(db);
+    return s;
+}
+
+Status statementFailed(const QSqlQuery &query, const QString &what)
+{
+    if (liveconnection::isLost(query.driver()))
+        return Status::failure(liveconnection::lostMessage());
+    return failed(what, query.lastError());
+}
+
+} // namespace
+
 Status exec(QSqlQuery &query, const QString &text, const Binds &binds)
 {
     if (!query.prepare(text))
-        return failed(QStringLiteral("准备数据库语句"), query.lastError());
+        return statementFailed(query, QStringLiteral("准备数据库语句"));
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         query.bindValue(it.key(), it.value());
     if (!query.exec())
-        return failed(QStringLiteral("执行数据库语句"), query.lastError());
+        return statementFailed(query, QStringLiteral("执行数据库语句"));
     return Status::success();
 }
 
@@ -55,16 +85,16 @@ QString gaveUp(int attempts, const QString &cause)
 
 Status run(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
-    QSqlQuery query(db);
-    return exec(query, text, binds);
+    QSqlQuery query(alive(db));
+    return afterFailure(db, exec(query, text, binds));
 }
 
 Result<QList<QSqlRecord>> records(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
-    QSqlQuery q(db);
+    QSqlQuery q(alive(db));
     SqlDialect::streamRows(q);
     if (Status s = exec(q, text, binds); !s)
-        return s;
+        return afterFailure(db, s);
     QList<QSqlRecord> out;
     while (q.next())
         out.append(q.record());
@@ -94,10 +124,10 @@ QVariant field(const QVariantMap &row, const QString &name)
 
 Result<QVariant> scalar(const QSqlDatabase &db, const QString &text, const Binds &binds)
 {
-    QSqlQuery query(db);
+    QSqlQuery query(alive(db));
     SqlDialect::streamRows(query);
     if (Status s = exec(query, text, binds); !s)
-        return s;
+        return afterFailure(db, s);
     if (!query.next())
         return QVariant();
     return query.value(0);

@@ -24,8 +24,11 @@ public:
     Status failure(const QString &what) const;
 
 private:
+    void ended();
+
     QSqlDatabase m_db;
     bool m_active = false;
+    bool m_lost = false; // the server connection was lost under the begin or the commit
     QString m_error;
     QSqlError m_sqlError;
 };

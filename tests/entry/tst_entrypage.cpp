@@ -3,6 +3,8 @@
 #include "entry/productpickerdialog.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "store/changewatch.h"
+#include "store/database.h"
 #include "store/workinglisthold.h"
 #include "support/builders.h"
 #include "support/testdb.h"
@@ -71,6 +73,7 @@ class TestEntryPage : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void layoutAndCustomer();
+    void anotherClerksLineShowsOnItsOwn();
     void lineWriteRecomputesCarton();
     void typingAQuantityUpdatesTotals();
     void badFormulaRefusesTheWrite();
@@ -542,6 +545,35 @@ void TestEntryPage::anotherClerksListOnlyShows()
              qPrintable(f.t.messages().lastText()));
     QCOMPARE(f.page.lines()->value(0, col(u"数量")).toDouble(), 2.0);
     QCOMPARE(f.page.lines()->key(0).toInt(), line);
+}
+
+void TestEntryPage::anotherClerksLineShowsOnItsOwn()
+{
+    TestDb t;
+    const int psid = build::customer(t.db(), QStringLiteral("甲"));
+    for (const char *name : {"大纸箱", "小纸箱"})
+        build::workingLine(t.db(), psid, QStringLiteral("甲"), {{col(u"名称"), QString::fromUtf8(name)}});
+    const QString other = QStringLiteral("other-clerk");
+    QVERIFY(t.openAnother(other));
+    const auto closeOther = qScopeGuard([&] { Database::close(other); });
+    ChangeWatch watch(t.db());
+    watch.start(100);
+    t.ctx().changes = &watch;
+    {
+        EntryPage page(t.ctx());
+        page.resize(1100, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(page.setCustomer(psid).ok());
+        page.grid()->setCurrentCell(1, col(u"名称"));
+
+        build::workingLine(QSqlDatabase::database(other, false), psid, QStringLiteral("甲"),
+                           {{col(u"名称"), QStringLiteral("新纸箱")}});
+        QTRY_COMPARE_WITH_TIMEOUT(page.lines()->rowCount(), 3, 5000);
+        QCOMPARE(page.grid()->currentRow(), 1);
+        QCOMPARE(page.grid()->currentField(), col(u"名称"));
+    }
+    t.ctx().changes = nullptr;
 }
 
 QTEST_MAIN(TestEntryPage)

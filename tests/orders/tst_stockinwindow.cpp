@@ -4,6 +4,9 @@
 #include "orders/stockinwindow.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
+#include "store/changewatch.h"
+#include "store/database.h"
+#include "store/sqlutil.h"
 #include "support/builders.h"
 #include "support/faults.h"
 #include "support/testdb.h"
@@ -31,6 +34,7 @@ private Q_SLOTS:
     void escCancelsTheEditOnly();
     void headerHasOneBoxPerField();
     void browseShowsTheFirstNoteWithSums();
+    void browseFollowsAnotherClerksNotes();
 };
 
 namespace
@@ -352,6 +356,39 @@ void TestStockInWindow::browseShowsTheFirstNoteWithSums()
     w.findChild<QLineEdit *>("jhloc")->setText("没有这张单");
     QTRY_COMPARE(notes->model()->rowCount(), 0);
     QCOMPARE(lines->model()->rowCount(), 0);
+}
+
+void TestStockInWindow::browseFollowsAnotherClerksNotes()
+{
+    TestDb t;
+    for (const char *no : {"R1", "R2", "R3"})
+        t.exec("INSERT INTO purM (单据编号, 日期) VALUES (:no, '2024-03-05')", {{":no", no}});
+    const QString other = QStringLiteral("other-clerk");
+    QVERIFY(t.openAnother(other));
+    const auto closeOther = qScopeGuard([&] { Database::close(other); });
+    ChangeWatch watch(t.db());
+    watch.start(100);
+    t.ctx().changes = &watch;
+    {
+        StockInWindow w(t.ctx());
+        w.prepare();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.findChild<QTabWidget *>("PageControl1")->setCurrentIndex(1);
+        DataGrid *notes = w.notesGrid();
+        const auto numberAt = [notes](int row) {
+            return notes->model()->index(row, notes->modelColumn("单据编号")).data().toString();
+        };
+        QCOMPARE(notes->model()->rowCount(), 3);
+        notes->setCurrentCell(1, "单据编号");
+        const QString current = numberAt(1);
+
+        QVERIFY(sql::run(QSqlDatabase::database(other, false),
+                         "INSERT INTO purM (单据编号, 日期) VALUES ('R4', '2024-03-05')"));
+        QTRY_COMPARE_WITH_TIMEOUT(notes->model()->rowCount(), 4, 5000);
+        QCOMPARE(numberAt(notes->currentRow()), current);
+    }
+    t.ctx().changes = nullptr;
 }
 
 QTEST_MAIN(TestStockInWindow)

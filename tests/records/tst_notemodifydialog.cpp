@@ -81,6 +81,7 @@ private Q_SLOTS:
     void lineMenuFollowsTheStatus();
     void plainLineFollowsTheAmountRule();
     void anotherClerksSaveReloadsTheForm();
+    void serverRestartKeepsTheTypedEdit();
 };
 
 void TestModifyForm::printedNoteStaysLocked()
@@ -232,6 +233,24 @@ void TestModifyForm::anotherClerksSaveReloadsTheForm()
     QCOMPARE(f.t.value("SELECT 数量 FROM shdsp WHERE 送货单号 = 'N1' AND id = 2").toDouble(), 5.0);
     QTRY_VERIFY(!f.form.isEditing());
     QCOMPARE(f.form.lines()->value(1, "备注").toString(), QString("李四又改"));
+}
+
+void TestModifyForm::serverRestartKeepsTheTypedEdit()
+{
+    if (!TestDb::onServer())
+        QSKIP("a file connection is never lost");
+    Fixture f;
+    f.open("N1");
+    f.click("ebtn");
+    auto *address = f.child<QLineEdit>("shdz");
+    address->clear();
+    QTest::keyClicks(address, "Guangzhou");
+    QVERIFY(f.t.cutServerConnections());
+
+    f.click("sbtn");
+    QCOMPARE(f.t.messages().lastText(), QString("资料已保存！"));
+    QCOMPARE(address->text(), QString("Guangzhou"));
+    QCOMPARE(f.t.value("SELECT 送货地址 FROM shd WHERE 送货单号 = 'N1'").toString(), QString("Guangzhou"));
 }
 
 QTEST_MAIN(TestModifyForm)

@@ -229,6 +229,25 @@ TestDb::~TestDb()
         dropServerDatabase(m_serverDatabase);
 }
 
+bool TestDb::cutServerConnections() const
+{
+    const QString others = QStringLiteral("FROM pg_stat_activity WHERE datname = current_database()"
+                                          " AND pid <> pg_backend_pid()");
+    if (m_serverDatabase.isEmpty() ||
+        !asServerAdmin(m_serverDatabase, QStringLiteral("SELECT count(pg_terminate_backend(pid)) ") + others)
+             .isValid())
+        return false;
+    for (int i = 0; i < 100; ++i) {
+        if (asServerAdmin(m_serverDatabase, QStringLiteral("SELECT count(*) ") + others).toInt() == 0) {
+            // The closing of the sockets reaches the clients a moment later.
+            QTest::qWait(100);
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
 Status TestDb::openAnother(const QString &connectionName) const
 {
     if (m_serverDatabase.isEmpty())

@@ -42,6 +42,9 @@ public:
     // empty): the first column of the first row, true for a statement without rows, invalid (with
     // a warning) on failure.
     static QVariant asServerAdmin(const QString &database, const QString &text);
+    // Cuts every connection to this test's server database, as a restart of the server does, and
+    // waits until the server has let them go. False when that did not happen.
+    bool cutServerConnections() const;
     // Opens a second connection `connectionName` to this test's database (a second program on it),
     // in the calling thread. The caller closes it with Database::close.
     Status openAnother(const QString &connectionName) const;
