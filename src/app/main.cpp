@@ -17,6 +17,7 @@
 #include "shell/serverdialog.h"
 #include "statistics/statementbatch.h"
 #include "store/appcontext.h"
+#include "store/clerkscratch.h"
 #include "store/database.h"
 #include "store/serverfailure.h"
 
@@ -483,6 +484,10 @@ int main(int argc, char **argv)
         if (rememberOnceConnected)
             choice.remember(settings);
         rememberOnceConnected = false;
+        // Picks that runs which ended without cleaning up left behind; a failure leaves them for the
+        // next start and hinders nobody, as every clerk sees only their own.
+        if (Status s = clerkscratch::removeStale(ctx.db(), ctx.now().addDays(-1)); !s)
+            qWarning("%s", qPrintable(s.error()));
         std::optional<DatabaseChoice> next;
         int rc = 0;
         {
@@ -491,6 +496,8 @@ int main(int argc, char **argv)
                 rc = app.exec();
             next = mainWindow.reconnectTo();
         }
+        if (Status s = clerkscratch::endSession(ctx.db(), ctx.session); !s)
+            qWarning("%s", qPrintable(s.error()));
         Database::close(ctx.connectionName);
         if (!next)
             return rc;

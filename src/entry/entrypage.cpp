@@ -95,7 +95,7 @@ QComboBox *combo(const char *name, const QStringList &values, QWidget *parent)
 } // namespace
 
 EntryPage::EntryPage(AppContext &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_service(ctx.db()), m_calculator(ctx.db())
+    : QWidget(parent), m_ctx(ctx), m_service(ctx.db(), ctx.session), m_calculator(ctx.db())
 {
     setObjectName(QStringLiteral("entryPage"));
     buildLayout();

@@ -83,20 +83,21 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
     Transaction tx(m_db);
     if (!tx.active())
         return tx.failure(QStringLiteral("按编号加入产品"));
-    if (Status s = ProductPicker::fillScratch(m_db, customerName); !s)
+    if (Status s = ProductPicker::fillScratch(m_db, m_session, customerName); !s)
         return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
 
     const QString like = SqlDialect::of(m_db).like();
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto read =
-        sql::records(m_db,
-                     QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
-                                    "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")
-                         .arg(like, SqlDialect::of(m_db).limit(2)),
-                     {{QStringLiteral(":bh"), pattern},
-                      {QStringLiteral(":mc"), pattern},
-                      {QStringLiteral(":pym"), pattern},
-                      {QStringLiteral(":wbm"), pattern}});
+    const auto read = sql::records(
+        m_db,
+        QStringLiteral("SELECT * FROM xzcp WHERE 会话 = :s AND ((商品编号 %1 :bh) OR (名称 %1 :mc) OR "
+                       "(拼音码 %1 :pym) OR (五笔码 %1 :wbm)) ORDER BY 商品编号, id %2")
+            .arg(like, SqlDialect::of(m_db).limit(2)),
+        {{QStringLiteral(":s"), m_session},
+         {QStringLiteral(":bh"), pattern},
+         {QStringLiteral(":mc"), pattern},
+         {QStringLiteral(":pym"), pattern},
+         {QStringLiteral(":wbm"), pattern}});
     if (!read)
         return read.status();
     const QList<QSqlRecord> &found = read.value();
@@ -160,8 +161,9 @@ Result<int> WorkingLinesService::addEmptyLine(int psid, const QString &customerN
     return dialect.insertedId(q).toInt();
 }
 
-WorkingLinesService::WorkingLinesService(QSqlDatabase db)
-    : m_db(db), m_lineWriter(std::move(db), QStringLiteral("cust_sp"), QStringLiteral("id"))
+WorkingLinesService::WorkingLinesService(QSqlDatabase db, QString session)
+    : m_db(db), m_session(std::move(session)),
+      m_lineWriter(std::move(db), QStringLiteral("cust_sp"), QStringLiteral("id"))
 {
 }
 

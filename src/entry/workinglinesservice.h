@@ -14,7 +14,8 @@
 class WorkingLinesService
 {
 public:
-    explicit WorkingLinesService(QSqlDatabase db);
+    // `session` marks the clerk's own rows of the scratch list a pick by code searches.
+    WorkingLinesService(QSqlDatabase db, QString session);
 
     // Columns of the customer row the entry tab may write.
     static const QStringList &headerColumns();
@@ -75,5 +76,6 @@ private:
     Status writeAmounts(int psid, const StoredAmounts &stored, const QVariant &received, double owed);
 
     QSqlDatabase m_db;
+    QString m_session;
     TableRowWriter m_lineWriter;
 };
