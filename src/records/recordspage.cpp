@@ -216,6 +216,11 @@ void RecordsPage::buildLayout()
     m_notes = new NoteListModel(db, this);
     m_notes->setMarkWriter(
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
+    {
+        QVariantMap binds;
+        const QString marked = NoteStatusService::markColumn(m_ctx, &binds);
+        m_notes->setColumnExpression(QStringLiteral("选择"), marked, binds);
+    }
     m_notesGrid = new DataGrid(this);
     m_notesGrid->setObjectName(QStringLiteral("shdgrid"));
     m_notesGrid->setMessenger(m_ctx.messenger());

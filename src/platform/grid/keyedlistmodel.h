@@ -97,6 +97,10 @@ public:
     // A failed sort leaves the list empty and says why through readFailed.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // Shows column `field` of the table as `expression` over the row instead of what the row
+    // stores (a tick kept apart from the row, say), its values bound by name. Kept across lists.
+    void setColumnExpression(const QString &field, const QString &expression, const QVariantMap &binds);
+
     // Pages of values held now (for tests of the memory bound).
     int cachedPages() const { return int(m_pages.size()); }
 
@@ -133,6 +137,9 @@ private:
     QSqlDatabase m_db;
     SqlDialect m_dialect;
     KeyedSelect m_select;
+    QString m_exprField;
+    QString m_expression;
+    QVariantMap m_exprBinds;
     QString m_orderBy; // the title sort, empty for the list's own order
     QString m_sortField;
     bool m_sortDescending = false;
