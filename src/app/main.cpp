@@ -19,6 +19,7 @@
 #include "statistics/statementbatch.h"
 #include "store/appcontext.h"
 #include "store/changewatch.h"
+#include "store/clerkscratch.h"
 #include "store/database.h"
 #include "store/serverfailure.h"
 
@@ -488,6 +489,10 @@ int main(int argc, char **argv)
         if (rememberOnceConnected)
             choice.remember(settings);
         rememberOnceConnected = false;
+        // Picks that runs which ended without cleaning up left behind; a failure leaves them for the
+        // next start and hinders nobody, as every clerk sees only their own.
+        if (Status s = clerkscratch::removeStale(ctx.db(), ctx.now().addDays(-1)); !s)
+            qWarning("%s", qPrintable(s.error()));
         std::optional<DatabaseChoice> next;
         int rc = 0;
         QString backupFolder;
@@ -503,6 +508,8 @@ int main(int argc, char **argv)
             backupFolder = mainWindow.backupFolderAtClose();
         }
         ctx.changes = nullptr;
+        if (Status s = clerkscratch::endSession(ctx.db(), ctx.session); !s)
+            qWarning("%s", qPrintable(s.error()));
         // The window is gone; the clerk is not kept waiting for the copy.
         if (!backupFolder.isEmpty() && !closingbackup::run(ctx, backupFolder).ok() && rc == 0)
             rc = 1;

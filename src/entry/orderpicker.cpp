@@ -29,20 +29,54 @@ Result<QList<QSqlRecord>> OrderPicker::orders(const QString &customerName, const
     return sql::records(m_db, text, binds);
 }
 
+QString OrderPicker::linesQuery(const QString &orderNo, QVariantMap *binds) const
+{
+    binds->insert(QStringLiteral(":djno"), orderNo);
+    // Every column but the shared row's own 选择, which no clerk's tick goes into.
+    return QStringLiteral(
+               "SELECT ddd.ID, %1 AS 选择, ddd.单据编号, ddd.订单日期, ddd.送货日期, ddd.合同货号, "
+               "ddd.商品编号, ddd.名称, ddd.纸质, ddd.规格型号, ddd.类别, ddd.纸箱类别, ddd.产地, "
+               "ddd.单位, ddd.数量, ddd.送货数量, ddd.剩余数量, ddd.长, ddd.宽, ddd.高, ddd.平方价, "
+               "ddd.售价, ddd.折扣, ddd.金额, ddd.进价, ddd.备注 FROM ddd "
+               "WHERE ddd.单据编号 = :djno ORDER BY ddd.ID")
+        .arg(m_ticks.column(binds));
+}
+
 Result<QList<QSqlRecord>> OrderPicker::lines(const QString &orderNo) const
 {
-    return sql::records(m_db, linesQuery(), {{QStringLiteral(":djno"), orderNo}});
+    sql::Binds binds;
+    const QString text = linesQuery(orderNo, &binds);
+    return sql::records(m_db, text, binds);
 }
 
 Result<QVariantMap> OrderPicker::writeLine(const QVariantMap &fields, bool isNew) const
 {
-    return m_lines.update(fields, isNew, {QStringLiteral("选择"), QStringLiteral("进价")});
+    const QString tick = QStringLiteral("选择");
+    QVariantMap rest = fields;
+    const QVariant ticked = rest.take(tick);
+    const QVariant key = sql::field(fields, QStringLiteral("ID"));
+    if (ticked.isValid() && !isNew)
+        if (Status s = m_ticks.set(key, ticked.toInt() != 0); !s)
+            return s;
+    auto stored = m_lines.update(rest, isNew, {QStringLiteral("进价")});
+    if (!stored)
+        return stored;
+    QVariantMap row = stored.value();
+    auto now = m_ticks.isTicked(key);
+    if (!now)
+        return now.status();
+    row.insert(tick, now.value() ? 1 : 0);
+    return row;
 }
 
 Status OrderPicker::setTicked(int lineId, bool ticked)
 {
-    return sql::run(m_db, QStringLiteral("UPDATE ddd SET 选择 = :v WHERE ID = :id"),
-                    {{QStringLiteral(":v"), ticked ? 1 : 0}, {QStringLiteral(":id"), lineId}});
+    return m_ticks.set(lineId, ticked);
+}
+
+Status OrderPicker::clearTicks()
+{
+    return m_ticks.clear();
 }
 
 Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
@@ -72,6 +106,12 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
     if (!firstId)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + firstId.error());
     // The order line's prices come along: what was agreed on the order is what is delivered.
+    sql::Binds binds{{QStringLiteral(":cs1"), cs1},
+                     {QStringLiteral(":cs2"), cs2},
+                     {QStringLiteral(":psid"), psid},
+                     {QStringLiteral(":djno"), orderNo}};
+    const QString tickedLines =
+        QStringLiteral("dd.ID IN (SELECT ddd.ID FROM ddd WHERE %1)").arg(m_ticks.condition(&binds));
     QSqlQuery q(m_db);
     if (Status s = sql::exec(
             q,
@@ -81,17 +121,15 @@ Result<int> OrderPicker::confirm(int psid, const QString &orderNo)
                 "SELECT dd.合同货号, dd.商品编号, dd.名称, dd.单位, dd.纸质, dd.售价, dd.平方价, "
                 "dd.长, dd.宽, dd.高, :cs1, :cs2, dd.数量, dd.进价, dd.客户名称, "
                 "dd.备注, dd.单据编号, dd.ID, :psid FROM dd WHERE dd.数量 > 0 AND "
-                "dd.单据编号 = :djno AND dd.选择 = 1 ORDER BY dd.ID"),
-            {{QStringLiteral(":cs1"), cs1},
-             {QStringLiteral(":cs2"), cs2},
-             {QStringLiteral(":psid"), psid},
-             {QStringLiteral(":djno"), orderNo}});
+                "dd.单据编号 = :djno AND %1 ORDER BY dd.ID")
+                .arg(tickedLines),
+            binds);
         !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     const int added = q.numRowsAffected();
     if (Status s = lineprices::settleNewLines(m_db, orderCustomer.value().toString(), firstId.value()); !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
-    if (Status s = sql::run(m_db, QStringLiteral("UPDATE ddd SET 选择 = 0")); !s)
+    if (Status s = m_ticks.clear(); !s)
         return Status::failure(QStringLiteral("订单产品没有加入送货清单：") + s.error());
     if (!tx.commit())
         return tx.failure(QStringLiteral("加入订单产品"));
@@ -113,9 +151,19 @@ Status OrderPicker::deleteTicked(const QString &orderNo)
 {
     if (Status s = checkDeletable(orderNo); !s)
         return s;
-    const Status s = sql::run(m_db, QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :djno AND 选择 = 1"),
-                              {{QStringLiteral(":djno"), orderNo}});
+    sql::Binds binds{{QStringLiteral(":djno"), orderNo}};
+    const QString ticked = m_ticks.condition(&binds);
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(QStringLiteral("删除所选订单产品"));
+    Status s =
+        sql::run(m_db, QStringLiteral("DELETE FROM ddd WHERE ddd.单据编号 = :djno AND ") + ticked, binds);
+    // The ticks of the deleted lines go with them.
+    if (s)
+        s = m_ticks.clear();
     if (!s)
         return Status::failure(QStringLiteral("所选订单产品没有删除：") + s.error());
+    if (!tx.commit())
+        return tx.failure(QStringLiteral("删除所选订单产品"));
     return Status::success();
 }

@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 OrderPickerDialog::OrderPickerDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
-      m_orderGrid(new DataGrid(this)), m_lineGrid(new DataGrid(this)),
+    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db(), ctx.session),
+      m_search(new QLineEdit(this)), m_orderGrid(new DataGrid(this)), m_lineGrid(new DataGrid(this)),
       m_orders(new SqlListModel(ctx.db(), this)),
       m_lines(new SqlRowModel(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"), this))
 {
@@ -127,7 +127,9 @@ Status OrderPickerDialog::showLines()
     if (Status s = writeTicks(); !s)
         return s;
     m_shownOrder = currentOrder();
-    return m_lines->select(OrderPicker::linesQuery(), {{QStringLiteral(":djno"), m_shownOrder}});
+    QVariantMap binds;
+    const QString select = m_picker.linesQuery(m_shownOrder, &binds);
+    return m_lines->select(select, binds);
 }
 
 Status OrderPickerDialog::confirm()

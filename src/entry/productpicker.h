@@ -10,20 +10,23 @@
 #include <QVariantMap>
 
 // The product picker over the scratch list xzcp: refilled from sp with the customer's prices,
-// searched, ticked, and the ticked products copied into the customer's working lines.
+// searched, ticked, and the ticked products copied into the customer's working lines. Each clerk's
+// run (its session) has rows of its own in xzcp; no other clerk's list or ticks are touched.
 class ProductPicker
 {
 public:
-    explicit ProductPicker(QSqlDatabase db)
-        : m_db(db), m_ticks(std::move(db), QStringLiteral("xzcp"), QStringLiteral("id"))
+    ProductPicker(QSqlDatabase db, QString session)
+        : m_db(db), m_session(std::move(session)),
+          m_ticks(std::move(db), QStringLiteral("xzcp"), QStringLiteral("id"))
     {
     }
 
-    // Empties xzcp and fills it from sp; products with a customer price in khdj take that price and
-    // show the customer's name. Runs inside the caller's transaction.
-    static Status fillScratch(const QSqlDatabase &db, const QString &customerName);
-    // The SELECT of the list for a search text (all rows for an empty one), ordered by code.
-    static QString listQuery(const QSqlDatabase &db, const QString &search, QVariantMap *binds);
+    // Empties the session's rows of xzcp and fills them from sp; products with a customer price in
+    // khdj take that price and show the customer's name. Runs inside the caller's transaction.
+    static Status fillScratch(const QSqlDatabase &db, const QString &session, const QString &customerName);
+    // The SELECT of the session's list for a search text (all rows for an empty one), by code.
+    static QString listQuery(const QSqlDatabase &db, const QString &session, const QString &search,
+                             QVariantMap *binds);
 
     Status refill(const QString &customerName);
     // Rows whose code or name contains the trimmed search text (all rows for an empty one), by code.
@@ -42,9 +45,11 @@ public:
     void setHold(const WorkingListHold *hold) { m_hold = hold; }
 
 private:
-    static Status applyCustomerPrices(const QSqlDatabase &db, const QString &customerName);
+    static Status applyCustomerPrices(const QSqlDatabase &db, const QString &session,
+                                      const QString &customerName);
 
     QSqlDatabase m_db;
+    QString m_session;
     TableRowWriter m_ticks;
     const WorkingListHold *m_hold = nullptr;
 };

@@ -19,8 +19,8 @@ const QString UntickAll = QStringLiteral("反选");
 } // namespace
 
 ProductPickerDialog::ProductPickerDialog(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db()), m_search(new QLineEdit(this)),
-      m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
+    : QDialog(parent), m_ctx(ctx), m_hold(ctx), m_picker(ctx.db(), ctx.session),
+      m_search(new QLineEdit(this)), m_all(new QPushButton(TickAll, this)), m_grid(new DataGrid(this)),
       m_model(new SqlRowModel(ctx.db(), QStringLiteral("xzcp"), QStringLiteral("id"), this))
 {
     m_picker.setHold(&m_hold);
@@ -107,7 +107,7 @@ Status ProductPickerDialog::search(const QString &text)
     if (Status s = writeTicks(); !s)
         return s;
     QVariantMap binds;
-    const QString select = ProductPicker::listQuery(m_ctx.db(), text, &binds);
+    const QString select = ProductPicker::listQuery(m_ctx.db(), m_ctx.session, text, &binds);
     return m_model->select(select, binds);
 }
 

@@ -114,20 +114,21 @@ Result<WorkingLinesService::Picked> WorkingLinesService::pickByCode(int psid, co
         return tx.failure(QStringLiteral("按编号加入产品"));
     if (Status s = WorkingListHold(m_ctx).claim(psid, NotYours); !s)
         return s;
-    if (Status s = ProductPicker::fillScratch(m_db, customerName); !s)
+    if (Status s = ProductPicker::fillScratch(m_db, m_ctx.session, customerName); !s)
         return Status::failure(QStringLiteral("产品没有加入送货清单：") + s.error());
 
     const QString like = SqlDialect::of(m_db).like();
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto read =
-        sql::records(m_db,
-                     QStringLiteral("SELECT * FROM xzcp WHERE (商品编号 %1 :bh) OR (名称 %1 :mc) OR "
-                                    "(拼音码 %1 :pym) OR (五笔码 %1 :wbm) ORDER BY 商品编号, id %2")
-                         .arg(like, SqlDialect::of(m_db).limit(2)),
-                     {{QStringLiteral(":bh"), pattern},
-                      {QStringLiteral(":mc"), pattern},
-                      {QStringLiteral(":pym"), pattern},
-                      {QStringLiteral(":wbm"), pattern}});
+    const auto read = sql::records(
+        m_db,
+        QStringLiteral("SELECT * FROM xzcp WHERE 会话 = :s AND ((商品编号 %1 :bh) OR (名称 %1 :mc) OR "
+                       "(拼音码 %1 :pym) OR (五笔码 %1 :wbm)) ORDER BY 商品编号, id %2")
+            .arg(like, SqlDialect::of(m_db).limit(2)),
+        {{QStringLiteral(":s"), m_ctx.session},
+         {QStringLiteral(":bh"), pattern},
+         {QStringLiteral(":mc"), pattern},
+         {QStringLiteral(":pym"), pattern},
+         {QStringLiteral(":wbm"), pattern}});
     if (!read)
         return read.status();
     const QList<QSqlRecord> &found = read.value();

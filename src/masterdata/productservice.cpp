@@ -48,14 +48,18 @@ bool isWritable(const QString &column)
            column == QStringLiteral("商品图标");
 }
 
-QString selectList()
+// The list's columns, its 选择 being the clerk's tick rather than the shared row's column.
+QString selectList(const ClerkTicks &ticks, QVariantMap *binds)
 {
-    return Columns.join(QStringLiteral(", "));
+    QStringList columns = Columns;
+    columns.replace(columns.indexOf(QStringLiteral("选择")),
+                    ticks.column(binds) + QStringLiteral(" AS 选择"));
+    return columns.join(QStringLiteral(", "));
 }
 
 const QString AddTicked =
     QStringLiteral("INSERT INTO khsp (商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, 客户名称) "
-                   "SELECT 商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, :kh FROM sp WHERE 选择 = 1 "
+                   "SELECT 商品编号, 名称, 规格型号, 单位, 售价, 产地, 类别, :kh FROM sp WHERE %1 "
                    "ORDER BY 商品编号, 编号");
 
 // Stock, prices and note lines find a product by its code, so a code two products share would
@@ -95,22 +99,22 @@ bool ProductService::isNumberColumn(const QString &column)
     return NumberColumns.contains(column);
 }
 
-QString ProductService::listAllQuery()
+QString ProductService::listAllQuery(QVariantMap *binds) const
 {
-    return QStringLiteral("SELECT %1 FROM sp ORDER BY 商品编号, 编号").arg(selectList());
+    return QStringLiteral("SELECT %1 FROM sp ORDER BY 商品编号, 编号").arg(selectList(m_ticks, binds));
 }
 
-QString ProductService::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect)
+QString ProductService::searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect) const
 {
     if (text.isEmpty())
-        return QStringLiteral("SELECT %1 FROM sp ORDER BY 编号").arg(selectList());
+        return QStringLiteral("SELECT %1 FROM sp ORDER BY 编号").arg(selectList(m_ticks, binds));
     const QString like = QLatin1Char('%') + text + QLatin1Char('%');
     for (const char *name : {":bm", ":mc", ":lb", ":xh", ":dw", ":pym", ":wbm"})
         binds->insert(QLatin1String(name), like);
     return QStringLiteral("SELECT %1 FROM sp WHERE 商品编号 %2 :bm OR 名称 %2 :mc OR 类别 %2 :lb "
                           "OR 规格型号 %2 :xh OR 单位 %2 :dw OR 拼音码 %2 :pym OR 五笔码 %2 :wbm "
                           "ORDER BY 编号")
-        .arg(selectList(), dialect.like());
+        .arg(selectList(m_ticks, binds), dialect.like());
 }
 
 Status ProductService::save(const QList<Change> &changes)
@@ -129,8 +133,15 @@ Status ProductService::save(const QList<Change> &changes)
         if (change.fields.isEmpty())
             continue;
         QVariantMap fields = change.fields;
+        // The tick is the clerk's own, kept apart from the shared product.
+        const QVariant tick = fields.take(QStringLiteral("选择"));
         if (change.id != 0)
             fields.insert(QStringLiteral("编号"), change.id);
+        if (change.id != 0 && fields.size() == 1 && tick.isValid()) {
+            if (Status s = m_ticks.set(change.id, tick.toInt() != 0); !s)
+                return rolledBack(what, s);
+            continue;
+        }
         QVariantMap before;
         if (change.id != 0) {
             auto old = sql::rows(m_db,
@@ -155,6 +166,10 @@ Status ProductService::save(const QList<Change> &changes)
                         sql::field(stored.value(), QStringLiteral("商品编号")).toString(), changed);
                     !s)
                     return rolledBack(what, s);
+        if (tick.isValid())
+            if (Status s = m_ticks.set(sql::field(stored.value(), QStringLiteral("编号")), tick.toInt() != 0);
+                !s)
+                return rolledBack(what, s);
         if (change.fields.contains(QStringLiteral("商品编号")))
             if (Status s = checkCodeFree(m_db, stored.value()); !s)
                 return rolledBack(what, s);
@@ -193,7 +208,12 @@ Result<QVariantMap> ProductService::product(int id) const
         return rows.status();
     if (rows.value().isEmpty())
         return Status::failure(QStringLiteral("这个商品已经不在商品资料里了。"));
-    return rows.value().first();
+    QVariantMap row = rows.value().first();
+    auto ticked = m_ticks.isTicked(id);
+    if (!ticked)
+        return ticked.status();
+    row.insert(QStringLiteral("选择"), ticked.value() ? 1 : 0);
+    return row;
 }
 
 Result<int> ProductService::addTickedToCustomer(const QString &customerName)
@@ -203,20 +223,23 @@ Result<int> ProductService::addTickedToCustomer(const QString &customerName)
     if (!tx.active())
         return rolledBack(what, Status::failure(tx.error()));
     QSqlQuery insert(m_db);
-    if (Status s = sql::exec(insert, AddTicked, {{QStringLiteral(":kh"), customerName}}); !s)
+    sql::Binds binds{{QStringLiteral(":kh"), customerName}};
+    const QString ticked = m_ticks.condition(&binds);
+    if (Status s = sql::exec(insert, AddTicked.arg(ticked), binds); !s)
         return rolledBack(what, s);
     const int added = insert.numRowsAffected();
-    if (Status s = sql::run(m_db, QStringLiteral("UPDATE sp SET 选择 = 0 WHERE 选择 <> 0")); !s)
+    if (Status s = m_ticks.clear(); !s)
         return rolledBack(what, s);
     if (!tx.commit())
         return rolledBack(what, Status::failure(tx.error()));
     return added;
 }
 
-ProductService::ProductService(QSqlDatabase db, QString user)
+ProductService::ProductService(QSqlDatabase db, const QString &session, QString user)
     : m_db(db), m_user(std::move(user)), m_products(db, QStringLiteral("sp"), QStringLiteral("编号")),
       m_customerPrices(db, QStringLiteral("khdj"), QStringLiteral("id")),
-      m_supplierPrices(db, QStringLiteral("gysdj"), QStringLiteral("id"))
+      m_supplierPrices(db, QStringLiteral("gysdj"), QStringLiteral("id")),
+      m_ticks(db, session, QStringLiteral("sp"), QStringLiteral("编号"), true)
 {
 }
 

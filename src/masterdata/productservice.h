@@ -3,6 +3,7 @@
 #include "platform/core/status.h"
 #include "platform/sql/sqldialect.h"
 #include "store/account.h"
+#include "store/clerkticks.h"
 #include "store/tablerowwriter.h"
 
 #include <QByteArray>
@@ -24,18 +25,19 @@ public:
         QVariantMap fields;
     };
 
+    // `session` owns the ticks (选择) the window shows and saves: products are shared, ticks not.
     // `user`: who is logged in, named in the operation log beside each price change.
-    explicit ProductService(QSqlDatabase db, QString user = {});
+    ProductService(QSqlDatabase db, const QString &session, QString user = {});
 
     // Columns the list reads: all of sp but the picture, which is read per product.
     static QStringList listColumns();
     // Number columns of sp: typed text must convert.
     static bool isNumberColumn(const QString &column);
     // The list on showing the window: every product by code.
-    static QString listAllQuery();
+    QString listAllQuery(QVariantMap *binds) const;
     // The smart search: the text anywhere in code, name, category, paper grade, unit, pinyin or wubi
     // code; an empty text lists every product.
-    static QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect);
+    QString searchQuery(const QString &text, QVariantMap *binds, const SqlDialect &dialect) const;
 
     // "&S保存": every change in one transaction; nothing is kept when one row is refused.
     Status save(const QList<Change> &changes);
@@ -47,7 +49,7 @@ public:
     Result<QVariantMap> product(int id) const;
 
     // "选择客户产品&P": copies the ticked products into the customer's product list (khsp) and clears
-    // every tick, in one transaction. Returns the number of products added.
+    // the clerk's ticks, in one transaction. Returns the number of products added.
     Result<int> addTickedToCustomer(const QString &customerName);
 
     // Price rows of a product.
@@ -72,4 +74,5 @@ private:
     TableRowWriter m_products;
     TableRowWriter m_customerPrices;
     TableRowWriter m_supplierPrices;
+    ClerkTicks m_ticks;
 };

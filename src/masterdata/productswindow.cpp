@@ -79,7 +79,7 @@ QList<GridColumn> ProductsWindow::productColumns()
 }
 
 ProductsWindow::ProductsWindow(AppContext &ctx, QWidget *parent)
-    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db(), ctx.account.name)
+    : SettlingDialog(parent), m_ctx(ctx), m_service(ctx.db(), ctx.session, ctx.account.name)
 {
     setObjectName(QStringLiteral("TSpForm"));
     setWindowTitle(QStringLiteral("产品资料----导入Excel资料格式请参考标准导入格式或者请看帮助"));
@@ -333,9 +333,8 @@ Status ProductsWindow::prepare(const QString &search)
         m_searchEdit->setText(search);
     }
     QVariantMap binds;
-    const QString sql = search.isEmpty()
-                            ? ProductService::listAllQuery()
-                            : ProductService::searchQuery(search, &binds, SqlDialect::of(m_ctx.db()));
+    const QString sql = search.isEmpty() ? m_service.listAllQuery(&binds)
+                                         : m_service.searchQuery(search, &binds, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(sql, binds); !s)
         return s;
     if (m_model->rowCount() > 0)
@@ -347,7 +346,7 @@ Status ProductsWindow::prepare(const QString &search)
 void ProductsWindow::search(const QString &text)
 {
     QVariantMap binds;
-    const QString sql = ProductService::searchQuery(text, &binds, SqlDialect::of(m_ctx.db()));
+    const QString sql = m_service.searchQuery(text, &binds, SqlDialect::of(m_ctx.db()));
     if (Status s = m_model->setQuery(sql, binds); !s)
         m_ctx.messenger().warn(s.error());
     if (m_model->rowCount() > 0)

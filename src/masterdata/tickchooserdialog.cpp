@@ -27,7 +27,7 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 } // namespace
 
 TickChooserDialog::TickChooserDialog(AppContext &ctx, TickChooser::Kind kind, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx), m_chooser(ctx.db(), kind)
+    : QDialog(parent), m_ctx(ctx), m_chooser(ctx.db(), ctx.session, kind)
 {
     const bool customers = kind == TickChooser::Kind::Customers;
     setObjectName(customers ? QStringLiteral("TxzkhForm") : QStringLiteral("TxzgysForm"));

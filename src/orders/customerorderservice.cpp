@@ -55,8 +55,7 @@ const QStringList &lineColumns()
         QStringLiteral("产地"),     QStringLiteral("单位"),     QStringLiteral("数量"),
         QStringLiteral("长"),       QStringLiteral("宽"),       QStringLiteral("高"),
         QStringLiteral("平方价"),   QStringLiteral("售价"),     QStringLiteral("折扣"),
-        QStringLiteral("金额"),     QStringLiteral("进价"),     QStringLiteral("备注"),
-        QStringLiteral("选择")};
+        QStringLiteral("金额"),     QStringLiteral("进价"),     QStringLiteral("备注")};
     return columns;
 }
 
@@ -93,7 +92,8 @@ Status insertLine(const QSqlDatabase &db, const QString &number, const QVariantM
 const QString CustomerOrderService::Approved = QStringLiteral("已审核");
 
 CustomerOrderService::CustomerOrderService(const AppContext &ctx)
-    : m_db(ctx.db()), m_ctx(ctx), m_lineWriter(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID"))
+    : m_db(ctx.db()), m_ctx(ctx), m_lineWriter(ctx.db(), QStringLiteral("ddd"), QStringLiteral("ID")),
+      m_ticks(ctx.db(), ctx.session, QStringLiteral("ddd"), QStringLiteral("ID"), true)
 {
 }
 
@@ -324,8 +324,38 @@ Status CustomerOrderService::deleteTickedLines(const QString &number) const
         return h.status();
     if (h.value().status == Approved)
         return Status::failure(ApprovedNoDelete);
-    return sql::run(m_db, QStringLiteral("DELETE FROM ddd WHERE 单据编号 = :no AND 选择 = 1"),
-                    {{QStringLiteral(":no"), number}});
+    sql::Binds binds{{QStringLiteral(":no"), number}};
+    const QString ticked = m_ticks.condition(&binds);
+    const QString what = QStringLiteral("删除所选产品");
+    Transaction tx(m_db);
+    if (!tx.active())
+        return tx.failure(what);
+    if (Status s =
+            sql::run(m_db, QStringLiteral("DELETE FROM ddd WHERE ddd.单据编号 = :no AND ") + ticked, binds);
+        !s)
+        return rolledBack(what, s);
+    // The ticks of the deleted lines go with them.
+    if (Status s = m_ticks.clear(); !s)
+        return rolledBack(what, s);
+    if (!tx.commit())
+        return tx.failure(what);
+    return Status::success();
+}
+
+QString CustomerOrderService::linesQuery(const QString &number, bool browse, QVariantMap *binds) const
+{
+    binds->insert(QStringLiteral(":no"), number);
+    // The remaining quantity is shown as ordered minus delivered, also for lines no note has drawn
+    // on yet (whose stored 剩余数量 is still empty).
+    const QString remaining = browse ? QStringLiteral("COALESCE(ddd.数量, 0) - COALESCE(ddd.送货数量, 0)")
+                                     : QStringLiteral("ddd.剩余数量");
+    return QStringLiteral(
+               "SELECT ddd.ID, %1 AS 选择, ddd.单据编号, ddd.订单日期, ddd.送货日期, ddd.合同货号, "
+               "ddd.商品编号, ddd.名称, ddd.纸质, ddd.规格型号, ddd.类别, ddd.纸箱类别, ddd.产地, "
+               "ddd.单位, ddd.数量, ddd.送货数量, %2 AS 剩余数量, ddd.长, ddd.宽, ddd.高, ddd.平方价, "
+               "ddd.售价, ddd.折扣, ddd.金额, ddd.进价, ddd.备注 FROM ddd "
+               "WHERE ddd.单据编号 = :no ORDER BY ddd.ID")
+        .arg(m_ticks.column(binds), remaining);
 }
 
 Status CustomerOrderService::deleteLine(const QString &number, int lineId) const
@@ -432,7 +462,12 @@ Result<QVariantMap> CustomerOrderService::line(int lineId) const
         return rows.status();
     if (rows.value().isEmpty())
         return Status::failure(QStringLiteral("找不到这条订单产品。"));
-    return rows.value().first();
+    QVariantMap l = rows.value().first();
+    auto ticked = m_ticks.isTicked(lineId);
+    if (!ticked)
+        return ticked.status();
+    l.insert(QStringLiteral("选择"), ticked.value() ? 1 : 0);
+    return l;
 }
 
 Result<QStringList> CustomerOrderService::customerNames() const
@@ -469,8 +504,17 @@ Result<int> CustomerOrderService::addLine(const QString &number, QVariantMap val
     return id;
 }
 
-Status CustomerOrderService::updateLine(const QString &number, int lineId, const QVariantMap &given) const
+Status CustomerOrderService::updateLine(const QString &number, int lineId, const QVariantMap &fields) const
 {
+    // A tick is the clerk's own and no change of the order.
+    QVariantMap given = fields;
+    const QVariant tick = given.take(QStringLiteral("选择"));
+    if (tick.isValid())
+        if (Status s = m_ticks.set(lineId, tick.toInt() != 0); !s)
+            return s;
+    given.remove(QStringLiteral("ID"));
+    if (given.isEmpty())
+        return Status::success();
     const Result<QVariantMap> checked = m_lineWriter.checked(given);
     if (!checked)
         return checked.status();

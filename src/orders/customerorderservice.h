@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/clerkticks.h"
 #include "store/tablerowwriter.h"
 
 #include <QDate>
@@ -57,7 +58,10 @@ public:
     Result<double> deliveredQuantity(const QString &number) const;
     // Deletes the order with its lines; an approved order only for a manager.
     Status deleteOrder(const QString &number) const;
-    // Deletes the ticked lines (选择 = 1) of an open order.
+    // The order's lines for the entry grid (browse: the browse tab's columns), with this clerk's
+    // ticks as 选择: order lines are shared, ticks are not.
+    QString linesQuery(const QString &number, bool browse, QVariantMap *binds) const;
+    // Deletes the lines of an open order this clerk ticked.
     Status deleteTickedLines(const QString &number) const;
     // Deletes one line of an open order.
     Status deleteLine(const QString &number, int lineId) const;
@@ -112,4 +116,5 @@ private:
     QSqlDatabase m_db;
     const AppContext &m_ctx;
     TableRowWriter m_lineWriter;
+    ClerkTicks m_ticks;
 };

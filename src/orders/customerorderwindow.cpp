@@ -46,14 +46,6 @@ GridColumn c(const char16_t *field, const char16_t *title = nullptr, int width =
     return GridColumn(f(field), title ? f(title) : QString(), width);
 }
 
-const QString LinesSql = QStringLiteral("SELECT * FROM ddd WHERE 单据编号 = :no ORDER BY ID");
-// The remaining quantity is shown as ordered minus delivered, also for lines no note has drawn
-// on yet (whose stored 剩余数量 is still empty).
-const QString BrowseLinesSql = QStringLiteral(
-    "SELECT ID, 选择, 订单日期, 送货日期, 合同货号, 商品编号, 名称, 纸质, 单位, 售价, 长, 宽, 高, 进价, "
-    "数量, "
-    "平方价, 金额, 送货数量, COALESCE(数量, 0) - COALESCE(送货数量, 0) AS 剩余数量, 备注, 产地, 折扣, 类别 "
-    "FROM ddd WHERE 单据编号 = :no ORDER BY ID");
 const QString Info = QStringLiteral("信息");
 
 } // namespace
@@ -155,8 +147,9 @@ QWidget *CustomerOrderWindow::buildEntryTab()
                             c(u"平方价", u"单价"), c(u"金额").footerSum().tint(), c(u"长", nullptr, 50),
                             c(u"宽", nullptr, 50), c(u"高", nullptr, 50), c(u"进价", u"版费", 60)});
     m_lineGrid->setFooterSource([this]() -> Result<QVariantMap> {
-        return sumByQuery(m_ctx.db(), LinesSql, {{QStringLiteral(":no"), orderNumber()}},
-                          {f(u"数量"), f(u"金额")});
+        QVariantMap binds;
+        const QString lines = m_service.linesQuery(orderNumber(), false, &binds);
+        return sumByQuery(m_ctx.db(), lines, binds, {f(u"数量"), f(u"金额")});
     });
     // Lines are written by the service: it checks that the order is open and prices the line.
     m_lines->setWriter([this](const QVariantMap &fields, bool isNew) -> Result<QVariantMap> {
@@ -380,7 +373,9 @@ bool CustomerOrderWindow::writeHeader()
 
 Status CustomerOrderWindow::reloadLines()
 {
-    if (Status s = m_lines->select(LinesSql, {{QStringLiteral(":no"), orderNumber()}}); !s)
+    QVariantMap binds;
+    const QString lines = m_service.linesQuery(orderNumber(), false, &binds);
+    if (Status s = m_lines->select(lines, binds); !s)
         return s;
     m_lineGrid->refreshFooter();
     return Status::success();
@@ -764,7 +759,9 @@ Status CustomerOrderWindow::showBrowseLines()
 {
     const int row = m_headerGrid->currentRow();
     const QString number = row < 0 ? QString() : m_headers->value(row, QStringLiteral("单据编号")).toString();
-    if (Status s = m_browseLines->setQuery(BrowseLinesSql, {{QStringLiteral(":no"), number}}); !s)
+    QVariantMap binds;
+    const QString lines = m_service.linesQuery(number, true, &binds);
+    if (Status s = m_browseLines->setQuery(lines, binds); !s)
         return s;
     m_browseLineGrid->refreshFooter();
     return Status::success();

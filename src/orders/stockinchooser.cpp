@@ -98,11 +98,9 @@ void StockInChooser::search(const QString &text)
 {
     if (Status s = m_model->submitRow(); !s)
         m_ctx.messenger().warn(s.error());
-    const QString key = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
-    Status s =
-        m_model->select(QStringLiteral("SELECT * FROM xzjhcp WHERE (商品编号 LIKE :bh) OR (名称 LIKE :mc) "
-                                       "ORDER BY 商品编号"),
-                        {{QStringLiteral(":bh"), key}, {QStringLiteral(":mc"), key}});
+    QVariantMap binds;
+    const QString select = m_service.chooserQuery(text, &binds);
+    Status s = m_model->select(select, binds);
     if (!s)
         m_ctx.messenger().warn(s.error());
 }

@@ -4,6 +4,7 @@
 #include "platform/sql/sqldialect.h"
 #include "store/appcontext.h"
 #include "store/auditlog.h"
+#include "store/clerkscratch.h"
 #include "store/rights.h"
 #include "store/settingsrecord.h"
 #include "store/sqlutil.h"
@@ -584,22 +585,32 @@ Status StockInService::fillChooser(const QString &supplier)
     Transaction t(db());
     if (!t.active())
         return t.failure(what);
-    Status s = sql::run(db(), QStringLiteral("DELETE FROM xzjhcp"));
-    if (s)
-        s = sql::run(
-            db(),
-            QStringLiteral("INSERT INTO xzjhcp (商品编号, 名称, 规格型号, 单位, 进价, 供应商名称, 备注) "
-                           "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, sp.进价, g.供应商名称, g.备注 "
-                           "FROM sp LEFT JOIN gysdj g ON sp.商品编号 = g.商品编号 "
-                           "WHERE g.供应商名称 IS NULL"));
+    // The clerk's own rows only: another clerk may be choosing from the list at the same time.
+    const sql::Binds own{{QStringLiteral(":s"), m_ctx.session},
+                         {QStringLiteral(":t"), clerkscratch::stamp()}};
+    Status s = sql::run(db(), QStringLiteral("DELETE FROM xzjhcp WHERE 会话 = :s"),
+                        {{QStringLiteral(":s"), m_ctx.session}});
     if (s)
         s = sql::run(
             db(),
             QStringLiteral(
-                "INSERT INTO xzjhcp (商品编号, 名称, 规格型号, 单位, 进价, 供应商名称, 备注) "
-                "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, g.供应商价格, g.供应商名称, g.备注 "
-                "FROM sp JOIN gysdj g ON sp.商品编号 = g.商品编号 WHERE g.供应商名称 = :gysmc"),
-            {{QStringLiteral(":gysmc"), supplier}});
+                "INSERT INTO xzjhcp (商品编号, 名称, 规格型号, 单位, 进价, 供应商名称, 备注, 会话, 建立时间) "
+                "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, sp.进价, g.供应商名称, g.备注, :s, :t "
+                "FROM sp LEFT JOIN gysdj g ON sp.商品编号 = g.商品编号 "
+                "WHERE g.供应商名称 IS NULL"),
+            own);
+    if (s) {
+        sql::Binds binds = own;
+        binds.insert(QStringLiteral(":gysmc"), supplier);
+        s = sql::run(db(),
+                     QStringLiteral(
+                         "INSERT INTO xzjhcp (商品编号, 名称, 规格型号, 单位, 进价, 供应商名称, 备注, 会话, "
+                         "建立时间) "
+                         "SELECT sp.商品编号, sp.名称, sp.规格型号, sp.单位, g.供应商价格, g.供应商名称, "
+                         "g.备注, :s, :t "
+                         "FROM sp JOIN gysdj g ON sp.商品编号 = g.商品编号 WHERE g.供应商名称 = :gysmc"),
+                     binds);
+    }
     if (!s)
         return rolledBack(what, s);
     if (!t.commit())
@@ -607,10 +618,20 @@ Status StockInService::fillChooser(const QString &supplier)
     return Status::success();
 }
 
+QString StockInService::chooserQuery(const QString &search, QVariantMap *binds) const
+{
+    const QString key = percent(search.trimmed());
+    binds->insert(QStringLiteral(":s"), m_ctx.session);
+    binds->insert(QStringLiteral(":bh"), key);
+    binds->insert(QStringLiteral(":mc"), key);
+    return QStringLiteral("SELECT * FROM xzjhcp WHERE 会话 = :s AND ((商品编号 LIKE :bh) OR (名称 LIKE :mc)) "
+                          "ORDER BY 商品编号, id");
+}
+
 Status StockInService::tickChooser(bool on, const QString &search)
 {
-    QString text = QStringLiteral("UPDATE xzjhcp SET 选择 = :v WHERE (1=1)");
-    sql::Binds binds{{QStringLiteral(":v"), on ? 1 : 0}};
+    QString text = QStringLiteral("UPDATE xzjhcp SET 选择 = :v WHERE 会话 = :s");
+    sql::Binds binds{{QStringLiteral(":v"), on ? 1 : 0}, {QStringLiteral(":s"), m_ctx.session}};
     if (!search.trimmed().isEmpty()) {
         text += QStringLiteral(" AND ((商品编号 LIKE :lc) OR (名称 LIKE :lc2))");
         binds.insert(QStringLiteral(":lc"), percent(search.trimmed()));
@@ -632,14 +653,16 @@ Result<int> StockInService::addChosen(const QString &number)
             sql::exec(insert,
                       QStringLiteral("INSERT INTO %1 (商品编号, 名称, 规格型号, 单位, 进价, 备注, 单据编号) "
                                      "SELECT 商品编号, 名称, 规格型号, 单位, 进价, 备注, :djbh FROM xzjhcp "
-                                     "WHERE 选择 = 1 ORDER BY 商品编号")
+                                     "WHERE 会话 = :s AND 选择 = 1 ORDER BY 商品编号")
                           .arg(m_book.lineTable),
-                      {{QStringLiteral(":djbh"), number}});
+                      {{QStringLiteral(":djbh"), number}, {QStringLiteral(":s"), m_ctx.session}});
         !s)
         return rolledBack(what, s);
     const int added = insert.numRowsAffected();
     // Every tick goes, also those hidden by the search, so that none is added again next time.
-    if (Status s = sql::run(db(), QStringLiteral("UPDATE xzjhcp SET 选择 = 0")); !s)
+    if (Status s = sql::run(db(), QStringLiteral("UPDATE xzjhcp SET 选择 = 0 WHERE 会话 = :s AND 选择 <> 0"),
+                            {{QStringLiteral(":s"), m_ctx.session}});
+        !s)
         return rolledBack(what, s);
     if (!t.commit())
         return t.failure(what);

@@ -80,6 +80,8 @@ public:
     // The product chooser: fills xzjhcp with the products without supplier prices at their own
     // purchase price and those priced for `supplier` at that price.
     Status fillChooser(const QString &supplier);
+    // The clerk's own rows of the list whose code or name contains the trimmed search text.
+    QString chooserQuery(const QString &search, QVariantMap *binds) const;
     Status tickChooser(bool on, const QString &search);
     // Copies the ticked products into the note's lines and clears the ticks. The count added.
     Result<int> addChosen(const QString &number);

@@ -3,6 +3,7 @@
 #include "issue/noteprintlog.h"
 #include "issue/storednoterenderer.h"
 #include "platform/report/reportprinter.h"
+#include "records/notestatusservice.h"
 #include "records/recordsquery.h"
 #include "records/reprintservice.h"
 #include "store/appcontext.h"
@@ -14,8 +15,6 @@ namespace
 {
 
 const QString Voided = QStringLiteral("已作废");
-const QString TickedNotes = QStringLiteral("SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号");
-const QString Untick = QStringLiteral("UPDATE shd SET 选择 = 0 WHERE 送货单号 = :sno AND 选择 <> 0");
 const QString NoteState = QStringLiteral("SELECT 状态, COALESCE(打印次数, 0) FROM shd WHERE 送货单号 = :sno");
 
 } // namespace
@@ -36,7 +35,11 @@ BatchPrintService::BatchPrintService(const AppContext &ctx) : m_ctx(ctx) {}
 
 Result<QStringList> BatchPrintService::tickedNotes() const
 {
-    auto rows = sql::records(m_ctx.db(), TickedNotes);
+    sql::Binds binds;
+    const QString ticked = NoteStatusService::marksOf(m_ctx).condition(&binds);
+    auto rows = sql::records(
+        m_ctx.db(), QStringLiteral("SELECT shd.送货单号 FROM shd WHERE %1 ORDER BY shd.送货单号").arg(ticked),
+        binds);
     if (!rows)
         return rows.status();
     QStringList out;
@@ -97,7 +100,7 @@ Result<BatchPrintService::Summary> BatchPrintService::print(const QStringList &n
             }
             // A note dealt with loses its tick, so the next batch does not take it again; the notes
             // a stopped run did not reach keep theirs, for the run that finishes the pile.
-            if (Status s = sql::run(m_ctx.db(), Untick, {{QStringLiteral(":sno"), number}}); !s) {
+            if (Status s = NoteStatusService::marksOf(m_ctx).set(number, false); !s) {
                 out.error = rolledBack(what, s).error();
                 return out;
             }

@@ -73,6 +73,11 @@ BatchStatusDialog::BatchStatusDialog(AppContext &ctx, QWidget *parent) : QDialog
     m_list = new NoteListModel(db, this);
     m_list->setMarkWriter(
         [this](const QString &no, bool mark) { return NoteStatusService(m_ctx).setMark(no, mark); });
+    {
+        QVariantMap binds;
+        const QString marked = NoteStatusService::markColumn(m_ctx, &binds);
+        m_list->setColumnExpression(QStringLiteral("选择"), marked, binds);
+    }
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setMessenger(ctx.messenger());

@@ -17,11 +17,11 @@ const QString NotUnprintedRefusal = QStringLiteral("送货单不是未打印状�
 
 // The log rows of notes changed or deleted together, read before the change: number and details.
 const QString StatusChangedNotes = QStringLiteral("SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || "
-                                                  "' → ' || :zt AS details FROM shd WHERE 选择 <> 0");
+                                                  "' → ' || :zt AS details FROM shd");
 const QString PaidNotes = QStringLiteral(
     "SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || ' → ' || :zt || '；已收金额: ' ||"
     " COALESCE(CAST(已收金额 AS TEXT), '') || ' → ' || COALESCE(CAST(总金额 AS TEXT), '') AS details"
-    " FROM shd WHERE 选择 <> 0");
+    " FROM shd");
 const QString DeletedNotes = QStringLiteral(
     "SELECT 送货单号 AS doc, '客户: ' || COALESCE(客户名称, '') || '；总金额: ' ||"
     " COALESCE(CAST(总金额 AS TEXT), '') || '；状态: ' || COALESCE(状态, '') AS details FROM shd");
@@ -85,7 +85,17 @@ bool allowed(BatchRule::Right right, const Account &account)
 
 } // namespace
 
-NoteStatusService::NoteStatusService(const AppContext &ctx) : m_ctx(ctx) {}
+NoteStatusService::NoteStatusService(const AppContext &ctx) : m_ctx(ctx), m_marks(marksOf(ctx)) {}
+
+ClerkTicks NoteStatusService::marksOf(const AppContext &ctx)
+{
+    return ClerkTicks(ctx.db(), ctx.session, QStringLiteral("shd"), QStringLiteral("送货单号"), false);
+}
+
+QString NoteStatusService::markColumn(const AppContext &ctx, QVariantMap *binds)
+{
+    return marksOf(ctx).column(binds);
+}
 
 Status NoteStatusService::requireRight(Command command) const
 {
@@ -324,10 +334,7 @@ Status NoteStatusService::setMarks(const Result<BoundSql> &where, bool mark)
 {
     if (!where)
         return where.status();
-    QVariantMap binds = where.value().binds;
-    binds.insert(QStringLiteral(":mark"), mark ? 1 : 0);
-    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = :mark WHERE ") + where.value().text,
-                    binds);
+    return m_marks.setWhere(where.value().text, where.value().binds, mark);
 }
 
 Status NoteStatusService::markAll(const RecordsFilter &filter)
@@ -352,15 +359,14 @@ Status NoteStatusService::batchMark(const RecordsFilter &filter, bool mark)
 
 Status NoteStatusService::clearMarks()
 {
-    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = 0 WHERE 选择 <> 0"));
+    return m_marks.clear();
 }
 
 Status NoteStatusService::setMark(const QString &noteNo, bool mark)
 {
     if (noteNo.isEmpty())
         return Status::success();
-    return sql::run(m_ctx.db(), QStringLiteral("UPDATE shd SET 选择 = :mark WHERE 送货单号 = :sno"),
-                    {{QStringLiteral(":mark"), mark ? 1 : 0}, {QStringLiteral(":sno"), noteNo}});
+    return m_marks.set(noteNo, mark);
 }
 
 Result<QString> NoteStatusService::runBatch(int item)
@@ -383,52 +389,63 @@ Result<QString> NoteStatusService::runBatch(int item)
         return binds;
     };
     const QString what = QStringLiteral("批量处理送货单");
+    sql::Binds markBinds;
+    const QString marked = m_marks.condition(&markBinds);
+    const auto withMarks = [&](QVariantMap binds) {
+        binds.insert(markBinds);
+        return binds;
+    };
+    const auto stampedMarked = [&](QVariantMap binds) { return stamped(withMarks(std::move(binds))); };
     Transaction t(db);
     if (!t.active())
         return t.failure(what);
     // The marked notes are logged before the change, while they still show what they held.
-    Status s = item == BatchDelete
-                   ? auditlog::recordEach(db, auditlog::actorOf(m_ctx), auditlog::Kind::NoteDeleted,
-                                          DeletedNotes + QStringLiteral(" WHERE 选择 <> 0 AND 状态 = :wdy"),
-                                          {{QStringLiteral(":wdy"), Unprinted}})
-                   : auditlog::recordEach(db, auditlog::actorOf(m_ctx),
-                                          item == BatchVoid ? auditlog::Kind::NoteVoided
-                                                            : auditlog::Kind::NoteStatus,
-                                          item == BatchPaid ? PaidNotes : StatusChangedNotes,
-                                          {{QStringLiteral(":zt"), rule.status}});
+    Status s =
+        item == BatchDelete
+            ? auditlog::recordEach(db, auditlog::actorOf(m_ctx), auditlog::Kind::NoteDeleted,
+                                   DeletedNotes + QStringLiteral(" WHERE %1 AND 状态 = :wdy").arg(marked),
+                                   withMarks({{QStringLiteral(":wdy"), Unprinted}}))
+            : auditlog::recordEach(db, auditlog::actorOf(m_ctx),
+                                   item == BatchVoid ? auditlog::Kind::NoteVoided
+                                                     : auditlog::Kind::NoteStatus,
+                                   (item == BatchPaid ? PaidNotes : StatusChangedNotes) +
+                                       QStringLiteral(" WHERE %1").arg(marked),
+                                   withMarks({{QStringLiteral(":zt"), rule.status}}));
     switch (s ? item : -1) {
     case BatchSignedBack:
-        s = sql::run(db,
-                     QStringLiteral(
-                         "UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj, %1 WHERE 选择 <> 0")
-                         .arg(notestamp::setTerms()),
-                     stamped({{QStringLiteral(":zt"), rule.status},
-                              {QStringLiteral(":qhry"), m_ctx.account.name},
-                              {QStringLiteral(":qhsj"), timestamp(m_ctx)}}));
+        s = sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 签回人员 = :qhry, 签回时间 = :qhsj, %1 WHERE %2")
+                .arg(notestamp::setTerms(), marked),
+            stampedMarked({{QStringLiteral(":zt"), rule.status},
+                           {QStringLiteral(":qhry"), m_ctx.account.name},
+                           {QStringLiteral(":qhsj"), timestamp(m_ctx)}}));
         break;
     case BatchPaid:
-        s = sql::run(db,
-                     QStringLiteral(
-                         "UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL, %1 WHERE 选择 <> 0")
-                         .arg(notestamp::setTerms()),
-                     stamped({{QStringLiteral(":zt"), rule.status}}));
+        s = sql::run(
+            db,
+            QStringLiteral("UPDATE shd SET 状态 = :zt, 已收金额 = 总金额, 欠款金额 = NULL, %1 WHERE %2")
+                .arg(notestamp::setTerms(), marked),
+            stampedMarked({{QStringLiteral(":zt"), rule.status}}));
         break;
     case BatchDelete: {
-        const QVariantMap wdy{{QStringLiteral(":wdy"), Unprinted}};
+        QVariantMap wdy{{QStringLiteral(":wdy"), Unprinted}};
+        wdy.insert(markBinds);
         s = sql::run(db,
                      QStringLiteral("DELETE FROM shdsp WHERE 送货单号 IN "
-                                    "(SELECT 送货单号 FROM shd WHERE 选择 <> 0 AND 状态 = :wdy)"),
+                                    "(SELECT shd.送货单号 FROM shd WHERE %1 AND shd.状态 = :wdy)")
+                         .arg(marked),
                      wdy);
         if (s)
-            s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE 选择 <> 0 AND 状态 = :wdy"), wdy);
+            s = sql::run(db, QStringLiteral("DELETE FROM shd WHERE %1 AND shd.状态 = :wdy").arg(marked), wdy);
         break;
     }
     case -1:
         break;
     default:
         s = sql::run(
-            db, QStringLiteral("UPDATE shd SET 状态 = :zt, %1 WHERE 选择 <> 0").arg(notestamp::setTerms()),
-            stamped({{QStringLiteral(":zt"), rule.status}}));
+            db, QStringLiteral("UPDATE shd SET 状态 = :zt, %1 WHERE %2").arg(notestamp::setTerms(), marked),
+            stampedMarked({{QStringLiteral(":zt"), rule.status}}));
         break;
     }
     if (s)

@@ -3,6 +3,7 @@
 #include "platform/core/question.h"
 #include "platform/core/status.h"
 #include "records/recordsquery.h"
+#include "store/clerkticks.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -10,7 +11,8 @@
 class AppContext;
 
 // Status changes of stored notes: the records tab's context menu on one note, the 选择 marks,
-// and the batch form's operation on every marked note.
+// and the batch form's operation on every marked note. Marks are the clerk's own (ClerkTicks of
+// the context's session): another clerk's batch never takes them.
 class NoteStatusService
 {
 public:
@@ -30,6 +32,11 @@ public:
     };
 
     explicit NoteStatusService(const AppContext &ctx);
+
+    // The clerk's marks on notes.
+    static ClerkTicks marksOf(const AppContext &ctx);
+    // The 选择 of a note list: 1 for a note the clerk marked (ClerkTicks::column).
+    static QString markColumn(const AppContext &ctx, QVariantMap *binds);
 
     // What the window does before apply(): the question to ask first (empty when none), or the
     // refusal that comes before any question (a missing right, deleting a note that is not
@@ -58,10 +65,11 @@ public:
 
     // The batch form's " 确定&T" for radio index `item` (-1: nothing chosen). Returns the success
     // text to show (empty when nothing was chosen) or the refusal. Every mark in the table is
-    // cleared afterwards, after a refusal too; a database failure changes nothing and keeps them.
+    // the clerk's marks are cleared afterwards, after a refusal too; a database failure changes
+    // nothing and keeps them.
     Result<QString> runBatch(int item);
 
-    // Clears every mark in the table.
+    // Clears every mark of the clerk.
     Status clearMarks();
     // A tick in a grid's 选择 column, stored at once.
     Status setMark(const QString &noteNo, bool mark);
@@ -76,4 +84,5 @@ private:
     Status setMarks(const Result<BoundSql> &where, bool mark);
 
     const AppContext &m_ctx;
+    ClerkTicks m_marks;
 };

@@ -245,6 +245,11 @@ void RecordsPage::buildLayout()
                 m_sortOrder = order;
                 m_sorts->run(firstKeys, binds);
             });
+    {
+        QVariantMap binds;
+        const QString marked = NoteStatusService::markColumn(m_ctx, &binds);
+        m_notes->setColumnExpression(QStringLiteral("选择"), marked, binds);
+    }
     m_notesGrid = new DataGrid(this);
     m_notesGrid->setObjectName(QStringLiteral("shdgrid"));
     m_notesGrid->setMessenger(m_ctx.messenger());

@@ -46,7 +46,7 @@ void TestEntryRollback::productPickerConfirm()
     build::product(t.db(), QStringLiteral("P002"), {{col(u"名称"), QStringLiteral("小纸箱")}});
     const int psid = build::customer(t.db(), Customer);
     build::workingLine(t.db(), psid, Customer, {{col(u"商品编号"), QStringLiteral("P009")}});
-    ProductPicker picker(t.db());
+    ProductPicker picker(t.db(), t.ctx().session);
     QVERIFY(picker.refill(Customer).ok());
     QVERIFY(picker.tickAll({}, true).ok());
 
@@ -66,17 +66,22 @@ void TestEntryRollback::orderPickerConfirm()
     const int psid = build::customer(t.db(), Customer);
     build::row(t.db(), QStringLiteral("ddM"),
                {{col(u"单据编号"), QStringLiteral("D1")}, {col(u"客户名称"), Customer}});
+    OrderPicker picker(t.db(), t.ctx().session);
     for (const char16_t *code : {u"P001", u"P002"})
-        build::row(t.db(), QStringLiteral("ddd"),
-                   {{col(u"单据编号"), QStringLiteral("D1")},
-                    {col(u"商品编号"), QString::fromUtf16(code)},
-                    {col(u"数量"), 10.0},
-                    {col(u"选择"), 1}});
+        QVERIFY(picker
+                    .setTicked(build::row(t.db(), QStringLiteral("ddd"),
+                                          {{col(u"单据编号"), QStringLiteral("D1")},
+                                           {col(u"商品编号"), QString::fromUtf16(code)},
+                                           {col(u"数量"), 10.0}}),
+                               true)
+                    .ok());
 
-    const QStringList tables{QStringLiteral("cust_sp"), QStringLiteral("ddd"), QStringLiteral("ddM")};
+    // The lines are added; clearing the clerk's ticks after them fails.
+    const QStringList tables{QStringLiteral("cust_sp"), QStringLiteral("ddd"), QStringLiteral("ddM"),
+                             QStringLiteral("xzbj")};
     const QString before = fault::snapshot(t.db(), tables);
-    fault::refuse(t.db(), QStringLiteral("ddd"), QStringLiteral("UPDATE"));
-    const Result<int> added = OrderPicker(t.db()).confirm(psid, QStringLiteral("D1"));
+    fault::refuse(t.db(), QStringLiteral("xzbj"), QStringLiteral("DELETE"));
+    const Result<int> added = picker.confirm(psid, QStringLiteral("D1"));
     expectFailure(added.status(), QStringLiteral("订单产品没有加入送货清单"));
     QCOMPARE(fault::snapshot(t.db(), tables), before);
 }

@@ -131,7 +131,7 @@ void TestWorkingLines::pickerTicksSearchThenConfirms()
     const int psid = build::customer(t.db(), Customer);
     price(t, QStringLiteral("P002"), Customer, 2.8);
 
-    ProductPicker picker(t.db());
+    ProductPicker picker(t.db(), t.ctx().session);
     QVERIFY(picker.refill(Customer).ok());
     auto all = picker.list({});
     QVERIFY(all.ok());
@@ -229,7 +229,7 @@ void TestWorkingLines::everyRoadPricesTheLine()
         auto r = WorkingLinesService(t.ctx()).pickByCode(psid, Customer, QStringLiteral("X1"));
         QVERIFY2(r.ok(), qPrintable(r.error()));
     } else if (road == "picker") {
-        ProductPicker picker(t.db());
+        ProductPicker picker(t.db(), t.ctx().session);
         QVERIFY(picker.refill(Customer).ok());
         QVERIFY(picker.tickAll({}, true).ok());
         auto added = picker.confirm(psid, Customer);
@@ -241,14 +241,14 @@ void TestWorkingLines::everyRoadPricesTheLine()
         QVERIFY2(id.ok(), qPrintable(id.error()));
     } else {
         build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), "D1"}, {col(u"客户名称"), Customer}});
-        QVariantMap orderLine{
-            {col(u"单据编号"), "D1"}, {col(u"商品编号"), "X1"}, {col(u"数量"), 10.0}, {col(u"选择"), 1}};
+        QVariantMap orderLine{{col(u"单据编号"), "D1"}, {col(u"商品编号"), "X1"}, {col(u"数量"), 10.0}};
         if (road == "order") {
             orderLine.insert(col(u"售价"), 3.5);
             orderLine.insert(col(u"平方价"), 2.0);
         }
-        build::row(t.db(), QStringLiteral("ddd"), orderLine);
-        auto added = OrderPicker(t.db()).confirm(psid, QStringLiteral("D1"));
+        OrderPicker picker(t.db(), t.ctx().session);
+        QVERIFY(picker.setTicked(build::row(t.db(), QStringLiteral("ddd"), orderLine), true).ok());
+        auto added = picker.confirm(psid, QStringLiteral("D1"));
         QVERIFY2(added.ok(), qPrintable(added.error()));
     }
     QCOMPARE(rowText(t.db(), QStringLiteral("SELECT 售价, 平方价, 数量, 金额 FROM cust_sp ORDER BY id")),
@@ -264,21 +264,22 @@ void TestWorkingLines::orderPickingProposesOrderedQuantity()
     auto order = [&](const QString &no, const QString &customer) {
         build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), no}, {col(u"客户名称"), customer}});
     };
+    OrderPicker picker(t.db(), t.ctx().session);
     auto orderLine = [&](const QString &no, const QString &code, double ordered, const QVariant &delivered,
                          bool ticked) {
-        return build::row(t.db(), QStringLiteral("ddd"),
-                          {{col(u"单据编号"), no},
-                           {col(u"商品编号"), code},
-                           {col(u"名称"), code},
-                           {col(u"合同货号"), QString(QStringLiteral("HT-") + code)},
-                           {col(u"纸质"), QStringLiteral("AB楞")},
-                           {col(u"单位"), QStringLiteral("个")},
-                           {col(u"售价"), 3.5},
-                           {col(u"长"), 40.0},
-                           {col(u"数量"), ordered},
-                           {col(u"送货数量"), delivered},
-                           {col(u"进价"), 50.0},
-                           {col(u"选择"), ticked ? 1 : 0}});
+        const int id = build::row(t.db(), QStringLiteral("ddd"),
+                                  {{col(u"单据编号"), no},
+                                   {col(u"商品编号"), code},
+                                   {col(u"名称"), code},
+                                   {col(u"合同货号"), QString(QStringLiteral("HT-") + code)},
+                                   {col(u"纸质"), QStringLiteral("AB楞")},
+                                   {col(u"单位"), QStringLiteral("个")},
+                                   {col(u"售价"), 3.5},
+                                   {col(u"长"), 40.0},
+                                   {col(u"数量"), ordered},
+                                   {col(u"送货数量"), delivered},
+                                   {col(u"进价"), 50.0}});
+        QVERIFY(picker.setTicked(id, ticked).ok());
     };
     order(QStringLiteral("D2"), Customer);
     orderLine(QStringLiteral("D2"), QStringLiteral("P001"), 100, QVariant(), true);
@@ -291,7 +292,6 @@ void TestWorkingLines::orderPickingProposesOrderedQuantity()
     order(QStringLiteral("D9"), QStringLiteral("乙"));
     orderLine(QStringLiteral("D9"), QStringLiteral("P006"), 10, QVariant(), true);
 
-    OrderPicker picker(t.db());
     auto orders = picker.orders(Customer);
     QVERIFY2(orders.ok(), qPrintable(orders.error()));
     QStringList numbers;
@@ -316,8 +316,9 @@ void TestWorkingLines::orderPickingProposesOrderedQuantity()
     QCOMPARE(t.value(QStringLiteral("SELECT psid") + p001).toInt(), psid);
     QCOMPARE(t.value(QStringLiteral("SELECT 客户名称") + p001).toString(), Customer);
     QCOMPARE(t.value(QStringLiteral("SELECT 数量 FROM cust_sp WHERE 商品编号 = 'P002'")).toDouble(), 50.0);
-    // Every tick is cleared, the other customer's too; delivered quantities wait for the note.
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM ddd WHERE 选择 = 1")).toInt(), 0);
+    // Every tick of the clerk is cleared, the other customer's too; delivered quantities wait for
+    // the note.
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj")).toInt(), 0);
     QVERIFY(t.value(QStringLiteral("SELECT 送货数量 FROM ddd WHERE 商品编号 = 'P001'")).isNull());
 
     // Picking the same line again adds it again.
@@ -334,11 +335,12 @@ void TestWorkingLines::approvedOrderLinesAreNotDeleted()
     build::row(t.db(), QStringLiteral("ddM"),
                {{col(u"单据编号"), QStringLiteral("D1")}, {col(u"状态"), QStringLiteral("已审核")}});
     build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), QStringLiteral("D2")}});
+    OrderPicker picker(t.db(), t.ctx().session);
     for (const QString no : {QStringLiteral("D1"), QStringLiteral("D2")}) {
-        build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}, {col(u"选择"), 1}});
-        build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}, {col(u"选择"), 0}});
+        QVERIFY(
+            picker.setTicked(build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}}), true).ok());
+        build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), no}});
     }
-    OrderPicker picker(t.db());
     const Status refused = picker.deleteTicked(QStringLiteral("D1"));
     QVERIFY(!refused.ok());
     QCOMPARE(refused.error(), QStringLiteral("订单已审核，要管理员才可以删除！"));

@@ -373,7 +373,7 @@ void TestTwoClerks::pickersAddOnlyToTheClerksOwnList()
     QVERIFY(WorkingListHold(f.t.ctx()).take(f.psid).value().mine);
     WorkingListHold his(f.other);
 
-    ProductPicker products(f.t.db());
+    ProductPicker products(f.t.db(), f.other.session);
     products.setHold(&his);
     QVERIFY(products.refill(Customer).ok());
     QVERIFY(products.tickAll(QString(), true).ok());
@@ -387,10 +387,13 @@ void TestTwoClerks::pickersAddOnlyToTheClerksOwnList()
     build::row(f.t.db(), QStringLiteral("ddd"),
                {{QStringLiteral("单据编号"), QStringLiteral("DD001")},
                 {QStringLiteral("商品编号"), QStringLiteral("P1")},
-                {QStringLiteral("数量"), 10.0},
-                {QStringLiteral("选择"), 1}});
-    OrderPicker orders(f.t.db());
+                {QStringLiteral("数量"), 10.0}});
+    OrderPicker orders(f.t.db(), f.other.session);
     orders.setHold(&his);
+    QVERIFY(
+        orders
+            .setTicked(f.t.value(QStringLiteral("SELECT ID FROM ddd WHERE 单据编号 = 'DD001'")).toInt(), true)
+            .ok());
     const auto ordered = orders.confirm(f.psid, QStringLiteral("DD001"));
     QVERIFY(!ordered.ok());
     QVERIFY2(ordered.error().startsWith(QStringLiteral("张三 正在为该客户开单")),

@@ -2,7 +2,9 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/sqlrowmodel.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/rowtext.h"
+#include "support/secondclerk.h"
 #include "support/testdb.h"
 
 #include <QLineEdit>
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void selectAllFollowsSearch();
     void supplierChooserCloseKeepsTicks();
     void staleTicksClearedOnFirstShowing();
+    void ticksOfTwoClerksStayApart();
 };
 
 void TestChoosers::customerChooserCreatesOnePricePerTick()
@@ -68,7 +71,7 @@ void TestChoosers::customerChooserCreatesOnePricePerTick()
                          "ORDER BY id"),
                      QStringLiteral(":")),
              QStringLiteral("丁:丁,乙:乙,甲:甲"));
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'cust'")).toInt(), 0);
     QCOMPARE(chooser.model()->value(0, col(u"选择")).toInt(), 0);
 }
 
@@ -98,10 +101,10 @@ void TestChoosers::selectAllFollowsSearch()
     QCOMPARE(toggle->text(), col(u"全选"));
     toggle->click();
     QCOMPARE(toggle->text(), col(u"反选"));
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), ticked);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'gys'")).toInt(), ticked);
     toggle->click();
     QCOMPARE(toggle->text(), col(u"全选"));
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'gys'")).toInt(), 0);
 }
 
 // "关闭&X" leaves the supplier ticks for the next opening; "确定&T" then uses them.
@@ -121,7 +124,7 @@ void TestChoosers::supplierChooserCloseKeepsTicks()
     tick(chooser.model(), col(u"名称"), col(u"胶水"));
     buttonOf(chooser, "closeButton")->click();
     QVERIFY(!chooser.isVisible());
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 2);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'gys'")).toInt(), 2);
 
     chooser.setProductCode(QStringLiteral("P9"));
     chooser.show();
@@ -130,7 +133,7 @@ void TestChoosers::supplierChooserCloseKeepsTicks()
         rowText(t.db(), QStringLiteral(
                             "SELECT 供应商编号 || 供应商名称 FROM gysdj WHERE 商品编号 = 'P9' ORDER BY id")),
         QStringLiteral("G1纸厂,G3胶水"));
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'gys'")).toInt(), 0);
 }
 
 // Ticks a crash left behind are not turned into price rows unseen; the customer chooser's close
@@ -138,21 +141,46 @@ void TestChoosers::supplierChooserCloseKeepsTicks()
 void TestChoosers::staleTicksClearedOnFirstShowing()
 {
     TestDb t;
-    build::customer(t.db(), col(u"甲"), 0, {{col(u"选择"), 1}});
-    build::row(t.db(), QStringLiteral("gys"), {{col(u"名称"), col(u"纸厂")}, {col(u"选择"), 1}});
+    build::customer(t.db(), col(u"甲"));
+    build::row(t.db(), QStringLiteral("gys"), {{col(u"名称"), col(u"纸厂")}});
+    QVERIFY(clerkmarks::mark(t, QStringLiteral("cust"), QStringLiteral("psid")));
+    QVERIFY(clerkmarks::mark(t, QStringLiteral("gys"), QStringLiteral("id")));
     TickChooserDialog customers(t.ctx(), TickChooser::Kind::Customers);
     TickChooserDialog suppliers(t.ctx(), TickChooser::Kind::Suppliers);
     customers.setProductCode(QStringLiteral("P1"));
     customers.show();
     suppliers.show();
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM gys WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'cust'")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'gys'")).toInt(), 0);
     buttonOf(customers, "okButton")->click();
     QCOMPARE(t.count(QStringLiteral("khdj")), 0);
 
     tick(customers.model(), col(u"客户名称"), col(u"甲"));
     buttonOf(customers, "closeButton")->click();
-    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM cust WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'cust'")).toInt(), 0);
+}
+
+// Two clerks choose customers for products at the same time: each creates prices for their own.
+void TestChoosers::ticksOfTwoClerksStayApart()
+{
+    TestDb t;
+    SecondClerk b(t);
+    QVERIFY2(b.opened().ok(), qPrintable(b.opened().error()));
+    for (const char16_t *name : {u"甲", u"乙", u"丙"})
+        build::customer(t.db(), col(name));
+    TickChooser a(t.db(), t.ctx().session, TickChooser::Kind::Customers);
+    TickChooser other(b.ctx().db(), b.ctx().session, TickChooser::Kind::Customers);
+    QVERIFY(a.setTicks(true, col(u"甲")).ok());
+    QVERIFY(other.setTicks(true, {}).ok());
+    QVERIFY(other.clearAllTicks().ok());
+    QVERIFY(other.setTicks(true, col(u"乙")).ok());
+    QVERIFY(a.setTicks(true, col(u"乙")).ok());
+
+    QCOMPARE(a.createPrices(QStringLiteral("P1")).value(), 2);
+    QCOMPARE(other.createPrices(QStringLiteral("P2")).value(), 1);
+    QCOMPARE(
+        rowText(t.db(), QStringLiteral("SELECT 商品编号, 客户名称 FROM khdj ORDER BY 商品编号, 客户名称")),
+        QStringLiteral("P1|乙,P1|甲,P2|乙"));
 }
 
 QTEST_MAIN(TestChoosers)

@@ -479,7 +479,7 @@ void TestProductsWindow::tickedProductsToCustomer()
     QCOMPARE(rowText(f.t.db(),
                      QStringLiteral("SELECT 商品编号 FROM khsp WHERE 客户名称 = '甲' ORDER BY 商品编号")),
              QStringLiteral("A100,C300"));
-    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM sp WHERE 选择 <> 0")).toInt(), 0);
+    QCOMPARE(f.t.value(QStringLiteral("SELECT COUNT(*) FROM xzbj WHERE 表名 = 'sp'")).toInt(), 0);
     // The save before adding leaves the ticks settable for the next products.
     QVERIFY(!f.window.grid()->isReadOnlyGrid());
 }

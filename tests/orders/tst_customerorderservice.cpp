@@ -166,10 +166,11 @@ void TestCustomerOrderService::approval()
     TestDb t;
     QVERIFY2(t.ok(), qPrintable(t.error()));
     build::row(t.db(), QStringLiteral("ddM"), {{col(u"单据编号"), "KH2024030001"}});
-    build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), "KH2024030001"}, {col(u"选择"), 1}});
+    const int line = build::row(t.db(), QStringLiteral("ddd"), {{col(u"单据编号"), "KH2024030001"}});
     t.loginAs(QStringLiteral("clerk"), rights::Operator);
     CustomerOrderService service(t.ctx());
     const QString no = QStringLiteral("KH2024030001");
+    QVERIFY(service.updateLine(no, line, {{QStringLiteral("选择"), 1}}).ok());
 
     QVERIFY(service.approve(no).ok());
     QCOMPARE(service.approve(no).error(), QStringLiteral("此客户订单已审核,不能再审核!"));

@@ -1,6 +1,8 @@
 #include "orders/stockinservice.h"
+#include "store/sqlutil.h"
 #include "support/builders.h"
 #include "support/faults.h"
+#include "support/secondclerk.h"
 #include "support/testdb.h"
 
 #include <QSqlQuery>
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void deleteRights_data();
     void deleteRights();
     void chooserListsSupplierPrices();
+    void choosersOfTwoClerksStayApart();
     void supplierListTakesSupplierTable_data();
     void supplierListTakesSupplierTable();
 };
@@ -358,6 +361,44 @@ void TestStockInService::chooserListsSupplierPrices()
     QVERIFY(service.fillChooser("乙").ok());
     QCOMPARE(t.value("SELECT 进价 FROM xzjhcp WHERE 商品编号 = 'P3'").toDouble(), 2.7);
     QCOMPARE(t.value("SELECT COUNT(*) FROM xzjhcp WHERE 商品编号 = 'P2'").toInt(), 0);
+}
+
+void TestStockInService::choosersOfTwoClerksStayApart()
+{
+    TestDb t;
+    QVERIFY2(t.ok(), qPrintable(t.error()));
+    SecondClerk b(t);
+    QVERIFY2(b.opened().ok(), qPrintable(b.opened().error()));
+    for (const char *code : {"P1", "P2", "P3"})
+        build::product(t.db(), code, {{"进价", 1.0}});
+    StockInService a(t.ctx(), StockInBook::stockIn());
+    StockInService other(b.ctx(), StockInBook::stockIn());
+    const QString noA = a.createNote().value();
+    const QString noB = other.createNote().value();
+
+    QVERIFY(a.fillChooser({}).ok());
+    QVERIFY(a.tickChooser(true, "P1").ok());
+    // The second clerk fills and clears a list of their own meanwhile.
+    QVERIFY(other.fillChooser({}).ok());
+    QVERIFY(other.tickChooser(true, {}).ok());
+    QVERIFY(other.tickChooser(false, {}).ok());
+    QVERIFY(other.tickChooser(true, "P3").ok());
+    QVERIFY(a.tickChooser(true, "P2").ok());
+
+    QCOMPARE(a.addChosen(noA).value(), 2);
+    QCOMPARE(other.addChosen(noB).value(), 1);
+    const auto lines = [&](const QString &no) {
+        const auto rows = sql::rows(
+            t.db(), "SELECT 商品编号 FROM purd WHERE 单据编号 = :no ORDER BY 商品编号", {{":no", no}});
+        QStringList codes;
+        for (const QVariantMap &r : rows.value())
+            codes << r.value("商品编号").toString();
+        return codes;
+    };
+    QCOMPARE(lines(noA), QStringList({"P1", "P2"}));
+    QCOMPARE(lines(noB), QStringList({"P3"}));
+    QVariantMap binds;
+    QCOMPARE(sql::records(t.db(), other.chooserQuery({}, &binds), binds).value().size(), 3);
 }
 
 void TestStockInService::supplierListTakesSupplierTable_data()

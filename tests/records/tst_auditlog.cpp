@@ -13,6 +13,7 @@
 #include "store/auditlog.h"
 #include "store/userservice.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 
@@ -75,7 +76,7 @@ Status issue(Fixture &f)
 
 Status batch(Fixture &f, int item)
 {
-    f.t.exec("UPDATE shd SET 选择 = 1 WHERE 送货单号 = 'N1'");
+    clerkmarks::markNotes(f.t, QStringLiteral("送货单号 = 'N1'"));
     return NoteStatusService(f.t.ctx()).runBatch(item).status();
 }
 
@@ -190,7 +191,8 @@ void TestAuditLog::changeWritesOneRow_data()
     row(
         "product price",
         [](Fixture &f) {
-            return ProductService(f.t.db(), f.user()).save({{f.productId, {{"售价", 7.5}}}});
+            return ProductService(f.t.db(), f.t.ctx().session, f.user())
+                .save({{f.productId, {{"售价", 7.5}}}});
         },
         K::ProductPrice, "P001", "售价: 5 → 7.5", "sp", "UPDATE");
     row(
@@ -204,7 +206,7 @@ void TestAuditLog::changeWritesOneRow_data()
     row(
         "product's customer price",
         [](Fixture &f) {
-            return ProductService(f.t.db(), f.user())
+            return ProductService(f.t.db(), f.t.ctx().session, f.user())
                 .writeCustomerPrice({{"商品编号", "P001"}, {"客户名称", "乙公司"}, {"客户价格", 4.0}}, true)
                 .status();
         },
@@ -278,7 +280,6 @@ void TestAuditLog::refusedLogRowKeepsTheChangeOut()
     fault::allow(f.t.db());
     QVERIFY(!s.ok());
     QVERIFY2(s.error().contains(fault::DiskFull), qPrintable(s.error()));
-    f.t.exec("UPDATE shd SET 选择 = 0"); // the batch rows mark the note before they run
     QCOMPARE(fault::snapshot(f.t.db(), Changed), before);
     QCOMPARE(f.logRows(), 0);
 }

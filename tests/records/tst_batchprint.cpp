@@ -2,6 +2,7 @@
 #include "platform/report/reportprinter.h"
 #include "records/batchprintservice.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/pdftext.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
@@ -124,7 +125,7 @@ void TestBatchPrint::stopBetweenNotes()
     Fixture f;
     QVERIFY2(f.t.ok(), qPrintable(f.t.error()));
     QVERIFY(PrintFormatService(f.t.ctx()).setReprintMarked(markOn).ok());
-    f.t.exec(QStringLiteral("UPDATE shd SET 选择 = 1"));
+    QVERIFY(clerkmarks::markNotes(f.t));
     const QString path = f.t.dir() + QStringLiteral("/stopped.pdf");
     auto job = ReportPrintJob::toPdf(path);
     QVERIFY2(job.ok(), qPrintable(job.error()));
@@ -144,7 +145,7 @@ void TestBatchPrint::stopBetweenNotes()
     QCOMPARE(f.stock(), 90.0);
     QCOMPARE(job.value()->pageCount(), 2);
     // The notes the run did not reach stay ticked for the run that finishes the pile.
-    QCOMPARE(rowText(f.t.db(), QStringLiteral("SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号")),
+    QCOMPARE(rowText(f.t.db(), QStringLiteral("SELECT 键 FROM xzbj WHERE 表名 = 'shd' ORDER BY 键")),
              QStringLiteral("N3,N4"));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QSKIP("pdftotext (poppler-utils) is not installed");

@@ -1,6 +1,7 @@
 #include "platform/grid/datagrid.h"
 #include "records/batchstatusdialog.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
 
@@ -67,7 +68,7 @@ struct Fixture {
         QTest::mouseClick(child<QRadioButton>(QString("zt%1").arg(item).toLatin1()), Qt::LeftButton);
     }
     void ok() { QTest::mouseClick(child<QPushButton>("BitBtn6"), Qt::LeftButton); }
-    int marked() { return t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(); }
+    int marked() { return clerkmarks::count(t, "shd"); }
 };
 
 } // namespace
@@ -152,7 +153,7 @@ void TestBatchForm::markAllSearchesFifteenColumns()
     auto *xzjl = f.child<QPushButton>("xzjl");
     QTest::mouseClick(xzjl, Qt::LeftButton);
     QCOMPARE(xzjl->text(), QString("反选"));
-    QCOMPARE(rowText(f.t.db(), "SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号"), QString("N1"));
+    QCOMPARE(rowText(f.t.db(), "SELECT 键 FROM xzbj WHERE 表名 = 'shd' ORDER BY 键"), QString("N1"));
 
     // The date range and filters count for the marks too.
     smart->clear();
@@ -163,7 +164,7 @@ void TestBatchForm::markAllSearchesFifteenColumns()
     QCOMPARE(f.marked(), 1);
     f.child<QLineEdit>("ztedit")->setText("已打印");
     QTest::mouseClick(xzjl, Qt::LeftButton);
-    QCOMPARE(rowsOf(f.t.db(), "SELECT 送货单号 FROM shd WHERE 选择 = 1 ORDER BY 送货单号"), QString("N1,N3"));
+    QCOMPARE(rowsOf(f.t.db(), "SELECT 键 FROM xzbj WHERE 表名 = 'shd' ORDER BY 键"), QString("N1,N3"));
 }
 
 QTEST_MAIN(TestBatchForm)

@@ -267,9 +267,9 @@ void TestNoteEdit::noteForLaterMovesItsOrderAtFirstPrint()
     const int psid = build::customer(t.db(), "甲");
     build::product(t.db(), "P1", {{"库存", 100.0}});
     build::row(t.db(), "ddM", {{"单据编号", "D1"}, {"客户名称", "甲"}});
-    const int line =
-        build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 30.0}, {"选择", 1}});
-    OrderPicker picker(t.db());
+    const int line = build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 30.0}});
+    OrderPicker picker(t.db(), t.ctx().session);
+    QVERIFY(picker.setTicked(line, true).ok());
     QCOMPARE(picker.confirm(psid, "D1").value(), 1);
     t.exec("UPDATE cust_sp SET 数量 = 12");
     t.exec("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'");

@@ -1,6 +1,9 @@
+#include "records/batchprintservice.h"
 #include "records/notestatusservice.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/rowtext.h"
+#include "support/secondclerk.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void batchRights_data();
     void batchRights();
     void markAllScopes();
+    void marksOfTwoClerksStayApart();
 };
 
 void TestNoteStatus::menuRights_data()
@@ -214,10 +218,11 @@ void TestNoteStatus::deleteTakesTheLinesWithoutAsking()
 void TestNoteStatus::batchDeleteSkipsPrinted()
 {
     TestDb t;
-    build::note(t.db(), "N1", {{"选择", 1}});
-    build::note(t.db(), "N2", {{"选择", 1}, {"状态", "已打印"}});
-    build::note(t.db(), "N3", {{"选择", 1}});
+    build::note(t.db(), "N1");
+    build::note(t.db(), "N2", {{"状态", "已打印"}});
+    build::note(t.db(), "N3");
     build::note(t.db(), "N4"); // unmarked
+    QVERIFY(clerkmarks::markNotes(t, "送货单号 <> 'N4'"));
     for (const char *no : {"N1", "N2", "N3", "N4"})
         build::noteLine(t.db(), no, 1);
     t.loginAs("小李", "操作");
@@ -227,15 +232,16 @@ void TestNoteStatus::batchDeleteSkipsPrinted()
     QCOMPARE(r.value(), QString("所选未打印送货单已删除！"));
     QCOMPARE(rowText(t.db(), "SELECT 送货单号 FROM shd ORDER BY 1"), QString("N2,N4"));
     QCOMPARE(rowText(t.db(), "SELECT 送货单号 FROM shdsp ORDER BY 1"), QString("N2,N4"));
-    QCOMPARE(t.value("SELECT SUM(选择) FROM shd").toInt(), 0);
+    QCOMPARE(clerkmarks::count(t, "shd"), 0);
 }
 
 void TestNoteStatus::batchPaidTakesOwnTotals()
 {
     TestDb t;
-    build::note(t.db(), "N1", {{"选择", 1}, {"总金额", 100.0}, {"欠款金额", 100.0}});
-    build::note(t.db(), "N2", {{"选择", 1}, {"总金额", 250.0}, {"欠款金额", 50.0}, {"已收金额", 200.0}});
+    build::note(t.db(), "N1", {{"总金额", 100.0}, {"欠款金额", 100.0}});
+    build::note(t.db(), "N2", {{"总金额", 250.0}, {"欠款金额", 50.0}, {"已收金额", 200.0}});
     build::note(t.db(), "N3", {{"总金额", 7.0}, {"欠款金额", 7.0}});
+    QVERIFY(clerkmarks::markNotes(t, "送货单号 <> 'N3'"));
     t.loginAs("会计", "财务");
 
     auto r = NoteStatusService(t.ctx()).runBatch(NoteStatusService::BatchPaid);
@@ -282,15 +288,16 @@ void TestNoteStatus::batchRights()
     QFETCH(bool, refused);
     TestDb t;
     t.loginAs("某人", right);
-    build::note(t.db(), "N1", {{"选择", 1}, {"状态", "已签回"}});
-    build::note(t.db(), "N2", {{"选择", 1}, {"状态", "已签回"}});
+    build::note(t.db(), "N1", {{"状态", "已签回"}});
+    build::note(t.db(), "N2", {{"状态", "已签回"}});
+    QVERIFY(clerkmarks::markNotes(t));
 
     auto r = NoteStatusService(t.ctx()).runBatch(item);
     QCOMPARE(r.ok(), !refused);
     QCOMPARE(refused ? r.error() : r.value(), message);
     QCOMPARE(t.value("SELECT COUNT(*) FROM shd WHERE 状态 = :s", {{":s", status}}).toInt(), 2);
     // Marks go in every case, a refusal included.
-    QCOMPARE(t.value("SELECT SUM(选择) FROM shd").toInt(), 0);
+    QCOMPARE(clerkmarks::count(t, "shd"), 0);
 }
 
 void TestNoteStatus::markAllScopes()
@@ -300,7 +307,7 @@ void TestNoteStatus::markAllScopes()
     build::note(t.db(), "N2", {{"开票方式", "增值税发票"}, {"收款方式", "月结"}});
     build::note(t.db(), "N3", {{"备注", "增值税发票随货"}, {"日期2", "2024-01-10"}});
     NoteStatusService service(t.ctx());
-    auto marked = [&] { return rowText(t.db(), "SELECT 送货单号 FROM shd WHERE 选择 <> 0 ORDER BY 1"); };
+    auto marked = [&] { return rowText(t.db(), "SELECT 键 FROM xzbj WHERE 表名 = 'shd' ORDER BY 1"); };
 
     // The tab's 全选 does not look into 开票方式; the batch form does.
     RecordsFilter filter;
@@ -330,6 +337,33 @@ void TestNoteStatus::markAllScopes()
     filter.dateTo = "2024-3-";
     QVERIFY(service.markAll(filter).error().contains("日期到"));
     QCOMPARE(marked(), QString("N2"));
+}
+
+// Two clerks mark notes at the same time: each batch takes the marks of its own clerk only.
+void TestNoteStatus::marksOfTwoClerksStayApart()
+{
+    TestDb t;
+    SecondClerk b(t);
+    QVERIFY2(b.opened().ok(), qPrintable(b.opened().error()));
+    for (const char *no : {"N1", "N2", "N3"})
+        build::note(t.db(), no, {{"状态", "已打印"}});
+    NoteStatusService a(t.ctx());
+    NoteStatusService other(b.ctx());
+    QVERIFY(a.setMark("N1", true).ok());
+    QVERIFY(a.setMark("N2", true).ok());
+    RecordsFilter all;
+    QVERIFY(other.batchMark(all, true).ok());
+    QVERIFY(other.clearMarks().ok());
+    QVERIFY(other.setMark("N2", true).ok());
+    QVERIFY(other.setMark("N3", true).ok());
+    QCOMPARE(BatchPrintService(t.ctx()).tickedNotes().value(), QStringList({"N1", "N2"}));
+    QCOMPARE(BatchPrintService(b.ctx()).tickedNotes().value(), QStringList({"N2", "N3"}));
+
+    QVERIFY(other.runBatch(NoteStatusService::BatchSignedBack).ok());
+    QCOMPARE(rowText(t.db(), "SELECT 送货单号, 状态 FROM shd ORDER BY 1"),
+             QString("N1|已打印,N2|已签回,N3|已签回"));
+    QCOMPARE(BatchPrintService(b.ctx()).tickedNotes().value(), QStringList());
+    QCOMPARE(BatchPrintService(t.ctx()).tickedNotes().value(), QStringList({"N1", "N2"}));
 }
 
 QTEST_GUILESS_MAIN(TestNoteStatus)

@@ -5,6 +5,7 @@
 #include "records/recordspage.h"
 #include "records/recordsquery.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
 
@@ -301,10 +302,10 @@ void TestRecordsPage::tickIsStoredAtOnce()
     DataGrid *g = f.notes();
     const QRect cell = g->visualRect(g->model()->index(row, g->modelColumn("选择")));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(f.t.value("SELECT 送货单号 FROM shd WHERE 选择 = 1").toString(), QString("2024030002"));
+    QCOMPARE(f.t.value("SELECT 键 FROM xzbj WHERE 表名 = 'shd'").toString(), QString("2024030002"));
     QCOMPARE(g->model()->data(g->model()->index(row, g->modelColumn("选择"))).toInt(), 1);
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+    QCOMPARE(clerkmarks::count(f.t, "shd"), 0);
     // Other cells stay read-only.
     QVERIFY(!(g->model()->flags(g->model()->index(row, g->modelColumn("备注"))) & Qt::ItemIsEditable));
 }
@@ -389,17 +390,17 @@ void TestRecordsPage::markAllAndBackToggle()
     QCOMPARE(f.rows(), 1);
     QTest::mouseClick(xzjl, Qt::LeftButton);
     QCOMPARE(xzjl->text(), QString("反选"));
-    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+    QCOMPARE(clerkmarks::count(f.t, "shd"), 0);
 
     f.type("locedit", "华南");
     QTest::mouseClick(xzjl, Qt::LeftButton); // 反选 first
     QTest::mouseClick(xzjl, Qt::LeftButton);
-    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 2);
+    QCOMPARE(clerkmarks::count(f.t, "shd"), 2);
     QCOMPARE(f.notes()->model()->data(f.notes()->model()->index(0, f.notes()->modelColumn("选择"))).toInt(),
              1);
     QTest::mouseClick(xzjl, Qt::LeftButton);
     QCOMPARE(xzjl->text(), QString("全选"));
-    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 = 1").toInt(), 0);
+    QCOMPARE(clerkmarks::count(f.t, "shd"), 0);
 }
 
 void TestRecordsPage::copyTakesTheEntryNumber()
@@ -675,13 +676,13 @@ void TestRecordsPage::batchPrintTakesTickedNotesOrTheAskedList()
     QCOMPARE(f.notes()->displayText(row, "打印次数"), QString("1"));
     QCOMPARE(f.notes()->displayText(row, "打印时间"), QString("2024-03-05 10:00:00"));
 
-    f.t.exec("UPDATE shd SET 选择 = 1 WHERE 送货单号 = '2024040001'");
+    QVERIFY(clerkmarks::markNotes(f.t, "送货单号 = '2024040001'"));
     QTest::mouseClick(f.child<QPushButton>("plprint"), Qt::LeftButton);
     QCOMPARE(f.t.messages().lastText(), QString("已打印 1 张，跳过作废 0 张。"));
     QCOMPARE(counts(),
              QString("2024030001|已打印|1,2024030002|已打印|1,2024030003|已收款|0,2024040001|已打印|1"));
     QCOMPARE(jobs, 2);
-    QCOMPARE(f.t.value("SELECT COUNT(*) FROM shd WHERE 选择 <> 0").toInt(), 0);
+    QCOMPARE(clerkmarks::count(f.t, "shd"), 0);
 }
 
 void TestRecordsPage::scannedNumbersSignBackOneAfterAnother()

@@ -2,6 +2,7 @@
 #include "records/notestatusservice.h"
 #include "records/reprintservice.h"
 #include "support/builders.h"
+#include "support/clerkmarks.h"
 #include "support/faults.h"
 #include "support/testdb.h"
 
@@ -15,7 +16,7 @@ namespace
 {
 
 // Every table an operation of the records tab writes.
-const QStringList Touched{"shd", "shdsp", "djno", "sp", "ddd"};
+const QStringList Touched{"shd", "shdsp", "djno", "sp", "ddd", "xzbj"};
 
 } // namespace
 
@@ -63,8 +64,8 @@ void TestRecordsRollback::failureMidwayChangesNothing_data()
                                                        << "批量处理送货单";
     // The status is written; clearing the marks after it fails.
     QTest::newRow("batch status move: marks after status")
-        << batch(NoteStatusService::BatchSignedBack) << "shd"
-        << "UPDATE OF 选择"
+        << batch(NoteStatusService::BatchSignedBack) << "xzbj"
+        << "DELETE"
         << "批量处理送货单";
     QTest::newRow("reprint: stock after status") << reprint << "sp"
                                                  << "UPDATE"
@@ -82,14 +83,15 @@ void TestRecordsRollback::failureMidwayChangesNothing()
     QFETCH(QString, doing);
     TestDb t;
     build::product(t.db(), "P1", {{"库存", 100.0}});
-    build::note(t.db(), "N1", {{"选择", 1}, {"总金额", 30.0}});
+    build::note(t.db(), "N1", {{"总金额", 30.0}});
     build::noteLine(t.db(), "N1", 1, {{"商品编号", "P1"}, {"数量", 2.0}, {"金额", 10.0}});
     const int ordered = build::row(t.db(), "ddd", {{"单据编号", "D1"}, {"商品编号", "P1"}, {"数量", 9.0}});
     build::noteLine(
         t.db(), "N1", 2,
         {{"商品编号", "P1"}, {"数量", 4.0}, {"金额", 20.0}, {"单据编号", "D1"}, {"订单行号", ordered}});
-    build::note(t.db(), "N2", {{"选择", 1}, {"状态", "已打印"}});
+    build::note(t.db(), "N2", {{"状态", "已打印"}});
     build::noteLine(t.db(), "N2", 1, {{"商品编号", "P1"}, {"数量", 1.0}});
+    QVERIFY(clerkmarks::markNotes(t));
     const QString before = fault::snapshot(t.db(), Touched);
 
     fault::refuse(t.db(), table, statement);

@@ -457,8 +457,14 @@ const QVector<QVariant> *KeyedListModel::rowValues(int row) const
             keys << QString::number(keyAt(r));
         QSqlQuery q(m_db);
         SqlDialect::streamRows(q);
-        if (!q.exec(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid IN (%2)")
-                        .arg(m_select.table, keys.join(QLatin1Char(',')))))
+        const int exprColumn = m_expression.isEmpty() ? -1 : m_record.indexOf(m_exprField);
+        const QString extra = exprColumn < 0 ? QString() : QStringLiteral(", (%1)").arg(m_expression);
+        q.prepare(QStringLiteral("SELECT rowid, *%1 FROM %2 WHERE rowid IN (%3)")
+                      .arg(extra, m_select.table, keys.join(QLatin1Char(','))));
+        if (exprColumn >= 0)
+            for (auto b = m_exprBinds.cbegin(); b != m_exprBinds.cend(); ++b)
+                q.bindValue(b.key(), b.value());
+        if (!q.exec())
             return nullptr;
         QHash<qint64, QVector<QVariant>> byKey;
         const int columns = m_record.count();
@@ -466,6 +472,8 @@ const QVector<QVariant> *KeyedListModel::rowValues(int row) const
             QVector<QVariant> values(columns);
             for (int c = 0; c < columns; ++c)
                 values[c] = q.value(c + 1);
+            if (exprColumn >= 0)
+                values[exprColumn] = q.value(columns + 1);
             byKey.insert(q.value(0).toLongLong(), values);
         }
         QVector<QVector<QVariant>> rows;
@@ -481,6 +489,18 @@ const QVector<QVariant> *KeyedListModel::rowValues(int row) const
     }
     const auto &rows = *it;
     return &rows[row % PageRows];
+}
+
+void KeyedListModel::setColumnExpression(const QString &field, const QString &expression,
+                                         const QVariantMap &binds)
+{
+    m_exprField = field;
+    m_expression = expression;
+    m_exprBinds = binds;
+    m_pages.clear();
+    m_pageOrder.clear();
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QVariant KeyedListModel::data(const QModelIndex &index, int role) const

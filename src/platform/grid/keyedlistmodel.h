@@ -107,6 +107,10 @@ public:
     void setSortReader(SortReader reader) { m_sortReader = std::move(reader); }
     Status sortWithFirstKeys(int column, Qt::SortOrder order, const QString &firstKeys);
 
+    // Shows column `field` of the table as `expression` over the row instead of what the row
+    // stores (a tick kept apart from the row, say), its values bound by name. Kept across lists.
+    void setColumnExpression(const QString &field, const QString &expression, const QVariantMap &binds);
+
     // Pages of values held now (for tests of the memory bound).
     int cachedPages() const { return int(m_pages.size()); }
 
@@ -146,6 +150,9 @@ private:
     SqlDialect m_dialect;
     SortReader m_sortReader;
     KeyedSelect m_select;
+    QString m_exprField;
+    QString m_expression;
+    QVariantMap m_exprBinds;
     QString m_orderBy; // the title sort, empty for the list's own order
     QString m_sortField;
     bool m_sortDescending = false;
