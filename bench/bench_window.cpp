@@ -181,8 +181,11 @@ int walk()
     }
     product->clear();
     {
+        // An emptied smart search lists every note: the sorts below order all million.
         qint64 ignored = 0;
-        page->showStartup();
+        smart->setText(QStringLiteral("宏"));
+        settle(pageBusy, &ignored);
+        smart->clear();
         settle(pageBusy, &ignored);
     }
 
@@ -190,6 +193,9 @@ int walk()
     DataGrid *grid = page->notesGrid();
     grid->setCurrentCell(20, QStringLiteral("送货单号"));
     const bool server = benchdb::onServer(g_path);
+    const KeyedSelect listed = qobject_cast<KeyedListModel *>(grid->model())->select();
+    std::printf("sorting a list of %s\n",
+                listed.where.isEmpty() && listed.limit == 0 ? "every note" : "some notes");
     for (const GridColumn &c : grid->columns()) {
         if (!c.isSortable() || c.isHidden())
             continue;
@@ -203,10 +209,14 @@ int walk()
         s.totalMs = sort.nsecsElapsed() / 1e6;
         if (page->currentNoteNo() != kept)
             s.name += QStringLiteral(" (note lost)");
-        const QString sql =
-            server ? QStringLiteral("SELECT * FROM shd ORDER BY %1 NULLS FIRST, rowid").arg(c.field())
-                   : QStringLiteral("SELECT * FROM shd ORDER BY \"%1\", rowid").arg(c.field());
-        s.bare = [sql](BareRunner &bare) { bare.run(sql, {}, FirstScreen); };
+        // The whole rows of the first screen in the grid's order (nulls first, then the key).
+        const QString where = listed.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listed.where;
+        const QString sql = server ? QStringLiteral("SELECT * FROM %1%2 ORDER BY %3 NULLS FIRST, rowid")
+                                         .arg(listed.from, where, c.field())
+                                   : QStringLiteral("SELECT * FROM %1%2 ORDER BY \"%3\", rowid")
+                                         .arg(listed.from, where, c.field());
+        const QVariantMap binds = listed.binds;
+        s.bare = [sql, binds](BareRunner &bare) { bare.run(sql, binds, FirstScreen); };
         steps << s;
     }
 
@@ -228,9 +238,17 @@ int walk()
         if (stats)
             stats->hide();
         const SqlText sql = statistics::reportQuery(kind, statistics::Filter(), dialect);
-        // The statement lists every line: the grid's first screen of it.
-        const int rows = kind == statistics::Kind::Statement ? FirstScreen : INT_MAX;
-        s.bare = [sql, rows](BareRunner &bare) { bare.run(sql.sql, sql.bindings, rows); };
+        // The statement lists every line: the grid's first screen of it, and the footer's sums
+        // over all of them. The totals are read whole.
+        const bool statement = kind == statistics::Kind::Statement;
+        s.bare = [sql, statement](BareRunner &bare) {
+            bare.run(sql.sql, sql.bindings, statement ? FirstScreen : INT_MAX);
+            if (statement) {
+                QString inner = sql.sql;
+                inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
+                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
+            }
+        };
         steps << s;
     }
 
