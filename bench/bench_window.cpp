@@ -181,7 +181,7 @@ int walk()
     }
     product->clear();
     {
-        // An emptied smart search lists every note: the sorts below order all million.
+        // An emptied smart search lists the notes again.
         qint64 ignored = 0;
         smart->setText(QStringLiteral("宏"));
         settle(pageBusy, &ignored);
@@ -194,8 +194,9 @@ int walk()
     grid->setCurrentCell(20, QStringLiteral("送货单号"));
     const bool server = benchdb::onServer(g_path);
     const KeyedSelect listed = qobject_cast<KeyedListModel *>(grid->model())->select();
-    std::printf("sorting a list of %s\n",
-                listed.where.isEmpty() && listed.limit == 0 ? "every note" : "some notes");
+    std::printf("sorting the list of: %s%s\n",
+                listed.where.isEmpty() ? "every note" : qPrintable(listed.where),
+                listed.limit > 0 ? qPrintable(QStringLiteral(", the first %1").arg(listed.limit)) : "");
     for (const GridColumn &c : grid->columns()) {
         if (!c.isSortable() || c.isHidden())
             continue;
@@ -209,18 +210,26 @@ int walk()
         s.totalMs = sort.nsecsElapsed() / 1e6;
         if (page->currentNoteNo() != kept)
             s.name += QStringLiteral(" (note lost)");
-        // The whole rows of the first screen in the grid's order (nulls first, then the key).
+        // The whole rows of the first screen in the grid's order (nulls first, then the key); a
+        // limited list ("the newest 200") orders those rows only, as the grid does.
         const QString where = listed.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listed.where;
-        const QString sql = server ? QStringLiteral("SELECT * FROM %1%2 ORDER BY %3 NULLS FIRST, rowid")
-                                         .arg(listed.from, where, c.field())
-                                   : QStringLiteral("SELECT * FROM %1%2 ORDER BY \"%3\", rowid")
-                                         .arg(listed.from, where, c.field());
+        const QString order = server ? QStringLiteral("%1 NULLS FIRST").arg(c.field())
+                                     : QStringLiteral("\"%1\"").arg(c.field());
+        const QString sql =
+            listed.limit > 0
+                ? QStringLiteral(
+                      "SELECT * FROM (SELECT %1.rowid AS k, %1.* FROM %2%3 ORDER BY %4 LIMIT %5) limited "
+                      "ORDER BY %6, k")
+                      .arg(listed.table, listed.from, where, listed.order)
+                      .arg(listed.limit)
+                      .arg(order)
+                : QStringLiteral("SELECT * FROM %1%2 ORDER BY %3, rowid").arg(listed.from, where, order);
         const QVariantMap binds = listed.binds;
         s.bare = [sql, binds](BareRunner &bare) { bare.run(sql, binds, FirstScreen); };
         steps << s;
     }
 
-    // Every delivery statistics report, from its caption; the window opens with empty date boxes.
+    // Every delivery statistics report, from its caption, with the date boxes the window opens with.
     for (const char *caption : {"Label24", "Label25", "Label22", "Label27", "Label26", "Label28", "Label29",
                                 "Label32", "Label36"}) {
         auto *label = window->findChild<ClickableLabel *>(QString::fromLatin1(caption));
@@ -235,13 +244,26 @@ int walk()
         s.stallMs = report.elapsed();
         settle([] { return false; }, &s.stallMs);
         s.totalMs = report.nsecsElapsed() / 1e6;
-        if (stats)
+        // The bare side reads what the window showed: its date boxes as they were, and its lists.
+        statistics::Filter filter;
+        if (stats) {
+            const auto range = readDateRange(stats->findChild<QLineEdit *>(QStringLiteral("fedit"))->text(),
+                                             stats->findChild<QLineEdit *>(QStringLiteral("tedit"))->text());
+            if (range && statistics::takesDateRange(kind))
+                filter.range = range.value();
             stats->hide();
-        const SqlText sql = statistics::reportQuery(kind, statistics::Filter(), dialect);
+        }
+        const SqlText sql = statistics::reportQuery(kind, filter, dialect);
         // The statement lists every line: the grid's first screen of it, and the footer's sums
         // over all of them. The totals are read whole.
         const bool statement = kind == statistics::Kind::Statement;
         s.bare = [sql, statement](BareRunner &bare) {
+            // The window's drop-downs, read afresh at each opening.
+            for (const char *list : {"SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称",
+                                     "SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌",
+                                     "SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员",
+                                     "SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"})
+                bare.run(QString::fromUtf8(list));
             bare.run(sql.sql, sql.bindings, statement ? FirstScreen : INT_MAX);
             if (statement) {
                 QString inner = sql.sql;
