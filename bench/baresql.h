@@ -4,6 +4,7 @@
 // model, no program around it. Every column of every row read is fetched, as a program would.
 // BareServer (bareserver.h) does the same on a PostgreSQL server through libpq.
 
+#include <QRegularExpression>
 #include <QString>
 #include <QVariantMap>
 #include <climits>
@@ -15,6 +16,8 @@ class BareRunner
 public:
     virtual ~BareRunner() = default;
     // Runs `sql` for at most `maxRows` rows, reading every column; the rows read, -1 on failure.
+    // A row limit is put into the statement as LIMIT, so the database plans for those rows only
+    // (a sort keeps the first rows instead of ordering the whole table).
     virtual int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX) = 0;
     // Runs statements without rows (several, separated by ";").
     virtual bool exec(const QString &sql) = 0;
@@ -40,7 +43,7 @@ public:
     int run(const QString &sql, const QVariantMap &binds = {}, int maxRows = INT_MAX) override
     {
         sqlite3_stmt *stmt = nullptr;
-        const QByteArray text = sql.toUtf8();
+        const QByteArray text = limited(sql, maxRows).toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
             m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
             return -1;
@@ -89,6 +92,18 @@ public:
         return ok;
     }
     QString error() const override { return m_error; }
+
+    // `sql` asking for at most `maxRows` rows: a LIMIT at its end, or around it when it has one.
+    static QString limited(const QString &sql, int maxRows)
+    {
+        if (maxRows == INT_MAX)
+            return sql;
+        static const QRegularExpression hasLimit(QStringLiteral("\\bLIMIT\\s+\\d+(\\s+OFFSET\\s+\\d+)?\\s*$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (hasLimit.match(sql).hasMatch())
+            return QStringLiteral("SELECT * FROM (%1) LIMIT %2").arg(sql).arg(maxRows);
+        return sql + QStringLiteral(" LIMIT %1").arg(maxRows);
+    }
 
 private:
     sqlite3 *m_db = nullptr;

@@ -1,75 +1,84 @@
-// Issuing a 50-line note by "以后打印&K" on a database of 100,000 notes: the service beside the
-// set-based statements it stands for, run bare in one transaction.
+// Issuing a 50-line note by "以后打印&K" on the million-note data (bench/datagen): the service
+// beside the set-based statements it stands for, run bare in one transaction. It writes, so on a
+// file it works on a scratch copy of the generated file (TRFP_BENCH_DIR); on the server of
+// TRFP_BENCH_SERVER it removes its notes, lines and customer again at the end.
 #include "benchcheck.h"
 #include "benchdatabase.h"
 #include "issue/issueservice.h"
 #include "issue/notenumbering.h"
 #include "platform/core/datetext.h"
 #include "ratioreporter.h"
+#include "store/appcontext.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
 #include "support/builders.h"
-#include "support/testdb.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace
 {
 
-const QString Customer = QStringLiteral("甲公司");
-constexpr int Notes = 100000;
+const QString Connection = QStringLiteral("bench");
+const QString Customer = QStringLiteral("基准开单客户");
 constexpr int Lines = 50;
 
 struct Bench {
-    TestDb t;
+    QString where;
+    AppContext context;
     int psid = 0;
 
     Bench()
     {
-        const QSqlDatabase db = t.db();
-        psid = build::customer(db, Customer, 0, {{QStringLiteral("客户编号"), QStringLiteral("K01")}});
+        if (!benchdb::openScratch(Connection, &where))
+            qFatal("no million-note database");
+        context.connectionName = Connection;
+        context.account.name = QStringLiteral("管理员");
+        context.account.right = QStringLiteral("管理");
+        const QSqlDatabase db = this->db();
         Transaction tx(db);
-        QSqlQuery note(db);
-        note.prepare(QStringLiteral("INSERT INTO shd (送货单号, 日期2, 日期, 客户名称, 总金额, 状态)"
-                                    " VALUES (:no, :d2, :d, :k, 100, '已打印')"));
-        QSqlQuery line(db);
-        line.prepare(QStringLiteral("INSERT INTO shdsp (送货单号, id, 商品编号, 数量, 售价, 金额, 客户名称)"
-                                    " VALUES (:no, :id, :p, 1, 2, 2, :k)"));
-        const QDate first(2020, 1, 1);
-        for (int i = 0; i < Notes; ++i) {
-            const QDate d = first.addDays(i / 80);
-            const QString no = QStringLiteral("H%1").arg(i, 8, 10, QLatin1Char('0'));
-            note.bindValue(QStringLiteral(":no"), no);
-            note.bindValue(QStringLiteral(":d2"), d.toString(Qt::ISODate));
-            note.bindValue(QStringLiteral(":d"), datetext::noteDate(d));
-            note.bindValue(QStringLiteral(":k"), Customer);
-            note.exec();
-            for (int j = 0; j < 3; ++j) {
-                line.bindValue(QStringLiteral(":no"), no);
-                line.bindValue(QStringLiteral(":id"), i * 3 + j);
-                line.bindValue(QStringLiteral(":p"), QStringLiteral("P%1").arg(j));
-                line.bindValue(QStringLiteral(":k"), Customer);
-                line.exec();
-            }
-        }
+        psid = build::customer(db, Customer, 0, {{QStringLiteral("客户编号"), QStringLiteral("K01")}});
         for (int j = 0; j < Lines; ++j) {
-            const QString code = QStringLiteral("P%1").arg(j, 3, 10, QLatin1Char('0'));
+            const QString code = QStringLiteral("KD%1").arg(j, 3, 10, QLatin1Char('0'));
             build::product(db, code, {{QStringLiteral("库存"), 1000.0}});
             build::workingLine(db, psid, Customer,
                                {{QStringLiteral("商品编号"), code}, {QStringLiteral("售价"), 1.0 + j}});
         }
         requireCommit(tx);
-        t.exec(QStringLiteral("UPDATE djno SET 送货单号 = 1, 送货单日期 = '202403'"));
+    }
+
+    ~Bench()
+    {
+        if (benchdb::onServer(where)) {
+            // What this run added, so that the server's data stays the generated data.
+            Transaction tx(db());
+            const QVariantMap byCustomer{{QStringLiteral(":kmc"), Customer}};
+            for (const char *sql :
+                 {"DELETE FROM shdsp WHERE 客户名称 = :kmc", "DELETE FROM shd WHERE 客户名称 = :kmc",
+                  "DELETE FROM khdj WHERE 客户名称 = :kmc", "DELETE FROM cust_sp WHERE 客户名称 = :kmc",
+                  "DELETE FROM cust WHERE 客户名称 = :kmc", "DELETE FROM sp WHERE 商品编号 LIKE 'KD%'"})
+                exec(QString::fromUtf8(sql), byCustomer);
+            requireCommit(tx);
+        }
+        benchdb::closeScratch(Connection, where);
+    }
+
+    QSqlDatabase db() const { return QSqlDatabase::database(Connection); }
+    AppContext &ctx() { return context; }
+    void exec(const QString &sql, const QVariantMap &binds = {})
+    {
+        QSqlQuery q(db());
+        require(sql::exec(q, sql, binds));
     }
 
     // Fresh quantities for the next note, outside the timing.
     void fillQuantities()
     {
-        Transaction tx(t.db());
-        t.exec(QStringLiteral("UPDATE cust_sp SET 数量 = 2, 金额 = 2 * 售价 WHERE 客户名称 = :k"),
-               {{QStringLiteral(":k"), Customer}});
+        Transaction tx(db());
+        exec(QStringLiteral("UPDATE cust_sp SET 数量 = 2, 金额 = 2 * 售价 WHERE 客户名称 = :k"),
+             {{QStringLiteral(":k"), Customer}});
         requireCommit(tx);
     }
 
@@ -78,22 +87,23 @@ struct Bench {
         IssueRequest r;
         r.customerId = psid;
         r.customerName = Customer;
-        r.shownNumber = NoteNumbering(t.ctx()).settleNext().value().value_or(QString());
-        r.noteDate = t.ctx().today();
+        r.shownNumber = NoteNumbering(ctx()).settleNext().value().value_or(QString());
+        r.noteDate = ctx().today();
         return r;
     }
 };
 
+std::unique_ptr<Bench> g_bench;
+
 Bench &fixture()
 {
-    static Bench b;
-    return b;
+    return *g_bench;
 }
 
 void BM_PrintLater(benchmark::State &state)
 {
     Bench &b = fixture();
-    IssueService service(b.t.ctx());
+    IssueService service(b.ctx());
     for (auto _ : state) {
         state.PauseTiming();
         b.fillQuantities();
@@ -106,19 +116,19 @@ void BM_PrintLater(benchmark::State &state)
 }
 
 // The statements print later stands for, set-based, bare through SQLite's C API (libpq on a
-// server, TRFP_TEST_BACKEND=postgresql) in one transaction: read the settings and the counter once, the
+// server) in one transaction: read the settings and the counter once, the
 // delivered lines, the number check, the note and its lines, the counter, the customer prices (update the
 // known, insert the new), the cleared working set.
 void BM_PrintLater_Bare(benchmark::State &state)
 {
     Bench &b = fixture();
-    const auto bare = benchdb::bareFor(b.t.path(), false);
+    const auto bare = benchdb::bareFor(b.where, false);
     const QVariantMap byCustomer{{QStringLiteral(":kmc"), Customer}};
     for (auto _ : state) {
         state.PauseTiming();
         b.fillQuantities();
         const IssueRequest r = b.request();
-        const QString no = NoteNumbering(b.t.ctx()).check(r.shownNumber).value().number;
+        const QString no = NoteNumbering(b.ctx()).check(r.shownNumber).value().number;
         const QVariantMap note{{QStringLiteral(":no"), no},
                                {QStringLiteral(":kmc"), Customer},
                                {QStringLiteral(":d2"), r.noteDate.toString(Qt::ISODate)},
@@ -176,8 +186,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    fixture();
+    g_bench = std::make_unique<Bench>();
+    std::printf("database: %s\n", qPrintable(g_bench->where));
     runWithRatios();
     benchmark::Shutdown();
+    g_bench.reset();
     return 0;
 }

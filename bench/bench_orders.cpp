@@ -1,11 +1,14 @@
 // The order window's browse tab at scale: 100,000 orders with 500,000 lines, four orders in five
 // fully delivered. Showing the tab with "只显示有剩余数量的订单" ticked (the header list, its first
-// screen, the first order's lines and their footer sums) beside the same header SQL run bare and
-// read for one screen. The database is made in a temporary folder for the run.
+// screen, the first order's lines and their footer sums) beside the same statements through
+// SQLite's C API (the header list with that screen's LIMIT). The database is made in a temporary folder for
+// the run.
 
+#include "baresql.h"
 #include "orders/customerorderservice.h"
 #include "orders/customerorderwindow.h"
 #include "platform/grid/sqllistmodel.h"
+#include "ratioreporter.h"
 #include "store/appcontext.h"
 #include "store/database.h"
 #include "store/transaction.h"
@@ -24,6 +27,7 @@ constexpr int Orders = 100000;
 constexpr int LinesPerOrder = 5;
 constexpr int FirstScreen = 256;
 AppContext *g_ctx = nullptr;
+QString g_path;
 
 QSqlDatabase db()
 {
@@ -84,23 +88,32 @@ void BM_BrowseRemainingOnly(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
-void BM_BrowseRemainingOnlyBare(benchmark::State &state)
+// The same screen through SQLite's C API: the header statement for the rows the grid reads at
+// once, the first order's lines and their sums.
+void BM_BrowseRemainingOnly_Bare(benchmark::State &state)
 {
     const auto query = CustomerOrderService::headersQuery(true, QString());
+    QSqlQuery first(db());
+    first.prepare(query.text);
+    for (auto it = query.binds.cbegin(); it != query.binds.cend(); ++it)
+        first.bindValue(it.key(), it.value());
+    if (!first.exec() || !first.next()) {
+        state.SkipWithError("no open order");
+        return;
+    }
+    const QVariantMap order{{QStringLiteral(":no"), first.value(QStringLiteral("单据编号"))}};
+    first.finish();
+    BareSql bare(g_path);
     for (auto _ : state) {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(query.text);
-        q.exec();
-        int n = 0;
-        while (n < FirstScreen && q.next())
-            ++n;
-        benchmark::DoNotOptimize(n);
+        benchmark::DoNotOptimize(bare.run(query.text, query.binds, FirstScreen));
+        bare.run(QStringLiteral("SELECT * FROM ddd WHERE 单据编号 = :no ORDER BY ID"), order);
+        bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额), SUM(送货数量) FROM ddd WHERE 单据编号 = :no"),
+                 order);
     }
 }
 
 BENCHMARK(BM_BrowseRemainingOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BrowseRemainingOnlyBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowseRemainingOnly_Bare)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -109,7 +122,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (Status s = Database::open(dir.filePath(QStringLiteral("trfp.db")), Connection); !s) {
+    g_path = dir.filePath(QStringLiteral("trfp.db"));
+    if (Status s = Database::open(g_path, Connection); !s) {
         qWarning().noquote() << s.error();
         return 1;
     }
@@ -119,7 +133,7 @@ int main(int argc, char **argv)
     ctx.account = {QStringLiteral("admin"), QStringLiteral("管理")};
     g_ctx = &ctx;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     g_ctx = nullptr;
     Database::close(Connection);

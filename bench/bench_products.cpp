@@ -1,14 +1,17 @@
 // The products window at scale. A smart-search keystroke over 50,000 products (the list query and
-// the first screen the grid reads) beside the same SQL run bare; and the import of a 10,000-row
-// .xls (read, check, one transaction) beside inserting the same rows bare in one transaction.
+// the first screen the grid reads) beside the same SQL through SQLite's C API with that screen's
+// LIMIT; and the import of a 10,000-row .xls (read, check, one transaction) beside inserting the
+// same rows through the C API in one transaction.
 // The database and the workbook are made in a temporary folder for the run; the workbook needs
 // python3-xlwt (without it the import benchmarks are skipped).
 
+#include "baresql.h"
 #include "masterdata/productgridmodel.h"
 #include "masterdata/productimport.h"
 #include "masterdata/productservice.h"
 #include "platform/grid/sqllistmodel.h"
 #include "platform/sheet/sheetreader.h"
+#include "ratioreporter.h"
 #include "store/database.h"
 #include "store/transaction.h"
 
@@ -26,6 +29,7 @@ constexpr int Products = 50000;
 constexpr int ImportRows = 10000;
 constexpr int FirstScreen = 256;
 QString g_xls;
+QString g_path;
 
 const QStringList Texts{
     QStringLiteral("纸"),       // first keystroke: matches nearly everything
@@ -77,24 +81,16 @@ void BM_SearchKeystroke(benchmark::State &state)
     state.counters["shown"] = shown;
 }
 
-void BM_SearchBare(benchmark::State &state)
+// The same statement through SQLite's C API, asking for the rows the grid reads at once.
+void BM_SearchKeystroke_Bare(benchmark::State &state)
 {
     const QString text = Texts[state.range(0)];
     state.SetLabel(text.toStdString());
     QVariantMap binds;
     const QString sql = ProductService::searchQuery(text, &binds, SqlDialect());
-    for (auto _ : state) {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(sql);
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-            q.bindValue(it.key(), it.value());
-        q.exec();
-        int n = 0;
-        while (n < FirstScreen && q.next())
-            ++n;
-        benchmark::DoNotOptimize(n);
-    }
+    BareSql bare(g_path);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bare.run(sql, binds, FirstScreen));
 }
 
 void clearImported()
@@ -122,9 +118,9 @@ void BM_ImportXls(benchmark::State &state)
     state.counters["added"] = added;
 }
 
-// The same rows inserted with one prepared INSERT in one transaction, read from the workbook
-// beforehand: what the import costs on top of the database work.
-void BM_ImportBare(benchmark::State &state)
+// The same rows inserted through SQLite's C API with one prepared INSERT in one transaction, read
+// from the workbook beforehand: what the import costs on top of the database work.
+void BM_ImportXls_Bare(benchmark::State &state)
 {
     if (g_xls.isEmpty()) {
         state.SkipWithError("python3-xlwt missing: no workbook");
@@ -132,21 +128,36 @@ void BM_ImportBare(benchmark::State &state)
     }
     const auto book = SheetReader::read(g_xls);
     const Sheet &sheet = book.value().sheets.first();
+    QList<QByteArrayList> rows;
+    for (const QStringList &row : sheet.rows) {
+        QByteArrayList values;
+        for (int c = 0; c < 14; ++c)
+            values << row.value(c).toUtf8();
+        rows << values;
+    }
+    BareSql bare(g_path, false);
     for (auto _ : state) {
         state.PauseTiming();
         clearImported();
         state.ResumeTiming();
-        Transaction tx(db());
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 纸板单价, 长, 宽, 高, 库存, "
-            "库存下限, 库存上限, 拼音码, 五笔码) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        for (const QStringList &row : sheet.rows) {
+        sqlite3 *h = bare.handle();
+        sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_stmt *insert = nullptr;
+        const QByteArray sql =
+            QStringLiteral(
+                "INSERT INTO sp (商品编号, 名称, 规格型号, 单位, 售价, 纸板单价, 长, 宽, 高, 库存, "
+                "库存下限, 库存上限, 拼音码, 五笔码) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                .toUtf8();
+        sqlite3_prepare_v2(h, sql.constData(), int(sql.size()), &insert, nullptr);
+        for (const QByteArrayList &row : rows) {
             for (int c = 0; c < 14; ++c)
-                q.bindValue(c, row.value(c));
-            q.exec();
+                sqlite3_bind_text(insert, c + 1, row[c].constData(), int(row[c].size()), SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
         }
-        benchmark::DoNotOptimize(tx.commit());
+        sqlite3_finalize(insert);
+        if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(h));
     }
 }
 
@@ -158,17 +169,19 @@ void texts(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_SearchKeystroke)->Apply(texts);
-BENCHMARK(BM_SearchBare)->Apply(texts);
+BENCHMARK(BM_SearchKeystroke_Bare)->Apply(texts);
 BENCHMARK(BM_ImportXls)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportXls_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    if (Status s = Database::open(dir.filePath(QStringLiteral("trfp.db")), Connection); !s) {
+    g_path = dir.filePath(QStringLiteral("trfp.db"));
+    if (Status s = Database::open(g_path, Connection); !s) {
         qWarning().noquote() << s.error();
         return 1;
     }
@@ -178,7 +191,7 @@ int main(int argc, char **argv)
                           {QStringLiteral(MAKE_XLS), xls, QString::number(ImportRows)}) == 0)
         g_xls = xls;
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runWithRatios();
     benchmark::Shutdown();
     Database::close(Connection);
     return 0;

@@ -4,21 +4,22 @@
 //  - the drop-down lists, read through their indexes;
 //  - a search after the typing pauses: the list's first screen on the window's thread, and the
 //    footer sums on their own (background) connection;
-//  - "未打印" within a date range of a month, a year and ten years (bare: the faster of the two
-//    orders, date index first or text index first);
+//  - "未打印" within a date range of a month, a year and ten years;
 //  - a title sort of the whole list, first screen.
+// The bare side runs the program's own statements (the plan the program chose) with the first
+// screen's LIMIT; on a server that LIMIT is the window of keys the program asks for there.
 // The database is generated once and cached (TRFP_BENCH_DIR, default /tmp; TRFP_BENCH_NOTES /
 // TRFP_BENCH_LINES change the sizes); TRFP_BENCH_SERVER runs it all on a server holding that data.
 
 #include "benchcheck.h"
 #include "benchdatabase.h"
+#include "platform/grid/keyedlistmodel.h"
 #include "ratioreporter.h"
 #include "records/notelistmodel.h"
 #include "records/recordsquery.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -49,6 +50,13 @@ QSqlDatabase db()
 BareRunner &bare()
 {
     return *g_bare;
+}
+
+// The rows the bare side asks for: the first screen on a file; on a server the first window of
+// keys the list asks for (its planner walks an index for a handful of rows even for a rare text).
+int screenRows()
+{
+    return benchdb::onServer(g_path) ? KeyedListModel::firstKeysAsked(SqlDialect::of(db())) : FirstScreen;
 }
 
 // What the grid does with a new list: keys of the first batch, values of the rows on screen.
@@ -87,7 +95,7 @@ void BM_Startup_Bare(benchmark::State &state)
 {
     const RecordsList list = RecordsQuery::forDatabase(db()).startup();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bare().run(list.rows.text, {}, FirstScreen));
+        benchmark::DoNotOptimize(bare().run(list.rows.text, {}, screenRows()));
 }
 BENCHMARK(BM_Startup_Bare)->Unit(benchmark::kMillisecond);
 
@@ -148,7 +156,7 @@ void BM_Search_Bare(benchmark::State &state)
     state.SetLabel(Texts[state.range(0)].toStdString());
     const RecordsList list = RecordsQuery::forDatabase(db()).filtered(smart(int(state.range(0)))).value();
     for (auto _ : state)
-        benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, FirstScreen));
+        benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, screenRows()));
 }
 BENCHMARK(BM_Search_Bare)->Apply(texts);
 
@@ -202,46 +210,13 @@ void BM_DateRange(benchmark::State &state)
 }
 BENCHMARK(BM_DateRange)->Apply(ranges);
 
-// Both orders measured once on SQLite; the faster is the bare figure.
 void BM_DateRange_Bare(benchmark::State &state)
 {
     const RecordsFilter f = ranged(int(state.range(0)));
-    if (benchdb::onServer(g_path)) {
-        // The server's planner chooses between its date and trigram indexes itself.
-        const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
-        for (auto _ : state)
-            benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, FirstScreen));
-        return;
-    }
-    const RecordsList list = RecordsQuery(SqlDialect(), true).filtered(f).value();
-    const QVariantMap &binds = list.rows.binds;
-    // Date first: the date index decides, the text is tested row by row.
-    QString dateFirst = list.rows.text;
-    dateFirst.replace(QStringLiteral("SELECT shd.* FROM shd WHERE"),
-                      QStringLiteral("SELECT shd.* FROM shd INDEXED BY shd_date WHERE"));
-    dateFirst.remove(
-        QStringLiteral(" AND shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)"));
-    // Text first: the trigram index gives the candidates, ordered by number.
-    QString textFirst = list.rows.text;
-    textFirst.replace(QStringLiteral("(日期2 >= :srq)"), QStringLiteral("(+日期2 >= :srq)"));
-    textFirst.replace(
-        QStringLiteral(" AND shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts)"), QString());
-    textFirst.replace(
-        QStringLiteral("WHERE"),
-        QStringLiteral("WHERE shd.rowid IN (SELECT rowid FROM shd_fts WHERE shd_fts MATCH :fts) AND"));
-    const QVariantMap &textBinds = binds;
-    QElapsedTimer t;
-    t.start();
-    bare().run(dateFirst, binds, FirstScreen);
-    const qint64 dateMs = t.restart();
-    bare().run(textFirst, textBinds, FirstScreen);
-    const qint64 textMs = t.elapsed();
-    const bool useDate = dateMs <= textMs;
-    state.SetLabel(
-        QStringLiteral("date first %1 ms, text first %2 ms").arg(dateMs).arg(textMs).toStdString());
+    state.SetLabel(QString(f.dateFrom + QStringLiteral("..") + f.dateTo).toStdString());
+    const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
     for (auto _ : state)
-        benchmark::DoNotOptimize(useDate ? bare().run(dateFirst, binds, FirstScreen)
-                                         : bare().run(textFirst, textBinds, FirstScreen));
+        benchmark::DoNotOptimize(bare().run(list.rows.text, list.rows.binds, screenRows()));
 }
 BENCHMARK(BM_DateRange_Bare)->Apply(ranges);
 
@@ -271,13 +246,17 @@ void BM_Sort(benchmark::State &state)
 }
 BENCHMARK(BM_Sort)->Apply(fields);
 
+// The whole rows of the first screen in the title's order, in one statement; the same order as
+// the grid's (nulls first, then the row's key), which the sort indexes hold.
 void BM_Sort_Bare(benchmark::State &state)
 {
     const QString field = SortFields[state.range(0)];
     state.SetLabel(field.toStdString());
+    const QString sql = benchdb::onServer(g_path)
+                            ? QStringLiteral("SELECT * FROM shd ORDER BY %1 NULLS FIRST, rowid").arg(field)
+                            : QStringLiteral("SELECT * FROM shd ORDER BY \"%1\", rowid").arg(field);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            bare().run(QStringLiteral("SELECT * FROM shd ORDER BY \"%1\"").arg(field), {}, FirstScreen));
+        benchmark::DoNotOptimize(bare().run(sql, {}, FirstScreen));
 }
 BENCHMARK(BM_Sort_Bare)->Apply(fields);
 

@@ -1,19 +1,29 @@
-// The records tab as the clerk meets it, on the generated database (bench/datagen): start-up to a
-// usable window (customer tree of 20,000 customers, newest notes; sums in the background), then
-// with --walk: ten searches typed key by key, a sort by every title, a scroll to the last note,
-// with the longest time the window could not answer and the peak resident memory of the process.
-// The bare figure is the SQL of the start-up run through SQLite's C API (libpq on a server): the
-// customers, the newest notes' first screen and their footer sums.
+// The real main window on the million-note data (bench/datagen), walked as a clerk walks it, each
+// step with the longest time the window could not answer (the longest single pass of the event
+// loop) and its time in all:
+//  - start-up after the login: customer tree, entry tab, newest notes, footer sums;
+//  - ten searches typed key by key into the records tab's smart search, and four into its product
+//    search (60 ms between keys);
+//  - a sort by every title of the notes grid, staying on the current note;
+//  - every delivery statistics report from its caption on the report tab;
+//  - the customer quick search, which reloads the records tab with the customer's notes;
+//  - closing the window, with its automatic backup.
+// Then the peak resident memory of the program, measured before any bare statement runs; then the
+// bare SQL of each step through SQLite's C API on the same file (libpq on the server of
+// TRFP_BENCH_SERVER), and the table of both with their ratio.
 
 #include "benchcheck.h"
 #include "benchdatabase.h"
 #include "entry/customerpanel.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keyedlistmodel.h"
-#include "ratioreporter.h"
-#include "records/recordsfilterbar.h"
+#include "platform/sql/sqldialect.h"
 #include "records/recordspage.h"
 #include "records/recordsquery.h"
+#include "shell/clickablelabel.h"
+#include "shell/mainwindow.h"
+#include "statistics/statisticsquery.h"
+#include "statistics/statisticswindow.h"
 #include "store/appcontext.h"
 #include "store/database.h"
 
@@ -22,71 +32,24 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
-#include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace
 {
 
 const QString Connection = QStringLiteral("bench");
+constexpr int FirstScreen = 40;
 QString g_path;
-AppContext g_ctx;
 
-struct Window {
-    CustomerPanel panel{g_ctx};
-    RecordsPage page{g_ctx};
-
-    // What the main window does after the login, for these two.
-    void start()
-    {
-        require(panel.reload());
-        panel.selectFirstLeaf();
-        page.showStartup();
-    }
-};
-
-void BM_WindowStartup(benchmark::State &state)
+QSqlDatabase db()
 {
-    for (auto _ : state) {
-        Window w;
-        w.start();
-        benchmark::DoNotOptimize(w.page.notesGrid()->model()->rowCount());
-        state.PauseTiming();
-        QThread::msleep(1); // the background sums stop with the window
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_WindowStartup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void BM_WindowStartup_Bare(benchmark::State &state)
-{
-    const auto bare = benchdb::bareFor(g_path);
-    const RecordsList list = RecordsQuery::forDatabase(QSqlDatabase::database(Connection)).startup();
-    for (auto _ : state) {
-        bare->run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
-        bare->run(list.rows.text, {}, 40);
-        bare->run(list.footer.text);
-    }
-}
-BENCHMARK(BM_WindowStartup_Bare)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-// Runs the event loop until the page is idle; the longest single pass is the longest time the
-// window could not answer the user.
-qint64 settle(RecordsPage &page, qint64 *longest)
-{
-    QElapsedTimer all;
-    all.start();
-    do {
-        QElapsedTimer pass;
-        pass.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        *longest = std::max(*longest, pass.elapsed());
-        QThread::msleep(1);
-    } while (page.isBusy() && all.elapsed() < 60000);
-    return all.elapsed();
+    return QSqlDatabase::database(Connection);
 }
 
 double peakMb()
@@ -97,137 +60,295 @@ double peakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// What one step of the walk took, and the bare SQL it stands for.
+struct Step {
+    QString name;
+    double totalMs = 0;
+    qint64 stallMs = 0;
+    std::function<void(BareRunner &)> bare;
+    double bareMs = 0;
+};
+
+// Runs the event loop until `busy` says the window is done (and for at least `minMs`); the
+// longest single pass goes into `stall`.
+void settle(const std::function<bool()> &busy, qint64 *stall, int minMs = 20)
+{
+    QElapsedTimer all;
+    all.start();
+    do {
+        QElapsedTimer pass;
+        pass.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        *stall = std::max(*stall, pass.elapsed());
+        QThread::msleep(1);
+    } while ((busy() || all.elapsed() < minMs) && all.elapsed() < 120000);
+}
+
+// Types `text` key by key into `edit`, 60 ms between keys, and waits until the window is done.
+void type(QLineEdit *edit, const QString &text, const std::function<bool()> &busy, qint64 *stall)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QElapsedTimer key;
+        key.start();
+        QApplication::sendEvent(edit, &press);
+        *stall = std::max(*stall, key.elapsed());
+        QElapsedTimer gap;
+        gap.start();
+        while (gap.elapsed() < 60) {
+            QElapsedTimer pass;
+            pass.start();
+            QCoreApplication::processEvents();
+            *stall = std::max(*stall, pass.elapsed());
+            QThread::msleep(1);
+        }
+    }
+    settle(busy, stall);
+}
+
+// The first screen and the footer sums of a list, bare.
+void bareList(BareRunner &bare, const RecordsList &list)
+{
+    bare.run(list.rows.text, list.rows.binds, FirstScreen);
+    bare.run(list.footer.text, list.footer.binds);
+}
+
 int walk()
 {
+    QTemporaryDir dataDir;
+    AppContext ctx;
+    ctx.connectionName = Connection;
+    ctx.dataDir = dataDir.path();
+    ctx.account.name = QStringLiteral("管理员");
+    ctx.account.right = QStringLiteral("管理");
+    const SqlDialect dialect = SqlDialect::of(db());
+    QList<Step> steps;
+
+    // Start-up: what follows the login.
     QElapsedTimer t;
     t.start();
-    Window w;
-    w.page.resize(1300, 700);
-    w.page.show();
-    w.start();
-    QCoreApplication::processEvents();
-    const qint64 startup = t.elapsed();
-    qint64 longest = 0;
-    settle(w.page, &longest);
-    std::printf("start-up to a usable window: %lld ms (footer sums after %lld ms)\n", qint64(startup),
-                qint64(t.elapsed()));
-
-    auto *edit = w.page.findChild<QLineEdit *>(QStringLiteral("locedit"));
-    const QStringList searches{"宏",         "宏达", "宏达包", "未打印", "2019030123",
-                               "2023年05月", "东莞", "张三",   "粤B",    "查无此单"};
-    qint64 worstKey = 0, worstBlock = 0;
-    for (const QString &text : searches) {
-        edit->clear();
-        qint64 block = 0;
-        QElapsedTimer search;
-        search.start();
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QElapsedTimer key;
-            key.start();
-            QApplication::sendEvent(edit, &press);
-            worstKey = std::max(worstKey, key.elapsed());
-            // A fast typist: 60 ms between keys.
-            QElapsedTimer gap;
-            gap.start();
-            while (gap.elapsed() < 60) {
-                QElapsedTimer pass;
-                pass.start();
-                QCoreApplication::processEvents();
-                block = std::max(block, pass.elapsed());
-                QThread::msleep(1);
-            }
-        }
-        const qint64 done = settle(w.page, &block);
-        worstBlock = std::max(worstBlock, block);
-        std::printf("search %-12s rows shown %5d, longest stall %4lld ms, sums after %5lld ms\n",
-                    qPrintable(text), w.page.notesGrid()->model()->rowCount(), block,
-                    qint64(search.elapsed() - (qint64(text.size()) * 60) + 0 * done));
+    auto window = std::make_unique<MainWindow>(ctx);
+    window->resize(1300, 800);
+    window->show();
+    window->startSession();
+    RecordsPage *page = window->recordsPage();
+    const auto pageBusy = [page] { return page->isBusy(); };
+    {
+        Step s{QStringLiteral("start-up")};
+        s.stallMs = t.elapsed();
+        settle(pageBusy, &s.stallMs);
+        s.totalMs = t.nsecsElapsed() / 1e6;
+        const RecordsList startup = RecordsQuery::forDatabase(db()).startup();
+        s.bare = [startup](BareRunner &bare) {
+            bare.run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
+            bareList(bare, startup);
+        };
+        steps << s;
     }
-    std::printf("typing: longest key press %lld ms, longest stall while searching %lld ms\n", worstKey,
-                worstBlock);
 
-    edit->clear();
-    settle(w.page, &longest);
-    DataGrid *grid = w.page.notesGrid();
-    // Stay on a note from the middle of the list, as a clerk who scrolled a while.
-    grid->setCurrentCell(40, QStringLiteral("送货单号"));
-    const auto bare = benchdb::bareFor(g_path);
+    // The two search boxes of the records tab. The bare side runs the list of the whole text.
+    auto *smart = page->findChild<QLineEdit *>(QStringLiteral("locedit"));
+    for (const QString &text :
+         {"宏", "宏达", "宏达包", "未打印", "2019030123", "2023年05月", "东莞", "张三", "粤B", "查无此单"}) {
+        smart->clear();
+        qint64 ignored = 0;
+        settle(pageBusy, &ignored);
+        Step s{QStringLiteral("smart search %1").arg(text)};
+        QElapsedTimer typing;
+        typing.start();
+        type(smart, text, pageBusy, &s.stallMs);
+        s.totalMs = typing.nsecsElapsed() / 1e6 - 60.0 * text.size();
+        RecordsFilter f;
+        f.smart = text;
+        const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
+        s.bare = [list](BareRunner &bare) { bareList(bare, list); };
+        steps << s;
+    }
+    smart->clear();
+    auto *product = page->findChild<QLineEdit *>(QStringLiteral("sploc"));
+    for (const QString &text : {"纸箱", "ZX00123", "天地盒", "查无此货"}) {
+        product->clear();
+        qint64 ignored = 0;
+        settle(pageBusy, &ignored);
+        Step s{QStringLiteral("product search %1").arg(text)};
+        QElapsedTimer typing;
+        typing.start();
+        type(product, text, pageBusy, &s.stallMs);
+        s.totalMs = typing.nsecsElapsed() / 1e6 - 60.0 * text.size();
+        const RecordsList list = RecordsQuery::forDatabase(db()).productSearch(text);
+        s.bare = [list](BareRunner &bare) { bareList(bare, list); };
+        steps << s;
+    }
+    product->clear();
+    {
+        // An emptied smart search lists the notes again.
+        qint64 ignored = 0;
+        smart->setText(QStringLiteral("宏"));
+        settle(pageBusy, &ignored);
+        smart->clear();
+        settle(pageBusy, &ignored);
+    }
+
+    // Every title sort, staying on a note from the middle of the first screen.
+    DataGrid *grid = page->notesGrid();
+    grid->setCurrentCell(20, QStringLiteral("送货单号"));
+    const bool server = benchdb::onServer(g_path);
     const KeyedSelect listed = qobject_cast<KeyedListModel *>(grid->model())->select();
+    std::printf("sorting the list of: %s%s\n",
+                listed.where.isEmpty() ? "every note" : qPrintable(listed.where),
+                listed.limit > 0 ? qPrintable(QStringLiteral(", the first %1").arg(listed.limit)) : "");
     for (const GridColumn &c : grid->columns()) {
         if (!c.isSortable() || c.isHidden())
             continue;
-        const QString kept = w.page.currentNoteNo();
-        QElapsedTimer s;
-        s.start();
-        // The click itself, then the events until the sorted first screen is shown and the note
-        // placed: the longest of them is the longest the window could not answer.
-        double firstScreen = -1;
-        const auto reset = QObject::connect(grid->model(), &QAbstractItemModel::modelReset, [&] {
-            if (firstScreen < 0)
-                firstScreen = s.nsecsElapsed() / 1e6;
-        });
+        Step s{QStringLiteral("sort by %1").arg(c.field())};
+        const QString kept = page->currentNoteNo();
+        QElapsedTimer sort;
+        sort.start();
         grid->sortBy(c.field(), Qt::AscendingOrder);
-        const double click = s.nsecsElapsed() / 1e6;
-        qint64 stall = 0;
-        settle(w.page, &stall);
-        QObject::disconnect(reset);
-        const double placed = s.nsecsElapsed() / 1e6;
-        QElapsedTimer b;
-        b.start();
-        bare->run(listed.keysText(QStringLiteral("\"%1\"").arg(c.field()),
-                                  SqlDialect::of(QSqlDatabase::database(Connection))),
-                  listed.binds, KeyedListModel::FirstBatch);
-        const double bareMs = b.nsecsElapsed() / 1e6;
-        std::printf("sort by %-8s click %6.1f ms, longest stall %4lld ms, first screen after %7.1f ms, bare "
-                    "%7.1f ms, ratio %5.2f; note kept at row %7d after %7.1f ms%s\n",
-                    qPrintable(c.field()), click, stall, firstScreen, bareMs,
-                    firstScreen / std::max(bareMs, 0.001), grid->currentRow(), placed,
-                    w.page.currentNoteNo() == kept ? "" : " (LOST)");
+        s.stallMs = sort.elapsed();
+        settle(pageBusy, &s.stallMs);
+        s.totalMs = sort.nsecsElapsed() / 1e6;
+        if (page->currentNoteNo() != kept)
+            s.name += QStringLiteral(" (note lost)");
+        // The whole rows of the first screen in the grid's order (nulls first, then the key); a
+        // limited list ("the newest 200") orders those rows only, as the grid does.
+        const QString where = listed.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + listed.where;
+        const QString order = server ? QStringLiteral("%1 NULLS FIRST").arg(c.field())
+                                     : QStringLiteral("\"%1\"").arg(c.field());
+        const QString sql =
+            listed.limit > 0
+                ? QStringLiteral(
+                      "SELECT * FROM (SELECT %1.rowid AS k, %1.* FROM %2%3 ORDER BY %4 LIMIT %5) limited "
+                      "ORDER BY %6, k")
+                      .arg(listed.table, listed.from, where, listed.order)
+                      .arg(listed.limit)
+                      .arg(order)
+                : QStringLiteral("SELECT * FROM %1%2 ORDER BY %3, rowid").arg(listed.from, where, order);
+        const QVariantMap binds = listed.binds;
+        s.bare = [sql, binds](BareRunner &bare) { bare.run(sql, binds, FirstScreen); };
+        steps << s;
     }
 
-    // A quick-search hit lists the found customer's notes by the whole name, read in the
-    // background; beside it the same first screen by that name, and by LIKE as it was read before.
-    QSqlQuery named(QSqlDatabase::database(Connection));
-    if (named.exec(
-            QStringLiteral("SELECT 客户名称 FROM shd WHERE rowid = (SELECT MAX(rowid) / 2 FROM shd)")) &&
-        named.next()) {
-        const QString name = named.value(0).toString();
-        QElapsedTimer h;
-        h.start();
-        w.page.showCustomerSearchNotes(name);
-        QCoreApplication::processEvents();
-        const double held = h.nsecsElapsed() / 1e6;
-        qint64 stall = 0;
-        settle(w.page, &stall);
-        const double shown = h.nsecsElapsed() / 1e6;
-        const QString text = QStringLiteral("SELECT rowid FROM shd WHERE 客户名称 %1 :kh ORDER BY 日期 DESC, "
-                                            "送货单号 DESC");
-        const QVariantMap binds{{QStringLiteral(":kh"), name}};
-        QElapsedTimer b;
-        b.start();
-        bare->run(text.arg(QLatin1Char('=')), binds, KeyedListModel::FirstBatch);
-        const double byName = b.nsecsElapsed() / 1e6;
-        b.restart();
-        bare->run(text.arg(QStringLiteral("LIKE")), binds, KeyedListModel::FirstBatch);
-        const double byLike = b.nsecsElapsed() / 1e6;
-        std::printf(
-            "quick-search hit: window held %.1f ms (longest stall %lld ms), %d notes shown after %.1f ms; "
-            "bare by name %.1f ms, by LIKE %.1f ms\n",
-            held, stall, grid->model()->rowCount(), shown, byName, byLike);
+    // Every delivery statistics report, from its caption, with the date boxes the window opens with.
+    for (const char *caption : {"Label24", "Label25", "Label22", "Label27", "Label26", "Label28", "Label29",
+                                "Label32", "Label36"}) {
+        auto *label = window->findChild<ClickableLabel *>(QString::fromLatin1(caption));
+        if (!label)
+            continue;
+        QElapsedTimer report;
+        report.start();
+        Q_EMIT label->clicked();
+        auto *stats = window->findChild<StatisticsWindow *>();
+        const statistics::Kind kind = stats ? stats->kind() : statistics::Kind::Statement;
+        Step s{QStringLiteral("report %1").arg(statistics::kindText(kind))};
+        s.stallMs = report.elapsed();
+        settle([] { return false; }, &s.stallMs);
+        s.totalMs = report.nsecsElapsed() / 1e6;
+        // The bare side reads what the window showed: its date boxes as they were, and its lists.
+        statistics::Filter filter;
+        if (stats) {
+            const auto range = readDateRange(stats->findChild<QLineEdit *>(QStringLiteral("fedit"))->text(),
+                                             stats->findChild<QLineEdit *>(QStringLiteral("tedit"))->text());
+            if (range && statistics::takesDateRange(kind))
+                filter.range = range.value();
+            stats->hide();
+        }
+        const SqlText sql = statistics::reportQuery(kind, filter, dialect);
+        // The statement lists every line: the grid's first screen of it, and the footer's sums
+        // over all of them. The totals are read whole.
+        const bool statement = kind == statistics::Kind::Statement;
+        s.bare = [sql, statement](BareRunner &bare) {
+            // The window's drop-downs, read afresh at each opening.
+            for (const char *list : {"SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称",
+                                     "SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌",
+                                     "SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员",
+                                     "SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"})
+                bare.run(QString::fromUtf8(list));
+            bare.run(sql.sql, sql.bindings, statement ? FirstScreen : INT_MAX);
+            if (statement) {
+                QString inner = sql.sql;
+                inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
+                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
+            }
+        };
+        steps << s;
     }
 
-    QElapsedTimer s;
-    s.start();
-    while (grid->model()->canFetchMore({})) {
-        grid->scrollToBottom();
-        grid->model()->fetchMore({});
+    // The customer quick search: the last customer's telephone, found at the end of the list.
+    {
+        QSqlQuery last(db());
+        if (!last.exec(QStringLiteral(
+                "SELECT 联系电话, 客户名称 FROM cust WHERE 联系电话 > '' ORDER BY psid DESC")) ||
+            !last.next())
+            qFatal("no customer with a telephone");
+        const QString phone = last.value(0).toString();
+        const QString name = last.value(1).toString();
+        last.finish();
+        auto *quick = window->customerPanel()->findChild<QLineEdit *>(QStringLiteral("Lnode"));
+        Step s{QStringLiteral("customer search %1").arg(phone)};
+        QElapsedTimer typing;
+        typing.start();
+        type(quick, phone, pageBusy, &s.stallMs);
+        s.totalMs = typing.nsecsElapsed() / 1e6 - 60.0 * phone.size();
+        const QString like = dialect.like();
+        const QString pattern = QLatin1Char('%') + phone + QLatin1Char('%');
+        const QString search =
+            QStringLiteral("SELECT 客户名称 FROM cust WHERE (客户编号 %1 :p) OR (客户名称 %1 :p) OR "
+                           "(送货地址 %1 :p) OR (联系电话 %1 :p) OR (手机 %1 :p) ORDER BY psid")
+                .arg(like);
+        const RecordsList list = RecordsQuery::forDatabase(db()).customerSearchNotes(name);
+        s.bare = [search, pattern, list](BareRunner &bare) {
+            bare.run(search, {{QStringLiteral(":p"), pattern}}, 1);
+            bareList(bare, list);
+        };
+        steps << s;
     }
-    grid->scrollToBottom();
-    QCoreApplication::processEvents();
-    std::printf("scrolled to the last of %d notes in %lld ms\n", grid->model()->rowCount(),
-                qint64(s.elapsed()));
-    std::printf("peak resident memory: %.1f MB\n", peakMb());
+
+    // Closing, with the automatic backup into the data folder's day folder.
+    {
+        Step s{QStringLiteral("close (automatic backup)")};
+        QElapsedTimer closing;
+        closing.start();
+        window->close();
+        s.stallMs = closing.elapsed();
+        s.totalMs = closing.nsecsElapsed() / 1e6;
+        window.reset();
+        const QString target = QDir(dataDir.path()).filePath(QStringLiteral("bare_backup.db"));
+        s.bare = [target](BareRunner &bare) {
+            // The same copy through SQLite's online backup, and the same check of it.
+            auto *file = dynamic_cast<BareSql *>(&bare);
+            if (!file)
+                return;
+            sqlite3 *to = nullptr;
+            sqlite3_open(target.toUtf8().constData(), &to);
+            sqlite3_backup *b = sqlite3_backup_init(to, "main", file->handle(), "main");
+            if (b) {
+                sqlite3_backup_step(b, -1);
+                sqlite3_backup_finish(b);
+            }
+            sqlite3_exec(to, "PRAGMA integrity_check", nullptr, nullptr, nullptr);
+            sqlite3_close(to);
+            QFile::remove(target);
+        };
+        steps << s;
+    }
+
+    std::printf("peak resident memory of the program: %.1f MB\n", peakMb());
+    std::fflush(stdout);
+
+    const auto bare = benchdb::bareFor(g_path);
+    for (Step &s : steps) {
+        if (!s.bare)
+            continue;
+        QElapsedTimer b;
+        b.start();
+        s.bare(*bare);
+        s.bareMs = b.nsecsElapsed() / 1e6;
+    }
+    std::printf("\n%-40s %14s %12s %12s %8s\n", "step", "longest stall", "program ms", "bare ms", "ratio");
+    for (const Step &s : steps)
+        std::printf("%-40s %14lld %12.1f %12.1f %8.2f\n", qPrintable(s.name), s.stallMs, s.totalMs, s.bareMs,
+                    s.bareMs > 0 ? s.totalMs / s.bareMs : 0.0);
     return 0;
 }
 
@@ -235,23 +356,12 @@ int walk()
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!benchdb::openRecords(Connection, &g_path))
         return 1;
-    g_ctx.connectionName = Connection;
-    g_ctx.account.name = QStringLiteral("管理员");
-    g_ctx.account.right = QStringLiteral("管理");
     std::printf("database: %s\n", qPrintable(g_path));
-    int rc = 0;
-    if (argc > 1 && qstrcmp(argv[1], "--walk") == 0) {
-        rc = walk();
-    } else {
-        benchmark::Initialize(&argc, argv);
-        runWithRatios();
-        benchmark::Shutdown();
-    }
+    const int rc = walk();
     Database::close(Connection);
     return rc;
 }

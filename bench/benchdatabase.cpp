@@ -4,7 +4,10 @@
 #include "datagen.h"
 #include "store/database.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace benchdb
@@ -51,6 +54,42 @@ bool openRecords(const QString &connection, QString *where)
         return false;
     }
     return true;
+}
+
+bool openScratch(const QString &connection, QString *where)
+{
+    if (!qEnvironmentVariableIsEmpty("TRFP_BENCH_SERVER"))
+        return openRecords(connection, where);
+    datagen::Sizes sizes;
+    sizes.notes = qEnvironmentVariableIntValue("TRFP_BENCH_NOTES") ?: sizes.notes;
+    sizes.lines = qEnvironmentVariableIntValue("TRFP_BENCH_LINES") ?: sizes.lines;
+    const QString cached = datagen::recordsDatabase(sizes);
+    if (cached.isEmpty())
+        return false;
+    *where = QFileInfo(cached).absolutePath() + QStringLiteral("/scratch_%1_%2")
+                                                    .arg(QCoreApplication::applicationPid())
+                                                    .arg(QFileInfo(cached).fileName());
+    QFile::remove(*where);
+    if (!QFile::copy(cached, *where)) {
+        qWarning().noquote() << "cannot copy" << cached << "to" << *where;
+        return false;
+    }
+    if (Status s = Database::open(*where, connection); !s) {
+        qWarning().noquote() << s.error();
+        QFile::remove(*where);
+        return false;
+    }
+    return true;
+}
+
+void closeScratch(const QString &connection, const QString &where)
+{
+    Database::close(connection);
+    if (onServer(where))
+        return;
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(where + suffix);
 }
 
 std::unique_ptr<BareRunner> bareFor(const QString &where, bool readOnly)

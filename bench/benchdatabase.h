@@ -15,6 +15,11 @@ namespace benchdb
 // `where` is the file's path or the server's address.
 bool openRecords(const QString &connection, QString *where);
 
+// The same data for a benchmark that writes: on a file a scratch copy of it (removed by
+// closeScratch), on a server the server database itself (the benchmark removes what it added).
+bool openScratch(const QString &connection, QString *where);
+void closeScratch(const QString &connection, const QString &where);
+
 // The bare side on the same database: SQLite's C API on a file, libpq on a server address.
 std::unique_ptr<BareRunner> bareFor(const QString &where, bool readOnly = true);
 

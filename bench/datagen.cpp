@@ -209,6 +209,55 @@ bool fill(QSqlDatabase &db, const Sizes &sizes)
     return true;
 }
 
+// The newest file of the same sizes made under an older schema version, if there is one.
+QString olderFile(const QString &dir, const Sizes &sizes)
+{
+    for (int version = Database::knownVersion() - 1; version >= 1; --version) {
+        const QString older = QStringLiteral("%1/trfp_bench_g2_%2n_%3l_v%4.db")
+                                  .arg(dir)
+                                  .arg(sizes.notes)
+                                  .arg(sizes.lines)
+                                  .arg(version);
+        if (QFileInfo::exists(older))
+            return older;
+    }
+    return {};
+}
+
+// Generating a million notes takes long; a file of an older version holds the same data and only
+// lacks the newer migrations. It is copied (the older file stays as it is, for the branches that
+// still read it) and the copy is upgraded by opening it. Empty when there is no such file or the
+// upgrade failed.
+QString upgradedCopy(const QString &dir, const Sizes &sizes, const QString &path)
+{
+    const QString older = olderFile(dir, sizes);
+    if (older.isEmpty())
+        return {};
+    QElapsedTimer timer;
+    timer.start();
+    const QString building = path + QStringLiteral(".building");
+    QFile::remove(building);
+    if (!QFile::copy(older, building)) {
+        qWarning().noquote() << "datagen: cannot copy" << older << "to" << building;
+        QFile::remove(building);
+        return {};
+    }
+    const QString connection = QStringLiteral("datagen");
+    const Status opened = Database::open(building, connection);
+    Database::close(connection);
+    if (!opened || !QFile::rename(building, path)) {
+        qWarning().noquote() << "datagen: upgrading a copy of" << older << "failed:" << opened.error();
+        QFile::remove(building);
+        return {};
+    }
+    qInfo().noquote() << QStringLiteral("datagen: %1 upgraded to version %2 in %3 s -> %4")
+                             .arg(older)
+                             .arg(Database::knownVersion())
+                             .arg(timer.elapsed() / 1000.0)
+                             .arg(path);
+    return path;
+}
+
 } // namespace
 
 QString recordsDatabase(const Sizes &sizes, const QString &cacheDir)
@@ -224,6 +273,8 @@ QString recordsDatabase(const Sizes &sizes, const QString &cacheDir)
                              .arg(Database::knownVersion());
     if (QFileInfo::exists(path))
         return path;
+    if (const QString upgraded = upgradedCopy(dir, sizes, path); !upgraded.isEmpty())
+        return upgraded;
 
     // Built under a temporary name, so that an interrupted run leaves no half-filled cache.
     const QString building = path + QStringLiteral(".building");

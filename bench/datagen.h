@@ -4,7 +4,8 @@
 
 // Test data at scale for benchmarks: a database file with `notes` delivery notes (shd) and `lines`
 // note lines (shdsp), spread over ten years, many customers and products. The file is made once
-// and kept in `cacheDir` (named after the sizes and the schema version), so later runs reuse it.
+// and kept in `cacheDir` (named after the sizes and the schema version), so later runs reuse it;
+// after a new migration the file of an older version is copied to the new name and upgraded.
 namespace datagen
 {
 

@@ -16,15 +16,20 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                m_ms[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e3;
+            if (!r.error_occurred && r.run_type == Run::RT_Iteration) {
+                const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e-3;
+                m_ms[r.benchmark_name()] = r.GetAdjustedRealTime() / unit;
+                m_cpuMs[r.benchmark_name()] = r.GetAdjustedCPUTime() / unit;
+            }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-44s %12s %12s %8s\n", "task", "program ms", "bare ms", "ratio");
+        // The ratio of processor times beside it: on a machine others are busy on, waiting for a
+        // processor stretches the elapsed times, and not always of both sides alike. It counts
+        // the benchmark's own thread only (not a background thread, nor the server).
+        std::printf("\n%-44s %12s %12s %8s %10s\n", "task", "program ms", "bare ms", "ratio", "cpu ratio");
         for (const auto &[name, ms] : m_ms) {
             const std::string::size_type at = name.find("_Bare");
             if (at != std::string::npos)
@@ -35,8 +40,9 @@ public:
             const auto b = m_ms.find(bare);
             if (b == m_ms.end())
                 continue;
-            std::printf("%-44s %12.3f %12.3f %8.2f\n", name.c_str(), ms, b->second,
-                        b->second > 0 ? ms / b->second : 0.0);
+            const double cpu = m_cpuMs[name], bareCpu = m_cpuMs[bare];
+            std::printf("%-44s %12.3f %12.3f %8.2f %10.2f\n", name.c_str(), ms, b->second,
+                        b->second > 0 ? ms / b->second : 0.0, bareCpu > 0 ? cpu / bareCpu : 0.0);
         }
         struct rusage usage {
         };
@@ -47,6 +53,7 @@ public:
 
 private:
     std::map<std::string, double> m_ms;
+    std::map<std::string, double> m_cpuMs;
 };
 
 // Runs the registered benchmarks with the ratio table at the end.

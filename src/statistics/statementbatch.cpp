@@ -101,6 +101,16 @@ QString unusedName(const QString &name, QSet<QString> &used)
 
 } // namespace
 
+Result<QStringList> customersWithNotes(const QSqlDatabase &db, const DateRange &range)
+{
+    if (!range.applies())
+        return Status::failure(QStringLiteral("请填写对账单的起止日期。"));
+    return names(db,
+                 QStringLiteral("SELECT DISTINCT 客户名称 FROM shd WHERE COALESCE(状态, '') <> '已作废'"
+                                " AND 日期2 >= :fd AND 日期2 <= :td ORDER BY 客户名称"),
+                 range);
+}
+
 Result<Outcome> print(const QSqlDatabase &db, const Request &request, const Progress &progress)
 {
     if (!request.range.applies())
@@ -123,11 +133,7 @@ Result<Outcome> print(const QSqlDatabase &db, const Request &request, const Prog
     }
     candidates.removeDuplicates();
     std::sort(candidates.begin(), candidates.end());
-    const Result<QStringList> withNotes =
-        names(db,
-              QStringLiteral("SELECT DISTINCT 客户名称 FROM shd WHERE COALESCE(状态, '') <> '已作废'"
-                             " AND 日期2 >= :fd AND 日期2 <= :td"),
-              request.range);
+    const Result<QStringList> withNotes = customersWithNotes(db, request.range);
     if (!withNotes)
         return withNotes.status();
     const QSet<QString> hasNotes(withNotes.value().cbegin(), withNotes.value().cend());

@@ -37,6 +37,10 @@ QString safeFileName(const QString &name);
 // "客户名称_20240301-20240331_对账单.pdf", made safe.
 QString fileName(const QString &customer, const DateRange &range);
 
+// The customers with a note in the range that a statement lists (voided notes do not count), by
+// name.
+Result<QStringList> customersWithNotes(const QSqlDatabase &db, const DateRange &range);
+
 // Prints the statements. A folder that cannot be made or written, or a full disk, fails naming the
 // folder and the cause; files written before the failure are kept and the message counts them.
 Result<Outcome> print(const QSqlDatabase &db, const Request &request, const Progress &progress = {});

@@ -9,6 +9,7 @@
 #include "settings/applyscreencaptions.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/statementbatch.h"
+#include "statistics/statementcustomerdialog.h"
 #include "statistics/statementprint.h"
 #include "statistics/totalsmodel.h"
 #include "store/appcontext.h"
@@ -560,8 +561,21 @@ void StatisticsWindow::printStatements(bool combined)
         m_ctx.messenger().warn(QStringLiteral("请先填写对账单的起止日期。"));
         return;
     }
+    const Result<QStringList> customers = statementbatch::customersWithNotes(m_ctx.db(), range.value());
+    if (!customers) {
+        m_ctx.messenger().error(customers.error());
+        return;
+    }
+    if (customers.value().isEmpty()) {
+        m_ctx.messenger().inform(QStringLiteral("这段日期内没有送货单，没有要生成的对账单。"));
+        return;
+    }
+    StatementCustomerDialog chooser(customers.value(), this);
+    if (chooser.exec() != QDialog::Accepted)
+        return;
     statementbatch::Request request;
     request.range = range.value();
+    request.customers = chooser.tickedCustomers();
     const TargetChooser choose = m_chooseTarget ? m_chooseTarget : [](QWidget *parent, bool oneFile) {
         return oneFile ? QFileDialog::getSaveFileName(parent, QStringLiteral("保存对账单"),
                                                       QStringLiteral("客户对账单.pdf"),

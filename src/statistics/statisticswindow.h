@@ -43,9 +43,9 @@ public:
     {
         m_previewHook = std::move(hook);
     }
-    // "批量对账单": the statement of the date boxes' range for every customer with notes in it, one
-    // PDF file per customer in a chosen folder or, `combined`, all in one chosen file, with a
-    // progress window whose cancel stops after the customer being printed.
+    // "批量对账单": the statement of the date boxes' range for the customers ticked among those with
+    // notes in it, one PDF file per customer in a chosen folder or, `combined`, all in one chosen
+    // file, with a progress window whose cancel stops after the customer being printed.
     void printStatements(bool combined);
     // Asks where the statements go: a folder, or a PDF file when `combined`; empty cancels.
     using TargetChooser = std::function<QString(QWidget *parent, bool combined)>;

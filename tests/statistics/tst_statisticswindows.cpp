@@ -6,6 +6,7 @@
 #include "statistics/customeraccountswindow.h"
 #include "statistics/filterwidgets.h"
 #include "statistics/purchasereconciliationwindow.h"
+#include "statistics/statementcustomerdialog.h"
 #include "statistics/statisticswindow.h"
 #include "statistics/stockalarmwindow.h"
 #include "support/builders.h"
@@ -20,15 +21,41 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QValueAxis>
 #include <QtTest>
 #include <cmath>
+
+namespace
+{
+
+// Acts on the customer dialog of "批量对账单" once it waits for the clerk.
+void onCustomerDialog(QWidget *owner, std::function<void(StatementCustomerDialog &)> act)
+{
+    QTimer::singleShot(0, owner, [owner, act] {
+        auto *dialog = owner->findChild<StatementCustomerDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        act(*dialog);
+    });
+}
+
+QStringList listed(StatementCustomerDialog &dialog)
+{
+    QStringList out;
+    auto *list = dialog.findChild<QListWidget *>(QStringLiteral("customerList"));
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
 
 class TestStatisticsWindows : public QObject
 {
@@ -48,6 +75,8 @@ private Q_SLOTS:
     void statementColumnsFirstAndByChoice();
     void missingTemplateNamed();
     void batchStatementsFromMenu();
+    void batchStatementsForTickedCustomers();
+    void batchStatementsNothingTicked();
     void monthChart();
     void chartReadsRound_data();
     void chartReadsRound();
@@ -554,12 +583,90 @@ void TestStatisticsWindows::batchStatementsFromMenu()
     QVERIFY(m_db->messages().lastText().contains(QStringLiteral("起止日期")));
 
     w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("2024-03-31"));
+    onCustomerDialog(&w, [](StatementCustomerDialog &d) { d.accept(); });
     menu->actions().first()->trigger();
     QVERIFY(asked);
     QVERIFY2(m_db->messages().lastText().startsWith(
                  QStringLiteral("已生成 1 份对账单，跳过没有送货单的客户 0 个。")),
              qPrintable(m_db->messages().lastText()));
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"客户甲_20240301-20240331_对账单.pdf"});
+}
+
+// The dialog lists the customers with a note in the range that a statement shows (not one with
+// only a voided note), all ticked; what the clerk unticks through the search is left out, and the
+// service writes statements for the ticked customers only.
+void TestStatisticsWindows::batchStatementsForTickedCustomers()
+{
+    const QSqlDatabase db = m_db->db();
+    build::note(db, QStringLiteral("N3"), {{QStringLiteral("客户名称"), QStringLiteral("客户乙")}});
+    build::note(db, QStringLiteral("N4"),
+                {{QStringLiteral("客户名称"), QStringLiteral("客户丙")},
+                 {QStringLiteral("日期2"), QStringLiteral("2024-03-31")}});
+    build::note(db, QStringLiteral("N5"),
+                {{QStringLiteral("客户名称"), QStringLiteral("客户丁")},
+                 {QStringLiteral("状态"), QStringLiteral("已作废")}});
+    build::note(db, QStringLiteral("N6"),
+                {{QStringLiteral("客户名称"), QStringLiteral("客户戊")},
+                 {QStringLiteral("日期2"), QStringLiteral("2024-04-01")}});
+
+    StatisticsWindow w(m_db->ctx());
+    const QString folder = QDir(m_db->dir()).filePath(QStringLiteral("对账单"));
+    w.setTargetChooser([&](QWidget *, bool) { return folder; });
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("2024-03-31"));
+    QStringList shown, tickedAtFirst;
+    onCustomerDialog(&w, [&](StatementCustomerDialog &d) {
+        shown = listed(d);
+        tickedAtFirst = d.tickedCustomers();
+        auto *search = d.findChild<QLineEdit *>(QStringLiteral("customerSearch"));
+        search->setText(QStringLiteral("乙"));
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("tickNone")), Qt::LeftButton);
+        search->clear();
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("tickedCount"))->text(),
+                 QStringLiteral("已选 2 / 3 个客户"));
+        d.accept();
+    });
+    w.printStatements(false);
+
+    QStringList expected{"客户甲", "客户乙", "客户丙"};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
+    QCOMPARE(tickedAtFirst, expected);
+    QVERIFY2(m_db->messages().lastText().startsWith(QStringLiteral("已生成 2 份对账单")),
+             qPrintable(m_db->messages().lastText()));
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    QStringList wanted{"客户丙_20240301-20240331_对账单.pdf", "客户甲_20240301-20240331_对账单.pdf"};
+    wanted.sort();
+    QCOMPARE(files, wanted);
+}
+
+// With every tick cleared the dialog cannot be confirmed (an empty list would mean every
+// customer to the service); cancelling writes nothing and asks for no folder.
+void TestStatisticsWindows::batchStatementsNothingTicked()
+{
+    StatisticsWindow w(m_db->ctx());
+    bool asked = false;
+    w.setTargetChooser([&](QWidget *, bool) {
+        asked = true;
+        return QDir(m_db->dir()).filePath(QStringLiteral("对账单"));
+    });
+    w.findChild<QLineEdit *>(QStringLiteral("fedit"))->setText(QStringLiteral("2024-03-01"));
+    w.findChild<QLineEdit *>(QStringLiteral("tedit"))->setText(QStringLiteral("2024-03-31"));
+    bool okEnabled = true;
+    onCustomerDialog(&w, [&](StatementCustomerDialog &d) {
+        QTest::mouseClick(d.findChild<QPushButton *>(QStringLiteral("tickNone")), Qt::LeftButton);
+        const auto buttons = d.findChildren<QPushButton *>();
+        for (QPushButton *b : buttons)
+            if (b->text() == QStringLiteral("生成对账单"))
+                okEnabled = b->isEnabled();
+        QVERIFY(d.tickedCustomers().isEmpty());
+        d.reject();
+    });
+    w.printStatements(true);
+    QVERIFY(!okEnabled);
+    QVERIFY(!asked);
+    QVERIFY(!QDir(m_db->dir()).exists(QStringLiteral("对账单")));
 }
 
 QTEST_MAIN(TestStatisticsWindows)
