@@ -49,6 +49,7 @@
 #include "store/rights.h"
 #include "store/screencaptions.h"
 #include "store/settingsrecord.h"
+#include "store/writewait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +64,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -72,6 +74,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -151,6 +154,21 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     m_progress->setMaximumWidth(300);
     m_progress->hide();
     statusBar()->addPermanentWidget(m_progress);
+    // A statement waiting for another clerk's save holds this thread: the word is painted at once,
+    // since no event is handled until the wait ends. A background sum waits on its own thread and
+    // has the word queued here.
+    writewait::setObserver([bar = QPointer<QStatusBar>(statusBar())](int) {
+        const auto show = [bar] {
+            if (!bar)
+                return;
+            bar->showMessage(QStringLiteral("正在等待其他用户保存…"), 2000);
+            bar->repaint();
+        };
+        if (bar && QThread::currentThread() == bar->thread())
+            show();
+        else if (bar)
+            QMetaObject::invokeMethod(bar, show, Qt::QueuedConnection);
+    });
     m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
     connect(m_panel, &CustomerPanel::customersImported, this, [this] {
         if (m_customerList && m_customerList->isVisible())
@@ -163,7 +181,10 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     resize(std::min(1200, room.width()), std::min(800, room.height()));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    writewait::setObserver({});
+}
 
 QWidget *MainWindow::buildButtonBar()
 {
