@@ -92,12 +92,12 @@ void showError(const QString &message)
     box.exec();
 }
 
-// A working file that cannot be opened leaves the program nothing to show, not even its restore
-// window: offer the restore here, from the newest backup in the backup folders.
+// A damaged working file leaves the program nothing to show, not even its restore window: offer
+// the restore here, from the newest backup in the backup folders. Any other failure is only told.
 bool restoreAtStart(AppContext &ctx, const QString &why)
 {
     const QString newest = BackupService::newestBackup(ctx.dataDir);
-    if (newest.isEmpty()) {
+    if (newest.isEmpty() || !restoreMayBeOffered(ctx, why)) {
         showError(why);
         return false;
     }

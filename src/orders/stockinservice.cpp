@@ -392,45 +392,49 @@ Status StockInService::post(const QString &number)
     if (!m_book.postable)
         return Status::failure(QStringLiteral("采购订单不能过账。"));
     const QString what = QStringLiteral("过账");
-    Transaction t(db());
-    if (!t.active())
-        return t.failure(what);
-    // The status moves only from "not posted": a second click finds nothing to change.
-    QSqlQuery mark(db());
-    if (Status s = sql::exec(mark,
-                             QStringLiteral("UPDATE %1 SET 状态 = :posted WHERE 单据编号 = :no "
-                                            "AND TRIM(COALESCE(状态, '')) <> :posted")
-                                 .arg(m_book.headerTable),
-                             {{QStringLiteral(":posted"), Posted}, {QStringLiteral(":no"), number}});
-        !s)
-        return rolledBack(what, s);
-    if (mark.numRowsAffected() != 1) {
-        auto h = header(number);
-        if (!h)
-            return h.status();
-        return Status::failure(QStringLiteral("此进货单已经过账,不能再过账!"));
-    }
-    const Status s =
-        sql::run(db(),
-                 QStringLiteral(
-                     "UPDATE sp SET 库存 = COALESCE(库存, 0) + (SELECT COALESCE(SUM(COALESCE(l.数量, 0)), 0) "
-                     "FROM %1 l WHERE l.单据编号 = :no AND l.商品编号 = sp.商品编号) "
-                     "WHERE 商品编号 IN (SELECT 商品编号 FROM %1 WHERE 单据编号 = :no)")
-                     .arg(m_book.lineTable),
-                 {{QStringLiteral(":no"), number}});
-    if (!s)
-        return rolledBack(what, s);
-    const Result<QString> quantities = quantitiesText(db(), m_book.lineTable, number);
-    if (!quantities)
-        return rolledBack(what, quantities.status());
-    if (Status s =
-            auditlog::record(m_ctx, auditlog::Kind::StockInPosted, number,
-                             QStringLiteral("状态: → %1；库存增加: %2").arg(Posted, quantities.value()));
-        !s)
-        return rolledBack(what, s);
-    if (!t.commit())
-        return t.failure(what);
-    return Status::success();
+    // On the server a clerk's note may take the same products' rows in another order: the server
+    // then gives one of the two up, and the posting is simply done again.
+    return sql::retried([&]() -> Status {
+        Transaction t(db());
+        if (!t.active())
+            return t.failure(what);
+        // The status moves only from "not posted": a second click finds nothing to change.
+        QSqlQuery mark(db());
+        if (Status s = sql::exec(mark,
+                                 QStringLiteral("UPDATE %1 SET 状态 = :posted WHERE 单据编号 = :no "
+                                                "AND TRIM(COALESCE(状态, '')) <> :posted")
+                                     .arg(m_book.headerTable),
+                                 {{QStringLiteral(":posted"), Posted}, {QStringLiteral(":no"), number}});
+            !s)
+            return rolledBack(what, s);
+        if (mark.numRowsAffected() != 1) {
+            auto h = header(number);
+            if (!h)
+                return h.status();
+            return Status::failure(QStringLiteral("此进货单已经过账,不能再过账!"));
+        }
+        const Status s = sql::run(
+            db(),
+            QStringLiteral(
+                "UPDATE sp SET 库存 = COALESCE(库存, 0) + (SELECT COALESCE(SUM(COALESCE(l.数量, 0)), 0) "
+                "FROM %1 l WHERE l.单据编号 = :no AND l.商品编号 = sp.商品编号) "
+                "WHERE 商品编号 IN (SELECT 商品编号 FROM %1 WHERE 单据编号 = :no)")
+                .arg(m_book.lineTable),
+            {{QStringLiteral(":no"), number}});
+        if (!s)
+            return rolledBack(what, s);
+        const Result<QString> quantities = quantitiesText(db(), m_book.lineTable, number);
+        if (!quantities)
+            return rolledBack(what, quantities.status());
+        if (Status s =
+                auditlog::record(m_ctx, auditlog::Kind::StockInPosted, number,
+                                 QStringLiteral("状态: → %1；库存增加: %2").arg(Posted, quantities.value()));
+            !s)
+            return rolledBack(what, s);
+        if (!t.commit())
+            return t.failure(what);
+        return Status::success();
+    });
 }
 
 Result<QString> StockInService::copyNote(const QString &number)

@@ -73,3 +73,9 @@ Status connectDatabase(AppContext &ctx, DatabaseChoice choice, const PasswordAsk
         choice.server->password = *password;
     }
 }
+
+bool restoreMayBeOffered(const AppContext &ctx, const QString &error)
+{
+    return Database::isDamaged(error) &&
+           !Database::inUseElsewhere(QDir(ctx.dataDir).filePath(QString::fromLatin1(Database::FileName)));
+}

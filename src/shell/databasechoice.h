@@ -32,3 +32,8 @@ using PasswordAsker = std::function<std::optional<QString>(const QString &addres
 // could not find (password file, PGPASSWORD) gets it from `askPassword`, again after a wrong one,
 // until the user gives up. The password lives only in the connection.
 Status connectDatabase(AppContext &ctx, DatabaseChoice choice, const PasswordAsker &askPassword);
+
+// Whether a file that could not be opened with `error` may be offered a restore from a backup at
+// start: only a damaged file, and only while no other program has it in hand. A file that another
+// clerk's long import held past the wait is live data, never to be copied over.
+bool restoreMayBeOffered(const AppContext &ctx, const QString &error);

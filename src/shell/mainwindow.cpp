@@ -51,6 +51,7 @@
 #include "store/rights.h"
 #include "store/screencaptions.h"
 #include "store/settingsrecord.h"
+#include "store/writewait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,6 +66,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +76,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -159,6 +162,21 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
         connect(m_ctx.changes, &ChangeWatch::reconnected, this,
                 [this] { statusBar()->showMessage(QStringLiteral("已重新连接服务器"), 15000); });
     }
+    // A statement waiting for another clerk's save holds this thread: the word is painted at once,
+    // since no event is handled until the wait ends. A background sum waits on its own thread and
+    // has the word queued here.
+    writewait::setObserver([bar = QPointer<QStatusBar>(statusBar())](int) {
+        const auto show = [bar] {
+            if (!bar)
+                return;
+            bar->showMessage(QStringLiteral("正在等待其他用户保存…"), 2000);
+            bar->repaint();
+        };
+        if (bar && QThread::currentThread() == bar->thread())
+            show();
+        else if (bar)
+            QMetaObject::invokeMethod(bar, show, Qt::QueuedConnection);
+    });
     m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
     connect(m_panel, &CustomerPanel::customersImported, this, [this] {
         if (m_customerList && m_customerList->isVisible())
@@ -171,7 +189,10 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
     resize(std::min(1200, room.width()), std::min(800, room.height()));
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    writewait::setObserver({});
+}
 
 QWidget *MainWindow::buildButtonBar()
 {

@@ -3,7 +3,9 @@
 #include "platform/sql/sqldialect.h"
 #include "store/liveconnection.h"
 #include "store/sqlutil.h"
+#include "store/writewait.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDatabase>
@@ -29,11 +31,8 @@ int interruptReadersAndWait(void *, int count)
             if (sqlite3 *handle = reader->load())
                 sqlite3_interrupt(handle);
     }
-    // Another program may hold the file as well: wait for it as long as before (3 s).
-    if (count >= 300)
-        return 0;
-    sqlite3_sleep(10);
-    return 1;
+    // Another program may hold the file as well: wait for it as every connection does.
+    return writewait::step(count);
 }
 
 } // namespace
@@ -75,7 +74,9 @@ public:
         // An interrupt meant for the statement before, or a write of the window's connection,
         // may stop this one: run it again while it is the latest request.
         bool reconnected = false;
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        QElapsedTimer writing;
+        writing.start();
+        for (int attempt = 0; writing.elapsed() < writewait::limitMs(); ++attempt) {
             QSqlQuery q(db);
             SqlDialect::streamRows(q);
             const Status s = sql::exec(q, text, binds);
@@ -151,9 +152,11 @@ private:
                               ? QSqlDatabase::database(m_name, false)
                               : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=3000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (!db.open())
             return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
+        // A sum waits for another program's commit like the window does, rather than failing.
+        writewait::install(db);
         const QVariant h = db.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
             m_handle.store(*static_cast<sqlite3 *const *>(h.constData()));

@@ -7,6 +7,7 @@
 #include "store/schemascript.h"
 #include "store/serverfailure.h"
 #include "store/transaction.h"
+#include "store/writewait.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace
 {
@@ -214,26 +216,64 @@ Status createOrUpgrade(QSqlDatabase &db, const QString &shown, bool empty, bool 
     return Status::success();
 }
 
+const QString DamagedWords = QStringLiteral("已损坏");
+
+int primaryCode(const QSqlError &error)
+{
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+// Another program's transaction held the file for the whole wait: that is no fault of the file.
+bool heldByOther(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+Status heldFailure(const QString &shown, const QSqlError &error)
+{
+    return Status::failure(
+        QStringLiteral("数据库文件“%1”被其他程序占用，等了 %2 秒仍未放开（可能有人正在导入或"
+                       "保存大量资料），请稍后再打开。")
+            .arg(shown)
+            .arg(writewait::limitMs() / 1000) +
+        systemerror::aside(error.text()));
+}
+
+// The opening check failed: held by another program, damaged (only what SQLite calls so), or
+// unreadable for a reason the driver names (rights, the disk, the network).
+Status checkFailure(const QString &shown, const QSqlError &error)
+{
+    if (heldByOther(error))
+        return heldFailure(shown, error);
+    const int code = primaryCode(error);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+        return Status::failure(QStringLiteral("数据库文件“%1”%2，无法读取。").arg(shown, DamagedWords) +
+                               systemerror::aside(error.text()));
+    return Status::failure(
+        QStringLiteral("数据库文件“%1”无法读取：%2").arg(shown, systemerror::told(error.text())));
+}
+
 // Opens the file of connection `db`, checks that it is ours and usable, and creates or upgrades it.
+// A file another program is writing is waited for, as every statement of this program does.
 Status openCheckedFile(QSqlDatabase &db, const QString &shown)
 {
     if (!db.open())
         return Status::failure(QStringLiteral("打开数据库文件“%1”失败：%2")
                                    .arg(shown, systemerror::told(db.lastError().text())));
 
-    // Our own background reads (footer sums) give way to this connection's writes.
+    // Our own background reads (footer sums) give way to this connection's writes; other
+    // programs' writes are waited for.
     BackgroundQuery::letWritesInterruptReads(db);
 
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        return Status::failure(QStringLiteral("数据库文件“%1”已损坏，无法读取。").arg(shown) +
-                               systemerror::aside(probe.lastError().text()));
+        return checkFailure(shown, probe.lastError());
     const bool empty = probe.next() && probe.value(0).toInt() == 0;
     probe.finish();
     if (!probe.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return Status::failure(
-            QStringLiteral("数据库文件“%1”正被其他程序使用（已锁定），请稍后再试。").arg(shown) +
-            systemerror::aside(probe.lastError().text()));
+        return heldByOther(probe.lastError()) ? heldFailure(shown, probe.lastError())
+                                              : checkFailure(shown, probe.lastError());
     if (!probe.exec(QStringLiteral("ROLLBACK")))
         return Status::failure(QStringLiteral("数据库文件“%1”无法使用：%2")
                                    .arg(shown, systemerror::told(probe.lastError().text())));
@@ -326,7 +366,6 @@ Status openConnection(const QString &path, const QString &connectionName, const 
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
     return openChecked(db, shown);
 }
 
@@ -454,4 +493,31 @@ int Database::version(const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     return recordedVersion(db);
+}
+
+bool Database::isDamaged(const QString &error)
+{
+    return error.contains(DamagedWords);
+}
+
+bool Database::inUseElsewhere(const QString &path)
+{
+    const QString name = QStringLiteral("exclusive-check");
+    bool inUse = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            // An exclusive lock is had only while no other connection reads or writes the file.
+            if (q.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+                (void)q.exec(QStringLiteral("ROLLBACK"));
+            else
+                inUse = heldByOther(q.lastError());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return inUse;
 }

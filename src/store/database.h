@@ -26,6 +26,11 @@ public:
     static bool needsPassword(const QString &error);
     // ... and a password was given, but not the right one.
     static bool wrongPassword(const QString &error);
+    // The failure of open(path) was a damaged file, not a file another program held.
+    static bool isDamaged(const QString &error);
+    // Another program has the file in a transaction now (it cannot be locked for this one alone):
+    // nothing may be copied over it.
+    static bool inUseElsewhere(const QString &path);
     // The connection is to a database server, not a file.
     static bool isServer(const QString &connectionName);
     static void close(const QString &connectionName);

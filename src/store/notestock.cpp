@@ -2,6 +2,8 @@
 
 #include "store/sqlutil.h"
 
+#include <algorithm>
+
 namespace notestock
 {
 
@@ -21,7 +23,12 @@ const QString StoredLines =
 
 Status take(const QSqlDatabase &db, const QList<Line> &lines)
 {
-    for (const Line &line : lines) {
+    // Every save takes its products' rows in the order of their codes: two clerks' notes with
+    // the same products then never wait for each other crosswise (a deadlock on the server).
+    QList<Line> ordered = lines;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Line &a, const Line &b) { return a.code < b.code; });
+    for (const Line &line : std::as_const(ordered)) {
         if (Status s = sql::run(db, TakeStock,
                                 {{QStringLiteral(":sl"), line.stock}, {QStringLiteral(":spbh"), line.code}});
             !s)

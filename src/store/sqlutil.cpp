@@ -5,10 +5,8 @@
 #include "platform/sql/sqldialect.h"
 #include "store/liveconnection.h"
 
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlRecord>
-#include <QThread>
 
 namespace sql
 {
@@ -71,15 +69,10 @@ Status failed(const QString &what, const QSqlError &error)
     return SqlDialect::isRetryableError(error) ? Status::conflict(message) : Status::failure(message);
 }
 
-void pauseBeforeRetry(int attempt)
+QString gaveUp(qint64 waitedMs, const QString &cause)
 {
-    QThread::msleep(10 * attempt + QRandomGenerator::global()->bounded(30));
-}
-
-QString gaveUp(int attempts, const QString &cause)
-{
-    return QStringLiteral("其他用户正在同时保存单据，已重试 %1 次仍未成功，资料保持原样，请稍后再试。\n%2")
-        .arg(attempts)
+    return QStringLiteral("数据库被其他程序占用，等了 %1 秒仍未能保存，资料保持原样，请稍后再试。\n%2")
+        .arg((waitedMs + 999) / 1000)
         .arg(cause);
 }
 

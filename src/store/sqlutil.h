@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/core/status.h"
+#include "store/writewait.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -46,25 +48,24 @@ QString failure(const QString &what, const QString &driverText);
 // unique key a moment earlier, the file stayed busy, or the server gave up a transaction in a
 // serialization failure or deadlock), a plain failure otherwise.
 Status failed(const QString &what, const QSqlError &error);
-// Waits a little before the next try, longer after each one, with some spread so that two
-// programs do not meet again.
-void pauseBeforeRetry(int attempt);
-QString gaveUp(int attempts, const QString &cause);
+// The refusal of an action that met conflicts until the wait ran out (`waitedMs`), with the cause.
+QString gaveUp(qint64 waitedMs, const QString &cause);
 
-// Runs `attempt` (one whole transaction, returning Status or Result) and runs it again, a few
-// times, while it fails with a conflict (Status::mayRetry()); then reports that clearly, as a
-// plain failure so that no caller tries again. `attempt` must leave nothing behind when it fails
-// (its transaction rolls back).
+// Runs `attempt` (one whole transaction, returning Status or Result) and runs it again while it
+// fails with a conflict (Status::mayRetry()), as long as a wait for a locked file may last; then
+// reports that clearly, as a plain failure so that no caller tries again. `attempt` must leave
+// nothing behind when it fails (its transaction rolls back).
 template <typename F> auto retried(F &&attempt) -> decltype(attempt())
 {
-    constexpr int Attempts = 5;
+    QElapsedTimer waited;
+    waited.start();
     for (int i = 1;; ++i) {
         auto r = attempt();
         if (r.ok() || !r.mayRetry())
             return r;
-        if (i == Attempts)
-            return Status::failure(gaveUp(Attempts, r.error()));
-        pauseBeforeRetry(i);
+        if (waited.elapsed() >= writewait::limitMs())
+            return Status::failure(gaveUp(waited.elapsed(), r.error()));
+        writewait::pauseBeforeRetry(i, waited.elapsed());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "maintenance/restoreservice.h"
 #include "maintenance/sqlitecopy.h"
 #include "store/database.h"
+#include "store/writewait.h"
 #include "support/builders.h"
 #include "support/otherprogram.h"
 #include "support/testdb.h"
@@ -257,7 +258,11 @@ void TestBackupService::backupHoldsAllOrNoneOfAnotherProgramsTransaction()
         QSqlQuery q(other);
         QVERIFY(q.exec("BEGIN IMMEDIATE"));
         QVERIFY(q.exec("INSERT INTO shd (送货单号, 客户名称) VALUES ('9999', '未提交')"));
+        // The record waits for the other program as every write does; a short wait keeps the
+        // test short.
+        writewait::setLimitMs(1000);
         const Status s = BackupService(t.ctx()).backupTo(target.path());
+        writewait::setLimitMs(0);
         QVERIFY2(!s && s.error().contains("记录备份时间失败"), qPrintable(s.error()));
         QVERIFY(q.exec("ROLLBACK"));
     });

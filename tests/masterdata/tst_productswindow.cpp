@@ -8,6 +8,7 @@
 #include "platform/ui/emptyhint.h"
 #include "support/builders.h"
 #include "support/faults.h"
+#include "support/otherprogram.h"
 #include "support/rowtext.h"
 #include "support/testdb.h"
 
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void listAndSearch();
     void addEditSaveInOneTransaction();
     void refusedSaveKeepsEverything();
+    void longListSaveKeepsTheCurrentProduct();
     void codeOfAnotherProductIsRefused_data();
     void codeOfAnotherProductIsRefused();
     void deleteOneAndAll();
@@ -164,6 +166,35 @@ void TestProductsWindow::addEditSaveInOneTransaction()
     QCOMPARE(f.t.value(QStringLiteral("SELECT 售价 FROM sp WHERE 商品编号 = 'D400'")).toDouble(), 7.5);
     QVERIFY(!f.model()->hasPendingChanges());
     QVERIFY(f.window.grid()->isReadOnlyGrid());
+}
+
+// A long list open in the window keeps no other clerk from saving, and a save keeps the clerk on
+// the product they were on, however far down the list.
+void TestProductsWindow::longListSaveKeepsTheCurrentProduct()
+{
+    Fixture f;
+    QVERIFY(f.t.db().transaction());
+    for (int i = 1; i <= 600; ++i)
+        build::product(f.t.db(), QStringLiteral("P%1").arg(i, 4, 10, QLatin1Char('0')));
+    QVERIFY(f.t.db().commit());
+    QVERIFY(f.window.prepare().ok());
+    QVERIFY(f.model()->rowCount() < 603);
+    QCOMPARE(otherprogram::write(f.t.path()), QString());
+
+    const int id = f.t.value(QStringLiteral("SELECT 编号 FROM sp WHERE 商品编号 = 'P0450'")).toInt();
+    const int row = f.model()->rowOfProduct(id);
+    QCOMPARE(row, 452); // after A100, B200 and C300
+    f.window.grid()->setCurrentCell(row, col(u"名称"));
+    f.window.editProduct();
+    QVERIFY(f.model()->setData(f.model()->index(row, f.model()->fieldIndex(col(u"名称"))),
+                               QStringLiteral("改过的")));
+    const Status saved = f.window.saveProducts();
+    QVERIFY2(saved.ok(), qPrintable(saved.error()));
+    QCOMPARE(f.t.value(QStringLiteral("SELECT 名称 FROM sp WHERE 商品编号 = 'P0450'")).toString(),
+             QStringLiteral("改过的"));
+    QCOMPARE(f.window.grid()->currentRow(), row);
+    QCOMPARE(f.model()->value(row, col(u"名称")).toString(), QStringLiteral("改过的"));
+    QCOMPARE(otherprogram::write(f.t.path()), QString());
 }
 
 void TestProductsWindow::refusedSaveKeepsEverything()

@@ -34,9 +34,11 @@
 #include "shell/producttitle.h"
 #include "store/database.h"
 #include "store/settingsrecord.h"
+#include "store/sqlutil.h"
 #include "store/userservice.h"
 #include "support/builders.h"
 #include "support/faults.h"
+#include "support/otherprogram.h"
 #include "support/testdb.h"
 
 #include <QCalendarWidget>
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void unreadableAccountsShowNoOldRows();
     void newAccountIsStoredOnlyWithAName();
     void printLaterFromTheEntryTab();
+    void waitForAnotherSaveIsShown();
     void renameInTheNameBoxReachesTheTree();
     void recordsDatesStartEmptyWithPickersSet();
     void helpShowsTheShippedGuide();
@@ -536,6 +539,21 @@ void TestMainWindow::newAccountIsStoredOnlyWithAName()
     QCOMPARE(t.count("usertable"), 2);
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(form.findChild<QLineEdit *>("uedit")->text(), QStringLiteral("小李"));
+}
+
+// A write that waits for another program's save says so in the status bar while the window
+// cannot answer.
+void TestMainWindow::waitForAnotherSaveIsShown()
+{
+    if (TestDb::onServer())
+        QSKIP("the server waits for its row locks itself");
+    TestDb t;
+    MainWindow w(t.ctx());
+    std::thread holder = otherprogram::holdWriteLock(t.path(), 1500);
+    const Status s = sql::run(t.db(), "UPDATE djno SET 送货单号 = 送货单号");
+    holder.join();
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("正在等待其他用户保存…"));
 }
 
 void TestMainWindow::printLaterFromTheEntryTab()

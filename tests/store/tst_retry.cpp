@@ -1,10 +1,12 @@
 #include "store/sqlutil.h"
 #include "store/transaction.h"
+#include "store/writewait.h"
 #include "support/testdb.h"
 
 #include <QtTest>
 
-// sql::retried tries a save again only when the failure says another clerk's save explains it.
+// sql::retried tries a save again only when the failure says another clerk's save explains it,
+// and keeps trying as long as a locked file would be waited for.
 class TestRetry : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,7 @@ void TestRetry::triesAgainOnlyOnAConflict_data()
     QTest::newRow("two conflicts then ok") << QList<int>{1, 1, 0} << 3 << true;
     QTest::newRow("other failure") << QList<int>{2} << 1 << false;
     QTest::newRow("conflict then other failure") << QList<int>{1, 2} << 2 << false;
-    QTest::newRow("conflicts to the end") << QList<int>{1, 1, 1, 1, 1, 1} << 5 << false;
+    QTest::newRow("conflicts to the end of the wait") << QList<int>(100000, 1) << -1 << false;
 }
 
 void TestRetry::triesAgainOnlyOnAConflict()
@@ -35,7 +37,12 @@ void TestRetry::triesAgainOnlyOnAConflict()
     QFETCH(QList<int>, outcomes);
     QFETCH(int, attempts);
     QFETCH(bool, ok);
+    // Conflicts are tried again as long as a locked file is waited for; a short wait keeps the
+    // case that never gets through short.
+    writewait::setLimitMs(300);
     int tried = 0;
+    QElapsedTimer took;
+    took.start();
     const Result<int> r = sql::retried([&]() -> Result<int> {
         switch (outcomes.value(tried++)) {
         case 0:
@@ -46,14 +53,22 @@ void TestRetry::triesAgainOnlyOnAConflict()
             return Status::failure(QStringLiteral("磁盘已满"));
         }
     });
-    QCOMPARE(tried, attempts);
+    writewait::setLimitMs(0);
+    if (attempts >= 0)
+        QCOMPARE(tried, attempts);
     QCOMPARE(r.ok(), ok);
     if (ok)
         QCOMPARE(r.value(), attempts);
     // Once given up, the failure is a plain one: no caller further up tries the same again.
     QVERIFY(!r.mayRetry());
-    if (attempts == 5)
-        QCOMPARE(r.error(), sql::gaveUp(5, QStringLiteral("号码已被占用")));
+    if (attempts < 0) {
+        // Given up once the wait ran out, not after a count of tries.
+        QVERIFY(took.elapsed() >= 300);
+        QVERIFY(took.elapsed() < 3000);
+        QVERIFY(tried > 5);
+        QVERIFY(r.error().contains(QStringLiteral("号码已被占用")));
+        QVERIFY(!r.error().contains(QStringLiteral("已重试")));
+    }
 }
 
 void TestRetry::conflictSurvivesRewording()

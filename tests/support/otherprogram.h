@@ -7,8 +7,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 #include <functional>
+#include <future>
+#include <thread>
 
 // Another program on the same database file, on a connection of its own that never waits for a
 // lock: what it can do shows whether this program holds the file in an open transaction.
@@ -71,6 +74,32 @@ inline QVariant read(const QString &path, const QString &query)
             out = q.value(0);
     });
     return out;
+}
+
+// Another program's write transaction on the file `path`, on a thread of its own, held for `ms`
+// and then committed. Returns once the lock is held; the caller joins the thread.
+inline std::thread holdWriteLock(const QString &path, int ms)
+{
+    std::promise<void> held;
+    auto ready = held.get_future();
+    std::thread holder([path, ms, held = std::move(held)]() mutable {
+        const QString name = QStringLiteral("lock-holder");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            q.exec(QStringLiteral("UPDATE djno SET 送货单号 = 送货单号"));
+            held.set_value();
+            QThread::msleep(ms);
+            q.exec(QStringLiteral("COMMIT"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    ready.wait();
+    return holder;
 }
 
 } // namespace otherprogram

@@ -29,6 +29,17 @@ QString SqlDialect::limit(int n) const
     return QStringLiteral(" LIMIT %1").arg(n);
 }
 
+QString SqlDialect::page(const QString &select, int n, int offset) const
+{
+    // On lines of their own, so that a comment ending the query does not swallow the rest; filled
+    // in one pass, so that a % in the query is left alone.
+    const QString text =
+        m_kind == Kind::Postgres
+            ? QStringLiteral("WITH page AS MATERIALIZED (\n%1\n) SELECT * FROM page LIMIT %2 OFFSET %3")
+            : QStringLiteral("SELECT * FROM (\n%1\n) page LIMIT %2 OFFSET %3");
+    return text.arg(select, QString::number(n), QString::number(offset));
+}
+
 QString SqlDialect::concat(const QString &a, const QString &b) const
 {
     return a + QStringLiteral(" || ") + b;
