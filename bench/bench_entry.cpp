@@ -144,7 +144,7 @@ void BM_CustomerSearch_Bare(benchmark::State &state)
         found.bindValue(it.key(), it.value());
     if (!found.exec() || !found.next())
         qFatal("the quick search finds nobody");
-    const RecordsList list = RecordsQuery::forDatabase(db()).customerSearchNotes(found.value(0).toString());
+    const RecordsList list = RecordsQuery::forDatabase(db()).customerNotes(found.value(0).toString());
     found.finish();
     for (auto _ : state) {
         bare->run(search.text, search.binds, 1);

@@ -74,7 +74,8 @@ void BM_SearchKeystroke(benchmark::State &state)
     int shown = 0;
     for (auto _ : state) {
         QVariantMap binds;
-        if (!model.setQuery(ProductService::searchQuery(text, &binds, SqlDialect()), binds))
+        if (!model.setQuery(
+                ProductService(db(), QStringLiteral("bench")).searchQuery(text, &binds, SqlDialect()), binds))
             state.SkipWithError("query failed");
         shown = model.rowCount();
     }
@@ -87,7 +88,7 @@ void BM_SearchKeystroke_Bare(benchmark::State &state)
     const QString text = Texts[state.range(0)];
     state.SetLabel(text.toStdString());
     QVariantMap binds;
-    const QString sql = ProductService::searchQuery(text, &binds, SqlDialect());
+    const QString sql = ProductService(db(), QStringLiteral("bench")).searchQuery(text, &binds, SqlDialect());
     BareSql bare(g_path);
     for (auto _ : state)
         benchmark::DoNotOptimize(bare.run(sql, binds, FirstScreen));

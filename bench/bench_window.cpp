@@ -296,7 +296,7 @@ int walk()
             QStringLiteral("SELECT 客户名称 FROM cust WHERE (客户编号 %1 :p) OR (客户名称 %1 :p) OR "
                            "(送货地址 %1 :p) OR (联系电话 %1 :p) OR (手机 %1 :p) ORDER BY psid")
                 .arg(like);
-        const RecordsList list = RecordsQuery::forDatabase(db()).customerSearchNotes(name);
+        const RecordsList list = RecordsQuery::forDatabase(db()).customerNotes(name);
         s.bare = [search, pattern, list](BareRunner &bare) {
             bare.run(search, {{QStringLiteral(":p"), pattern}}, 1);
             bareList(bare, list);

@@ -105,7 +105,7 @@ int work(const QString &database, const QString &customer, int seconds)
         const int psid = customerRow.value().toInt();
         QuietPrinter printer;
         IssueService issue(ctx, &printer);
-        WorkingLinesService lines(db);
+        WorkingLinesService lines(ctx);
         NoteStatusService statuses(ctx);
         StockInService stockIn(ctx, StockInBook::stockIn());
 
