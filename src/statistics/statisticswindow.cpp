@@ -432,7 +432,7 @@ bool StatisticsWindow::waitForResult(int ms)
 void StatisticsWindow::showSums()
 {
     m_grid->refreshFooter();
-    const auto line = [this](const QString &caption, const QString &field) {
+    const auto line = [this](const QString &caption, const QString &field) -> QString {
         return caption + (m_pending ? QStringLiteral("计算中…") : m_grid->footerText(field));
     };
     m_status[1]->setText(line(QStringLiteral("数量合计："), QStringLiteral("数量")));

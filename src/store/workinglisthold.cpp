@@ -117,7 +117,10 @@ Result<WorkingListHold::State> WorkingListHold::takeOverOnce(int psid, const QSt
         return s;
     State state;
     if (!fromSession.isEmpty() && fromSession != m_ctx.session) {
-        auto before = holderOf(psid);
+        // Named even when it has gone quiet: the log says whose list it was.
+        auto before =
+            sql::scalar(db, QStringLiteral("SELECT 用户 FROM cust_hold WHERE psid = :psid AND 会话 = :from"),
+                        {{QStringLiteral(":psid"), psid}, {QStringLiteral(":from"), fromSession}});
         if (!before)
             return before.status();
         auto taken = changedOne(db,
@@ -138,8 +141,9 @@ Result<WorkingListHold::State> WorkingListHold::takeOverOnce(int psid, const QSt
                                         {{QStringLiteral(":psid"), psid}});
             if (!customer)
                 return customer.status();
-            const QString fromUser = before.value() ? before.value()->user : QString();
-            if (Status s = auditlog::recordTakeover(m_ctx, customer.value().toString(), fromUser); !s)
+            if (Status s =
+                    auditlog::recordTakeover(m_ctx, customer.value().toString(), before.value().toString());
+                !s)
                 return s;
         }
     }
