@@ -150,6 +150,19 @@ void TestSeveralClerks::fourProgramsAtFullSpeedLoseNothing()
         QCOMPARE(stockIns[i], QStringLiteral("JH202403%1").arg(i + 1, 4, 10, QLatin1Char('0')));
     QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM purM WHERE 状态 = '已过账'")).toInt(),
              int(stockIns.size()));
+    // Each issued note and each posting left its one row in the operation log, none twice.
+    const auto logged = [&](const QString &kind, const QString &documents) {
+        return t
+            .value(QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 类别 = :k AND 单据 IN (%1)")
+                       .arg(documents),
+                   {{QStringLiteral(":k"), kind}})
+            .toInt();
+    };
+    QCOMPARE(logged(QStringLiteral("开单"), QStringLiteral("SELECT 送货单号 FROM shd")), int(notes.size()));
+    QCOMPARE(t.value(QStringLiteral("SELECT COUNT(*) FROM 操作日志 WHERE 类别 = '开单'")).toInt(),
+             int(notes.size()));
+    QCOMPARE(logged(QStringLiteral("入库单过账"), QStringLiteral("SELECT 单据编号 FROM purM")),
+             int(stockIns.size()));
     // Every note was printed, signed back and paid in turn: none is left behind half-marked
     // except each program's last note.
     QVERIFY(t.value(QStringLiteral("SELECT COUNT(*) FROM shd WHERE 状态 = '已收款'")).toInt() >=
