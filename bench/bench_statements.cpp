@@ -114,40 +114,19 @@ QList<Prepared> readBeforehand()
     return out;
 }
 
-void giveWidthTo(Report &report, const QString &gone, const QString &taker)
-{
-    ReportObject *from = report.findObject(gone);
-    ReportObject *to = report.findObject(taker);
-    if (!from || !to)
-        return;
-    to->rect = to->rect.united(from->rect);
-    from->visible = false;
-}
-
 void BM_MonthEndStatements_Bare(benchmark::State &state)
 {
     const QList<Prepared> statements = readBeforehand();
     Report loaded;
     if (!require(TemplateStore(db()).loadInto(loaded, statementprint::TemplateName)))
         qFatal("no statement template");
-    NoteReportFactory::registerFunctions(loaded);
     const DateRange range = month();
     for (auto _ : state) {
         QTemporaryDir dir;
         const QDir folder(dir.path());
         for (const Prepared &s : statements) {
             Report report = loaded;
-            report.bindRows(statementprint::DatasetName, s.rows);
-            giveWidthTo(report, QStringLiteral("khmcbt"), QStringLiteral("mcbt"));
-            giveWidthTo(report, QStringLiteral("khmcsj"), QStringLiteral("mcsj"));
-            report.setText(QStringLiteral("gsmc"), s.header.company);
-            report.setText(QStringLiteral("dzdh"), s.header.contact);
-            report.setText(QStringLiteral("yf"), s.header.month);
-            report.setText(QStringLiteral("kfmc"), s.header.customer);
-            if (!s.header.phone.isEmpty())
-                report.setText(QStringLiteral("dh"), s.header.phone);
-            if (!s.header.mobile.isEmpty())
-                report.setText(QStringLiteral("cz"), s.header.mobile);
+            statementprint::fill(report, s.rows, s.header);
             const RenderedDocument doc = require(report.build());
             auto job = ReportPrintJob::toPdf(folder.filePath(statementbatch::fileName(s.customer, range)));
             require(job.status());

@@ -104,14 +104,9 @@ Status preparePurchase(Report &report, const QSqlDatabase &db, const SqlText &li
     return Status::success();
 }
 
-Status prepare(Report &report, const QSqlDatabase &db, const SqlText &statement, const Header &h)
+void fill(Report &report, const QList<QVariantMap> &rows, const Header &h)
 {
-    if (Status s = loadTemplate(report, db, TemplateName); !s)
-        return s;
-    Result<QList<QVariantMap>> rows = readRows(db, statement, QStringLiteral("累计金额"));
-    if (!rows)
-        return rows.status();
-    report.bindRows(DatasetName, rows.value());
+    report.bindRows(DatasetName, rows);
     NoteReportFactory::registerFunctions(report);
 
     // Printed for one customer, the name stands above the lines: the customer column gives its
@@ -131,6 +126,16 @@ Status prepare(Report &report, const QSqlDatabase &db, const SqlText &statement,
         report.setText(QStringLiteral("dh"), h.phone);
     if (h.customer.isEmpty() || !h.mobile.isEmpty())
         report.setText(QStringLiteral("cz"), h.mobile);
+}
+
+Status prepare(Report &report, const QSqlDatabase &db, const SqlText &statement, const Header &h)
+{
+    if (Status s = loadTemplate(report, db, TemplateName); !s)
+        return s;
+    Result<QList<QVariantMap>> rows = readRows(db, statement, QStringLiteral("累计金额"));
+    if (!rows)
+        return rows.status();
+    fill(report, rows.value(), h);
     return Status::success();
 }
 

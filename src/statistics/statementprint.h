@@ -2,7 +2,9 @@
 
 #include "statistics/statisticsquery.h"
 
+#include <QList>
 #include <QSqlDatabase>
+#include <QVariantMap>
 #include <optional>
 
 class Report;
@@ -30,6 +32,9 @@ Header header(const QSqlDatabase &db, const QString &customer, const std::option
 // Loads the template into `report`, binds the statement rows and fills the header. A missing or
 // empty template is a failure naming it.
 Status prepare(Report &report, const QSqlDatabase &db, const SqlText &statement, const Header &header);
+
+// Binds statement rows (with their 累计金额) and fills the header of a loaded statement template.
+void fill(Report &report, const QList<QVariantMap> &rows, const Header &header);
 
 const QString PurchaseTemplateName = QStringLiteral("进货对账单");
 const QString PurchaseDatasetName = QStringLiteral("jhbdst");
