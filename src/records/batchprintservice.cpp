@@ -82,7 +82,7 @@ Result<BatchPrintService::Summary> BatchPrintService::print(const QStringList &n
         const QString what = QStringLiteral("打印送货单“%1”").arg(number);
         // Stock, status and count move together before the pages go out, so a run stopped
         // anywhere leaves each note either printed and counted or untouched.
-        int printedBefore = 0;
+        Result<RenderedDocument> rendered = Status::failure(QString());
         {
             Transaction t(m_ctx.db());
             if (!t.active()) {
@@ -121,20 +121,21 @@ Result<BatchPrintService::Summary> BatchPrintService::print(const QStringList &n
                 out.error = rolledBack(what, counted.status()).error();
                 return out;
             }
-            printedBefore = counted.value() - 1;
+            // Drawn before the commit: a note whose pages cannot be made is neither taken nor
+            // counted.
+            rendered =
+                renderer.render(number, name.value(), noteprintlog::markFor(settings, counted.value() - 1));
+            if (!rendered) {
+                out.error = rolledBack(what, rendered.status()).error();
+                return out;
+            }
             if (!t.commit()) {
                 out.error = t.failure(what).error();
                 return out;
             }
         }
-        const Result<RenderedDocument> doc =
-            renderer.render(number, name.value(), noteprintlog::markFor(settings, printedBefore));
-        if (!doc) {
-            out.error = QStringLiteral("送货单“%1”：%2").arg(number, doc.error());
-            return out;
-        }
         // The note is taken and counted by now: name it, so the clerk prints it again.
-        if (Status s = job.add(doc.value()); !s) {
+        if (Status s = job.add(rendered.value()); !s) {
             out.error = QStringLiteral("送货单“%1”已记为打印，但没有打出：%2").arg(number, s.error());
             return out;
         }
