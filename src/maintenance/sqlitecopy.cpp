@@ -1,5 +1,6 @@
 #include "maintenance/sqlitecopy.h"
 
+#include "platform/core/filesync.h"
 #include "platform/core/systemerror.h"
 
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <sqlite3.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace sqlitecopy
 {
@@ -137,10 +137,9 @@ Result<QString> reserveTemporary(const QString &target)
 
 Status syncToDisk(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
-        return Status::failure(QStringLiteral("不能把副本“%1”写入磁盘（%2）")
-                                   .arg(shown(path), systemerror::told(f.errorString())));
+    if (const QString why = filesync::flush(path); !why.isEmpty())
+        return Status::failure(
+            QStringLiteral("不能把副本“%1”写入磁盘（%2）").arg(shown(path), systemerror::told(why)));
     return Status::success();
 }
 
