@@ -97,7 +97,7 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     auto *run = button(panel, "tbtn", QStringLiteral("确定 &T"));
     auto *choose = button(panel, "BitBtn1", QStringLiteral("选择报表&R"));
     m_printButton = button(panel, "pdzbtn", QStringLiteral("打印对账单&P"));
-    auto *batchButton = button(panel, "pldzdbtn", QStringLiteral("批量对账单"));
+    auto *batchButton = m_batchButton = button(panel, "pldzdbtn", QStringLiteral("批量对账单"));
     auto *exportButton = button(panel, "BitBtn2", QStringLiteral("导出Excel"));
     auto *close = button(panel, "BitBtn4", QStringLiteral("关闭 &X"));
     auto *kindMenu = new QMenu(choose);
@@ -217,7 +217,9 @@ void StatisticsWindow::setKind(Kind kind)
     // The overall totals take every date; boxes that look in force would be read as a period.
     const bool dated = statistics::takesDateRange(kind);
     const QString hint = dated ? QString() : QStringLiteral("此报表统计全部日期，不按日期筛选。");
-    for (QWidget *w : std::initializer_list<QWidget *>{m_fromEdit, m_toEdit, m_fromPicker, m_toPicker}) {
+    // The batch statements take their period from the same boxes.
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_fromEdit, m_toEdit, m_fromPicker, m_toPicker, m_batchButton}) {
         w->setEnabled(dated);
         w->setToolTip(hint);
     }
@@ -450,7 +452,13 @@ void StatisticsWindow::clearResult()
     m_grid->refreshFooter();
     m_status[1]->clear();
     m_status[2]->clear();
+    clearChart();
+}
+
+void StatisticsWindow::clearChart()
+{
     m_chart->removeAllSeries();
+    // Removed axes are no longer the chart's: each run would leave its old ones behind.
     for (QAbstractAxis *axis : m_chart->axes()) {
         m_chart->removeAxis(axis);
         delete axis;
@@ -460,9 +468,7 @@ void StatisticsWindow::clearResult()
 void StatisticsWindow::updateChart()
 {
     m_chartTitle->setText(statistics::kindText(m_kind));
-    m_chart->removeAllSeries();
-    for (QAbstractAxis *axis : m_chart->axes())
-        m_chart->removeAxis(axis);
+    clearChart();
     // One bar per month: a report by customer and month adds the customers of a month together.
     auto *set = new QBarSet(QStringLiteral("金额"));
     QStringList months;

@@ -69,6 +69,7 @@ private:
     // The titles' menu of the statement: every column with a tick, to show or hide it.
     void showColumnMenu(const QPoint &globalPos);
     void updateChart();
+    void clearChart();
     // Hands a read to the background reader; a newer one cancels it.
     void startRead(const SqlText &query, bool totals);
     void takeAnswer(quint64 ticket, const QVariantList &answer);
@@ -95,6 +96,7 @@ private:
     QComboBox *m_salespersonList = nullptr;
     QComboBox *m_productList = nullptr;
     QPushButton *m_printButton = nullptr;
+    QPushButton *m_batchButton = nullptr;
     QTabWidget *m_pages = nullptr;
     DataGrid *m_grid = nullptr;
     QHash<QString, bool> m_statementChoice; // statement columns the clerk showed or hid
