@@ -94,6 +94,8 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
     const Result<QVariantMap> before = loggedFields(id);
     if (!before)
         return rolledBack(what, before.status());
+    if (before.value().isEmpty())
+        return rolledBack(what, Status::failure(QStringLiteral("这个用户已经不存在（也许刚被别人删除）。")));
     if (Status s = sql::run(m_db, text, binds); !s)
         return rolledBack(what, s);
     QString details = auditlog::changes(before.value(), {{QStringLiteral("用户"), name.trimmed()},
@@ -123,6 +125,8 @@ Status UserService::setFirstPassword(int id, const QString &password)
     const Result<QVariantMap> before = loggedFields(id);
     if (!before)
         return rolledBack(what, before.status());
+    if (before.value().isEmpty())
+        return rolledBack(what, Status::failure(QStringLiteral("这个用户已经不存在（也许刚被别人删除）。")));
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
                             {{QStringLiteral(":p"), stored.value()}, {QStringLiteral(":id"), id}});
         !s)

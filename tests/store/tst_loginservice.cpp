@@ -65,6 +65,7 @@ private Q_SLOTS:
     void failedHashingNeverStoresAnEmptyPassword();
     void nonManagerSeesOnlyOwnAccount();
     void accountNeedsANameAndNoBlankPassword();
+    void anAccountRemovedMeanwhileIsNotSaved();
     void unreadableAccountsAreFailuresNotRefusals();
     void rightsChecks_data();
     void rightsChecks();
@@ -189,6 +190,25 @@ void TestLogin::nonManagerSeesOnlyOwnAccount()
     const auto all = users.visibleAccounts({"管理员", "管理"});
     QVERIFY(all.ok());
     QCOMPARE(all.value().size(), 2);
+}
+
+// Another manager removed the account while the form was open: nothing is saved or logged, and
+// the message says why.
+void TestLogin::anAccountRemovedMeanwhileIsNotSaved()
+{
+    TestDb t;
+    UserService users(t.db());
+    const auto id = users.add("Li", "", "操作", std::nullopt);
+    QVERIFY(id.ok());
+    QVERIFY(users.remove(id.value()).ok());
+    const int logged = t.count(QStringLiteral("操作日志"));
+    for (const Status &s : {users.save(id.value(), "Li", "", "操作", std::nullopt),
+                            users.setFirstPassword(id.value(), QStringLiteral("abc123"))}) {
+        QVERIFY(!s.ok());
+        QVERIFY2(s.error().contains(QStringLiteral("已经不存在")), qPrintable(s.error()));
+    }
+    QCOMPARE(t.count(QStringLiteral("操作日志")), logged);
+    QCOMPARE(t.count(QStringLiteral("usertable")), 1);
 }
 
 void TestLogin::accountNeedsANameAndNoBlankPassword()
