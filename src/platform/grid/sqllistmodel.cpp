@@ -57,7 +57,7 @@ QString SqlListModel::listText() const
 {
     if (m_orderBy.isEmpty())
         return m_sql;
-    return QStringLiteral("SELECT * FROM (%1) sorted ORDER BY %2").arg(m_sql, m_orderBy);
+    return QStringLiteral("SELECT * FROM (\n%1\n) sorted ORDER BY %2").arg(m_sql, m_orderBy);
 }
 
 Result<SqlListModel::Page> SqlListModel::readPage(int offset, int count) const
