@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace
 {
@@ -142,8 +143,10 @@ Status ProductService::save(const QList<Change> &changes)
                 return rolledBack(what, s);
             continue;
         }
+        const bool pricesChange = std::any_of(ProductPriceColumns.cbegin(), ProductPriceColumns.cend(),
+                                              [&](const QString &c) { return fields.contains(c); });
         QVariantMap before;
-        if (change.id != 0) {
+        if (change.id != 0 && pricesChange) {
             auto old = sql::rows(m_db,
                                  QStringLiteral("SELECT %1 FROM sp WHERE 编号 = :id")
                                      .arg(ProductPriceColumns.join(QStringLiteral(", "))),
@@ -156,7 +159,7 @@ Status ProductService::save(const QList<Change> &changes)
         auto stored = m_products.write(fields, change.id == 0);
         if (!stored)
             return rolledBack(what, stored.status());
-        if (change.id != 0)
+        if (change.id != 0 && pricesChange)
             if (const QString changed =
                     auditlog::changes(pricelog::prices(before, ProductPriceColumns),
                                       pricelog::prices(stored.value(), ProductPriceColumns));
