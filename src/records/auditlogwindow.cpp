@@ -3,6 +3,8 @@
 #include "platform/grid/datagrid.h"
 #include "platform/grid/gridexport.h"
 #include "platform/grid/sqllistmodel.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/screenfit.h"
 #include "store/appcontext.h"
 #include "store/auditlog.h"
 #include "store/rights.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace
@@ -31,8 +34,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
     auto *d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
-    d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    ui::setUpDateBox(d);
     return d;
 }
 
@@ -43,7 +45,7 @@ AuditLogWindow::AuditLogWindow(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("auditLogWindow"));
     setWindowTitle(QStringLiteral("操作日志"));
-    resize(1000, 600);
+    ui::resizeWithinScreen(*this, QSize(1000, 600));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -97,7 +99,12 @@ AuditLogWindow::AuditLogWindow(AppContext &ctx, QWidget *parent)
     connect(m_fromDate, &QDateEdit::dateChanged, this, requery);
     connect(m_toDate, &QDateEdit::dateChanged, this, requery);
     connect(m_userBox, &QComboBox::currentTextChanged, this, requery);
-    connect(m_documentEdit, &QLineEdit::textChanged, this, requery);
+    // A number is typed a key at a time: the log is read once the typing pauses.
+    auto *typing = new QTimer(this);
+    typing->setSingleShot(true);
+    typing->setInterval(300);
+    connect(typing, &QTimer::timeout, this, requery);
+    connect(m_documentEdit, &QLineEdit::textChanged, typing, qOverload<>(&QTimer::start));
     connect(m_kindBox, &QComboBox::currentTextChanged, this, requery);
     connect(m_model, &SqlListModel::readFailed, this,
             [this](const QString &m) { m_ctx.messenger().warn(m); });
@@ -106,6 +113,13 @@ AuditLogWindow::AuditLogWindow(AppContext &ctx, QWidget *parent)
 }
 
 void AuditLogWindow::showLog()
+{
+    resetFilters();
+    if (Status s = reload(); !s)
+        m_ctx.messenger().warn(s.error());
+}
+
+void AuditLogWindow::resetFilters()
 {
     const QSignalBlocker a(m_dateCheck), b(m_fromDate), c(m_toDate), d(m_userBox), e(m_documentEdit),
         f(m_kindBox);
@@ -120,13 +134,11 @@ void AuditLogWindow::showLog()
     m_documentEdit->clear();
     m_kindBox->setCurrentIndex(0);
     m_documentEdit->setEnabled(true);
-    if (Status s = reload(); !s)
-        m_ctx.messenger().warn(s.error());
 }
 
 void AuditLogWindow::showHistory(const QString &noteNo)
 {
-    showLog();
+    resetFilters();
     {
         const QSignalBlocker a(m_dateCheck), b(m_documentEdit);
         m_dateCheck->setChecked(false);

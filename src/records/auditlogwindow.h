@@ -30,6 +30,8 @@ public:
     Status reload();
 
 private:
+    // The last month, every user, document and kind; reads nothing.
+    void resetFilters();
     void exportRows();
 
     AppContext &m_ctx;

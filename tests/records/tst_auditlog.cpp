@@ -378,7 +378,7 @@ void TestAuditLog::windowShowsOneNotesHistory()
     QVERIFY(document->isEnabled());
     QCOMPARE(grid->model()->rowCount(), 1); // the last month: N2 only
     document->setText("N1");
-    QCOMPARE(grid->model()->rowCount(), 0);
+    QTRY_COMPARE(grid->model()->rowCount(), 0);
 }
 
 QTEST_MAIN(TestAuditLog)
