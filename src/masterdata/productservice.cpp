@@ -275,10 +275,10 @@ Status ProductService::removeAllCustomerPrices(const QString &code)
     const sql::Binds binds{{QStringLiteral(":spno"), code}};
     if (Status s = auditlog::recordEach(
             m_db, {m_user, QDateTime::currentDateTime()}, auditlog::Kind::CustomerPrice,
-            QStringLiteral(
-                "SELECT COALESCE(客户名称, '') || ' / ' || COALESCE(商品编号, '') AS doc, '删除：客户价格: ' "
-                "||"
-                " COALESCE(CAST(客户价格 AS TEXT), '') || ' → ' AS details FROM khdj WHERE 商品编号 = :spno"),
+            QStringLiteral("SELECT COALESCE(客户名称, '') || ' / ' || COALESCE(商品编号, '') AS doc,"
+                           " '删除：客户价格: ' || COALESCE(%1, '') || ' → ' AS details FROM khdj"
+                           " WHERE 商品编号 = :spno")
+                .arg(auditlog::numberTextSql(QStringLiteral("客户价格"))),
             binds);
         !s)
         return rolledBack(what, s);

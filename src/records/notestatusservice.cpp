@@ -18,13 +18,16 @@ const QString NotUnprintedRefusal = QStringLiteral("送货单不是未打印状�
 // The log rows of notes changed or deleted together, read before the change: number and details.
 const QString StatusChangedNotes = QStringLiteral("SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || "
                                                   "' → ' || :zt AS details FROM shd");
-const QString PaidNotes = QStringLiteral(
-    "SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || ' → ' || :zt || '；已收金额: ' ||"
-    " COALESCE(CAST(已收金额 AS TEXT), '') || ' → ' || COALESCE(CAST(总金额 AS TEXT), '') AS details"
-    " FROM shd");
-const QString DeletedNotes = QStringLiteral(
-    "SELECT 送货单号 AS doc, '客户: ' || COALESCE(客户名称, '') || '；总金额: ' ||"
-    " COALESCE(CAST(总金额 AS TEXT), '') || '；状态: ' || COALESCE(状态, '') AS details FROM shd");
+const QString PaidNotes =
+    QStringLiteral(
+        "SELECT 送货单号 AS doc, '状态: ' || COALESCE(状态, '') || ' → ' || :zt || '；已收金额: ' ||"
+        " COALESCE(%1, '') || ' → ' || COALESCE(%2, '') AS details FROM shd")
+        .arg(auditlog::numberTextSql(QStringLiteral("已收金额")),
+             auditlog::numberTextSql(QStringLiteral("总金额")));
+const QString DeletedNotes =
+    QStringLiteral("SELECT 送货单号 AS doc, '客户: ' || COALESCE(客户名称, '') || '；总金额: ' ||"
+                   " COALESCE(%1, '') || '；状态: ' || COALESCE(状态, '') AS details FROM shd")
+        .arg(auditlog::numberTextSql(QStringLiteral("总金额")));
 
 QString timestamp(const AppContext &ctx)
 {

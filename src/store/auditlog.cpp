@@ -112,6 +112,13 @@ Status recordTakeover(const AppContext &ctx, const QString &customer, const QStr
                   QStringLiteral("送货清单: %1 → %2").arg(fromUser, ctx.account.name));
 }
 
+QString numberTextSql(const QString &expr)
+{
+    return QStringLiteral("CASE WHEN %1 = CAST(%1 AS BIGINT) THEN CAST(CAST(%1 AS BIGINT) AS TEXT)"
+                          " ELSE CAST(%1 AS TEXT) END")
+        .arg(expr);
+}
+
 QString valueText(const QVariant &value)
 {
     if (value.isNull() || !value.isValid())

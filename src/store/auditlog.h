@@ -68,5 +68,8 @@ Status recordTakeover(const AppContext &ctx, const QString &customer, const QStr
 QString changes(const QVariantMap &before, const QVariantMap &after);
 // A stored value as the log writes it: empty for NULL, numbers without trailing zeros.
 QString valueText(const QVariant &value);
+// SQL for the text of the number `expr` as valueText writes it, on either database: whole numbers
+// without ".0" (SQLite's CAST writes 30.0 where the server writes 30); NULL stays NULL.
+QString numberTextSql(const QString &expr);
 
 } // namespace auditlog

@@ -159,7 +159,7 @@ void TestAuditLog::changeWritesOneRow_data()
         "→ 已作废", "shd", "UPDATE OF 状态");
     row(
         "batch delete", [](Fixture &f) { return batch(f, NoteStatusService::BatchDelete); }, K::NoteDeleted,
-        "N1", "客户: 客户甲", "shd", "DELETE");
+        "N1", "客户: 客户甲；总金额: 30；", "shd", "DELETE");
     row(
         "scan sign-back",
         [](Fixture &f) { return NoteStatusService(f.t.ctx()).signBackScanned(" N1 ").status(); },
