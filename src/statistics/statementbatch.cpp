@@ -66,17 +66,13 @@ Result<QStringList> names(const QSqlDatabase &db, const QString &sql, const Date
     return out;
 }
 
-// The statement of one customer alone: the name matched as it is, so a "_" or "%" in it is no
-// wildcard taking in another customer's notes.
+// The statement of one customer alone, the name matched as it is.
 SqlText customerStatement(const QSqlDatabase &db, const QString &customer, const DateRange &range)
 {
     statistics::Filter filter;
     filter.range = range;
-    SqlText q = statistics::reportQuery(statistics::Kind::Statement, filter, SqlDialect::of(db));
-    const qsizetype order = q.sql.lastIndexOf(QStringLiteral(" ORDER BY"));
-    q.sql.insert(order < 0 ? q.sql.size() : order, QStringLiteral(" AND shd.客户名称 = :bkh"));
-    q.bindings.insert(QStringLiteral(":bkh"), customer);
-    return q;
+    filter.exactCustomer = customer;
+    return statistics::reportQuery(statistics::Kind::Statement, filter, SqlDialect::of(db));
 }
 
 Result<RenderedDocument> render(const QSqlDatabase &db, const QString &customer, const DateRange &range)

@@ -213,6 +213,10 @@ SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &diale
         addRange(sql, b, filter.range);
         addMatch(sql, b, dialect, QStringLiteral("shd.客户名称"), QStringLiteral(":skh"), filter.customer);
         addMatch(sql, b, dialect, QStringLiteral("shdsp.名称"), QStringLiteral(":shp"), filter.product);
+        if (!filter.exactCustomer.isEmpty()) {
+            sql += QStringLiteral(" AND shd.客户名称 = :ekh");
+            b.insert(QStringLiteral(":ekh"), filter.exactCustomer);
+        }
         // By date first: the printed statement keeps a running total, which must grow in date order
         // even where a note was numbered after a later-dated one.
         sql += QStringLiteral(" ORDER BY shd.日期2, shd.送货单号, shdsp.id");

@@ -67,6 +67,9 @@ QString groupTitle(Kind kind);
 struct Filter {
     DateRange range;
     QString customer;
+    // The statement of one customer by the whole name as stored: no "_" or "%" in it takes in
+    // another customer's notes. Read by the statement only.
+    QString exactCustomer;
     QString plate;
     QString salesperson;
     QString product;
