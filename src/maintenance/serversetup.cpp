@@ -1,5 +1,6 @@
 #include "maintenance/serversetup.h"
 
+#include "platform/sql/nativehandle.h"
 #include "platform/sql/sqldialect.h"
 #include "store/serverfailure.h"
 #include "store/sqlutil.h"
@@ -59,10 +60,7 @@ void disconnect(const QString &connection)
 // the server's statement log.
 Result<QString> encrypted(const QSqlDatabase &db, const QString &owner, const QString &password)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    PGconn *conn = h.isValid() && qstrcmp(h.typeName(), "pg_conn*") == 0
-                       ? *static_cast<PGconn *const *>(h.constData())
-                       : nullptr;
+    PGconn *conn = nativehandle::server(db);
     char *made =
         conn ? PQencryptPasswordConn(conn, password.toUtf8().constData(), owner.toUtf8().constData(), nullptr)
              : nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/core/filesync.h"
 #include "platform/core/systemerror.h"
+#include "platform/sql/nativehandle.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,10 +154,7 @@ void removeTemporary(const QString &path)
 
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return nativehandle::sqlite(db);
 }
 
 ReadOnlyFile::ReadOnlyFile(const QString &path)

@@ -1,5 +1,6 @@
 #include "store/backgroundquery.h"
 
+#include "platform/sql/nativehandle.h"
 #include "platform/sql/sqldialect.h"
 #include "store/liveconnection.h"
 #include "store/sqlutil.h"
@@ -157,9 +158,8 @@ private:
             return Status::failure(sql::failure(QStringLiteral("打开数据库"), db.lastError().text()));
         // A sum waits for another program's commit like the window does, rather than failing.
         writewait::install(db);
-        const QVariant h = db.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            m_handle.store(*static_cast<sqlite3 *const *>(h.constData()));
+        if (sqlite3 *handle = nativehandle::sqlite(db)) {
+            m_handle.store(handle);
             QMutexLocker lock(&g_readersMutex);
             g_readers.insert(&m_handle);
         }
@@ -209,10 +209,8 @@ private:
 
 void BackgroundQuery::letWritesInterruptReads(const QSqlDatabase &db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        if (sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData()))
-            sqlite3_busy_handler(handle, interruptReadersAndWait, nullptr);
+    if (sqlite3 *handle = nativehandle::sqlite(db))
+        sqlite3_busy_handler(handle, interruptReadersAndWait, nullptr);
 }
 
 BackgroundQuery::BackgroundQuery(const QString &databasePath, QObject *parent)

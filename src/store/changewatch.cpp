@@ -1,5 +1,6 @@
 #include "store/changewatch.h"
 
+#include "platform/sql/nativehandle.h"
 #include "platform/sql/sqldialect.h"
 #include "store/backgroundquery.h"
 #include "store/liveconnection.h"
@@ -14,22 +15,6 @@
 
 namespace
 {
-
-PGconn *serverHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(h.constData());
-}
 
 QString channelOf(const QString &group)
 {
@@ -90,7 +75,7 @@ void ChangeWatch::checkFile()
         return;
     // The number is read under the file's shared lock: while another program commits, this check
     // gives way at once (and looks again next time) instead of holding the window.
-    sqlite3 *handle = sqliteHandle(db);
+    sqlite3 *handle = nativehandle::sqlite(db);
     if (handle)
         sqlite3_busy_handler(handle, nullptr, nullptr);
     QSqlQuery q(db);
@@ -131,7 +116,7 @@ void ChangeWatch::checkServer()
         }
     }
     QSqlDatabase listener = QSqlDatabase::database(m_listenerName, false);
-    PGconn *conn = listener.isValid() ? serverHandle(listener) : nullptr;
+    PGconn *conn = listener.isValid() ? nativehandle::server(listener) : nullptr;
     if (!conn || PQstatus(conn) == CONNECTION_BAD) {
         // Notices sent while nobody listened are gone: every list reads its rows again.
         if (listen())
@@ -154,7 +139,7 @@ bool ChangeWatch::listen()
         QSqlQuery q(db);
         for (const QString &group : groups())
             ok = ok && q.exec(QStringLiteral("LISTEN ") + channelOf(group));
-        conn = ok ? serverHandle(db) : nullptr;
+        conn = ok ? nativehandle::server(db) : nullptr;
     }
     if (!conn) {
         stopListening();
@@ -177,7 +162,7 @@ void ChangeWatch::stopListening()
 
 void ChangeWatch::readNotices()
 {
-    PGconn *conn = serverHandle(QSqlDatabase::database(m_listenerName, false));
+    PGconn *conn = nativehandle::server(QSqlDatabase::database(m_listenerName, false));
     if (!conn)
         return;
     if (!PQconsumeInput(conn) || PQstatus(conn) == CONNECTION_BAD) {
@@ -188,7 +173,7 @@ void ChangeWatch::readNotices()
     }
     if (m_ownPid.isEmpty()) {
         QSqlDatabase main = QSqlDatabase::database(m_connectionName, false);
-        if (PGconn *own = serverHandle(main); own && PQstatus(own) != CONNECTION_BAD)
+        if (PGconn *own = nativehandle::server(main); own && PQstatus(own) != CONNECTION_BAD)
             m_ownPid = QString::number(PQbackendPID(own));
     }
     QStringList groupsChanged;

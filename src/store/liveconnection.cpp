@@ -1,5 +1,6 @@
 #include "store/liveconnection.h"
 
+#include "platform/sql/nativehandle.h"
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
@@ -26,16 +27,6 @@ struct State {
 QMutex g_mutex;
 QHash<QString, State> g_states;
 
-PGconn *serverHandle(const QSqlDriver *driver)
-{
-    if (!driver)
-        return nullptr;
-    const QVariant h = driver->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "pg_conn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(h.constData());
-}
-
 bool isServer(const QSqlDriver *driver)
 {
     return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
@@ -47,14 +38,14 @@ bool isLost(const QSqlDriver *driver)
 {
     // The driver marks itself closed when libpq gives the connection up, but keeps its handle:
     // only a close of our own lets go of that.
-    PGconn *conn = isServer(driver) ? serverHandle(driver) : nullptr;
+    PGconn *conn = isServer(driver) ? nativehandle::server(driver) : nullptr;
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
 bool ensureAlive(QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
-    PGconn *conn = isServer(driver) ? serverHandle(driver) : nullptr;
+    PGconn *conn = isServer(driver) ? nativehandle::server(driver) : nullptr;
     if (!conn)
         return true; // a file, or a connection closed on purpose
     if (PQstatus(conn) != CONNECTION_BAD) {

@@ -1,6 +1,7 @@
 #include "store/schemascript.h"
 
 #include "platform/core/systemerror.h"
+#include "platform/sql/nativehandle.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -27,19 +28,12 @@ Status runOnServer(PGconn *connection, const QString &script)
 
 Status run(const QSqlDatabase &db, const QString &script)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0) {
-        PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
-        if (!connection)
-            return Status::failure(QStringLiteral("数据库连接没有打开，不能执行建库脚本。"));
+    if (PGconn *connection = nativehandle::server(db))
         return runOnServer(connection, script);
-    }
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return Status::failure(
-            QStringLiteral("数据库连接不是 SQLite 或 PostgreSQL 连接，不能执行建库脚本。"));
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *connection = nativehandle::sqlite(db);
     if (!connection)
-        return Status::failure(QStringLiteral("数据库连接没有打开，不能执行建库脚本。"));
+        return Status::failure(
+            QStringLiteral("数据库连接没有打开（或不是 SQLite、PostgreSQL 连接），不能执行建库脚本。"));
 
     char *message = nullptr;
     const int rc = sqlite3_exec(connection, script.toUtf8().constData(), nullptr, nullptr, &message);

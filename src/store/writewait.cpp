@@ -1,5 +1,6 @@
 #include "store/writewait.h"
 
+#include "platform/sql/nativehandle.h"
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -78,10 +79,8 @@ void setObserver(Observer observer)
 
 void install(const QSqlDatabase &db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        if (sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData()))
-            sqlite3_busy_handler(handle, busyHandler, nullptr);
+    if (sqlite3 *handle = nativehandle::sqlite(db))
+        sqlite3_busy_handler(handle, busyHandler, nullptr);
 }
 
 int step(int count)

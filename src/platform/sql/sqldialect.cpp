@@ -1,5 +1,6 @@
 #include "platform/sql/sqldialect.h"
 
+#include "platform/sql/nativehandle.h"
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -179,14 +180,9 @@ bool SqlDialect::isRetryableError(const QSqlError &error)
 
 QueryInterrupter::QueryInterrupter(const QSqlDatabase &db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid())
-        return;
-    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
-        m_sqlite = *static_cast<sqlite3 *const *>(h.constData());
-    else if (qstrcmp(h.typeName(), "pg_conn*") == 0)
-        if (PGconn *conn = *static_cast<PGconn *const *>(h.constData()))
-            m_cancel = PQgetCancel(conn);
+    m_sqlite = nativehandle::sqlite(db);
+    if (PGconn *conn = nativehandle::server(db))
+        m_cancel = PQgetCancel(conn);
 }
 
 QueryInterrupter::~QueryInterrupter()
