@@ -5,7 +5,8 @@
 //  - ten searches typed key by key into the records tab's smart search, and four into its product
 //    search (60 ms between keys);
 //  - a sort by every title of the notes grid, staying on the current note;
-//  - every delivery statistics report from its caption on the report tab;
+//  - every delivery statistics report from its caption on the report tab, then over every date to
+//    its first screen and footer and to its last row, then sorted by a title;
 //  - the customer quick search, which reloads the records tab with the customer's notes;
 //  - closing the window, with its automatic backup.
 // Then the peak resident memory of the program, measured before any bare statement runs; then the
@@ -229,7 +230,28 @@ int walk()
         steps << s;
     }
 
-    // Every delivery statistics report, from its caption, with the date boxes the window opens with.
+    // Every delivery statistics report: opened from its caption with the date boxes the window opens
+    // with; then over every date (boxes emptied, 确定) to its first screen and footer, and on until
+    // every row is read; then sorted by 金额, the largest first.
+    const QStringList lists{QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"),
+                            QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"),
+                            QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"),
+                            QStringLiteral("SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称")};
+    // The bare report: the grouped query over the notes and lines to its first screen and its SUM
+    // for the footer, or (whole) every row of it.
+    const auto bareReport = [dialect](statistics::Kind kind, const statistics::Filter &filter, bool whole,
+                                      const QString &order) {
+        SqlText sql = statistics::lineReportQuery(kind, filter, dialect);
+        QString inner = sql.sql;
+        inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
+        if (!order.isEmpty())
+            sql.sql = inner + QStringLiteral("ORDER BY ") + order;
+        return [sql, inner, whole](BareRunner &bare) {
+            bare.run(sql.sql, sql.bindings, whole ? INT_MAX : FirstScreen);
+            if (!whole)
+                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
+        };
+    };
     for (const char *caption : {"Label24", "Label25", "Label22", "Label27", "Label26", "Label28", "Label29",
                                 "Label32", "Label36"}) {
         auto *label = window->findChild<ClickableLabel *>(QString::fromLatin1(caption));
@@ -239,39 +261,67 @@ int walk()
         report.start();
         Q_EMIT label->clicked();
         auto *stats = window->findChild<StatisticsWindow *>();
-        const statistics::Kind kind = stats ? stats->kind() : statistics::Kind::Statement;
-        Step s{QStringLiteral("report %1").arg(statistics::kindText(kind))};
-        s.stallMs = report.elapsed();
-        settle([] { return false; }, &s.stallMs);
-        s.totalMs = report.nsecsElapsed() / 1e6;
-        // The bare side reads what the window showed: its date boxes as they were, and its lists.
+        if (!stats)
+            continue;
+        const statistics::Kind kind = stats->kind();
+        const QString name = statistics::kindText(kind);
+        const auto shown = [stats] { return !stats->screenShown(); };
+        const auto allRead = [stats] { return stats->busy(); };
+        Step open{QStringLiteral("report %1").arg(name)};
+        open.stallMs = report.elapsed();
+        settle(shown, &open.stallMs, 0);
+        open.totalMs = report.nsecsElapsed() / 1e6;
+        settle(allRead, &open.stallMs, 0);
         statistics::Filter filter;
-        if (stats) {
-            const auto range = readDateRange(stats->findChild<QLineEdit *>(QStringLiteral("fedit"))->text(),
-                                             stats->findChild<QLineEdit *>(QStringLiteral("tedit"))->text());
-            if (range && statistics::takesDateRange(kind))
-                filter.range = range.value();
-            stats->hide();
-        }
-        const SqlText sql = statistics::reportQuery(kind, filter, dialect);
-        // The statement lists every line: the grid's first screen of it, and the footer's sums
-        // over all of them. The totals are read whole.
-        const bool statement = kind == statistics::Kind::Statement;
-        s.bare = [sql, statement](BareRunner &bare) {
-            // The window's drop-downs, read afresh at each opening.
-            for (const char *list : {"SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称",
-                                     "SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌",
-                                     "SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员",
-                                     "SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"})
-                bare.run(QString::fromUtf8(list));
-            bare.run(sql.sql, sql.bindings, statement ? FirstScreen : INT_MAX);
-            if (statement) {
-                QString inner = sql.sql;
-                inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
-                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
-            }
+        auto *from = stats->findChild<QLineEdit *>(QStringLiteral("fedit"));
+        auto *to = stats->findChild<QLineEdit *>(QStringLiteral("tedit"));
+        const auto range = readDateRange(from->text(), to->text());
+        if (range && statistics::takesDateRange(kind))
+            filter.range = range.value();
+        const auto openBare = bareReport(kind, filter, false, {});
+        open.bare = [lists, openBare](BareRunner &bare) {
+            // The window's drop-downs, as they open.
+            for (const QString &list : lists)
+                bare.run(list);
+            openBare(bare);
         };
-        steps << s;
+        steps << open;
+
+        if (statistics::takesDateRange(kind)) {
+            from->clear();
+            to->clear();
+            Step all{QStringLiteral("report %1 全部日期").arg(name)};
+            Step whole{QStringLiteral("report %1 全部日期 every row").arg(name)};
+            QElapsedTimer run;
+            run.start();
+            stats->runReport();
+            all.stallMs = run.elapsed();
+            settle(shown, &all.stallMs, 0);
+            all.totalMs = run.nsecsElapsed() / 1e6;
+            whole.stallMs = all.stallMs;
+            settle(allRead, &whole.stallMs, 0);
+            whole.totalMs = run.nsecsElapsed() / 1e6;
+            all.bare = bareReport(kind, {}, false, {});
+            steps << all;
+            if (!statistics::isStatement(kind)) {
+                whole.bare = bareReport(kind, {}, true, {});
+                steps << whole;
+            }
+        }
+        if (!statistics::isStatement(kind)) {
+            Step sort{QStringLiteral("report %1 sort by 金额").arg(name)};
+            QElapsedTimer sorting;
+            sorting.start();
+            stats->grid()->sortBy(QStringLiteral("金额"), Qt::DescendingOrder);
+            sort.stallMs = sorting.elapsed();
+            settle(allRead, &sort.stallMs, 0);
+            sort.totalMs = sorting.nsecsElapsed() / 1e6;
+            sort.bare = bareReport(kind, statistics::takesDateRange(kind) ? statistics::Filter{} : filter,
+                                   false, dialect.orderTerm(QStringLiteral("SUM(shdsp.金额)"), true));
+            steps << sort;
+            stats->grid()->clearSort();
+        }
+        stats->hide();
     }
 
     // The customer quick search: the last customer's telephone, found at the end of the list.

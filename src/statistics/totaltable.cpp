@@ -1,0 +1,316 @@
+#include "statistics/totaltable.h"
+
+#include "store/sqlutil.h"
+
+#include <QMap>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace statistics
+{
+
+namespace
+{
+
+constexpr double Missing = std::numeric_limits<double>::quiet_NaN();
+
+double numberOf(const QVariant &v)
+{
+    return v.isNull() ? Missing : v.toDouble();
+}
+
+QVariant variantOf(double d)
+{
+    return std::isnan(d) ? QVariant() : QVariant(d);
+}
+
+} // namespace
+
+QVariant TotalTable::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    const Row &r = m_rows[size_t(row)];
+    switch (column) {
+    case 0:
+        return r.key < 0 ? QVariant() : QVariant(m_keys.at(r.key));
+    case 1:
+        return r.month < 0 ? QVariant() : QVariant(m_months.at(r.month));
+    case 2:
+        return variantOf(r.quantity);
+    case 3:
+        return variantOf(r.amount);
+    default:
+        return {};
+    }
+}
+
+void TotalTable::append(const QVariant &key, const QVariant &month, const QVariant &quantity,
+                        const QVariant &amount)
+{
+    Row r;
+    if (!key.isNull()) {
+        // Rows come key by key: a key is kept once for its run of rows.
+        const QString text = key.toString();
+        if (m_keys.isEmpty() || m_keys.constLast() != text)
+            m_keys << text;
+        r.key = qint32(m_keys.size() - 1);
+    }
+    if (!month.isNull()) {
+        const QString text = month.toString();
+        auto it = m_monthIndex.constFind(text);
+        if (it == m_monthIndex.cend()) {
+            it = m_monthIndex.insert(text, qint32(m_months.size()));
+            m_months << text;
+        }
+        r.month = it.value();
+    }
+    r.quantity = numberOf(quantity);
+    r.amount = numberOf(amount);
+    m_rows.push_back(r);
+}
+
+QVariantMap TotalTable::footer() const
+{
+    double quantity = 0, amount = 0;
+    bool anyQuantity = false, anyAmount = false;
+    for (const Row &r : m_rows) {
+        if (!std::isnan(r.quantity)) {
+            quantity += r.quantity;
+            anyQuantity = true;
+        }
+        if (!std::isnan(r.amount)) {
+            amount += r.amount;
+            anyAmount = true;
+        }
+    }
+    return {{QStringLiteral("数量"), anyQuantity ? QVariant(quantity) : QVariant()},
+            {QStringLiteral("金额"), anyAmount ? QVariant(amount) : QVariant()}};
+}
+
+QList<MonthTotal> TotalTable::months() const
+{
+    // Slot 0 adds up the rows without a month, which the chart shows under an empty name.
+    std::vector<double> amount(size_t(m_months.size()) + 1, 0.0);
+    std::vector<bool> seen(amount.size(), false);
+    for (const Row &r : m_rows) {
+        const size_t slot = size_t(r.month + 1);
+        seen[slot] = true;
+        if (!std::isnan(r.amount))
+            amount[slot] += r.amount;
+    }
+    QMap<QString, double> byMonth;
+    for (size_t slot = 0; slot < amount.size(); ++slot)
+        if (seen[slot])
+            byMonth[slot == 0 ? QString() : m_months.at(qsizetype(slot) - 1)] += amount[slot];
+    QList<MonthTotal> totals;
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
+        totals.append({it.key(), it.value()});
+    return totals;
+}
+
+std::vector<int> TotalTable::ranks(const QStringList &texts) const
+{
+    std::vector<int> order(size_t(texts.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&texts](int a, int b) { return texts.at(a) < texts.at(b); });
+    std::vector<int> rank(order.size());
+    int current = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && texts.at(order[i - 1]) != texts.at(order[i]))
+            ++current;
+        rank[size_t(order[i])] = current;
+    }
+    return rank;
+}
+
+std::vector<int> TotalTable::sortedOrder(int column, Qt::SortOrder order) const
+{
+    std::vector<int> rows(m_rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i] = int(i);
+    if (column < 0 || column > 3)
+        return rows;
+    // Each row's place as one number: a missing value is NaN and goes first going up.
+    std::vector<double> place(m_rows.size());
+    if (column < 2) {
+        const std::vector<int> rank = ranks(column == 0 ? m_keys : m_months);
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const qint32 at = column == 0 ? m_rows[i].key : m_rows[i].month;
+            place[i] = at < 0 ? Missing : double(rank[size_t(at)]);
+        }
+    } else {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            place[i] = column == 2 ? m_rows[i].quantity : m_rows[i].amount;
+    }
+    const auto less = [&place](int a, int b) {
+        const double x = place[size_t(a)], y = place[size_t(b)];
+        if (std::isnan(x) || std::isnan(y))
+            return std::isnan(x) && !std::isnan(y);
+        return x < y;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(rows.begin(), rows.end(), less);
+    else
+        std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    return rows;
+}
+
+SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect)
+{
+    const KeptGroup group = keptGroup(kind, filter);
+    const bool filtered = !group.text.isEmpty();
+    SqlText q;
+    // Without a name typed, every note counts once under some key: the day totals of all notes
+    // give the same sums from far fewer rows.
+    q.sql = QStringLiteral("SELECT ") + KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
+    if (groupsByMonth(kind) && filter.range.applies()) {
+        q.bindings.insert(QStringLiteral(":lb"), filtered ? group.kind : QStringLiteral("rq"));
+        addKeptDays(q.sql, q.bindings, filter.range);
+    } else if (filtered || kind == Kind::Product) {
+        // Products are kept for all time only; a name typed reads the all-time row of each key.
+        q.bindings.insert(QStringLiteral(":lb"), group.kind);
+        q.sql += QStringLiteral(" AND 日期 = '*'");
+    } else {
+        q.bindings.insert(QStringLiteral(":lb"), QStringLiteral("rq"));
+        addKeptDays(q.sql, q.bindings, {});
+    }
+    if (filtered) {
+        q.sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 %2").arg(dialect.like(), group.param);
+        q.bindings.insert(group.param, group.text);
+    }
+    return q;
+}
+
+namespace
+{
+
+// A key's days added up into one row of the report.
+struct Group {
+    bool open = false;
+    QVariant key;
+    QVariant month;
+    qint64 rows = 0;
+    double quantity = 0;
+    qint64 quantities = 0;
+    double amount = 0;
+    qint64 amounts = 0;
+
+    bool same(const QVariant &k, const QVariant &m) const
+    {
+        return open && k.isNull() == key.isNull() && k.toString() == key.toString() &&
+               m.isNull() == month.isNull() && m.toString() == month.toString();
+    }
+    void closeInto(TotalTable &table)
+    {
+        // A group whose notes all went away keeps a row of zeros in the kept sums; it lists nothing.
+        if (open && rows > 0)
+            table.append(key, month, quantities > 0 ? QVariant(quantity) : QVariant(),
+                         amounts > 0 ? QVariant(amount) : QVariant());
+        open = false;
+    }
+};
+
+} // namespace
+
+Result<SharedTotals> readTotals(const QSqlDatabase &db, Kind kind, const Filter &filter,
+                                const std::function<bool(const SharedTotals &)> &firstScreen,
+                                ReadPaging paging, bool *interrupted)
+{
+    if (interrupted)
+        *interrupted = false;
+    const SqlDialect dialect = SqlDialect::of(db);
+    const KeptGroup group = keptGroup(kind, filter);
+    const bool keyed = kind != Kind::Month;
+    const bool byMonth = groupsByMonth(kind);
+    auto table = std::make_shared<TotalTable>();
+    bool shown = false;
+    Group current;
+
+    // Missing keys first (as the report lists them), then the keys in order; a typed name never
+    // matches a missing key.
+    QList<int> passes;
+    if (keyed && group.text.isEmpty())
+        passes << 1;
+    passes << 0;
+    for (int missing : passes) {
+        SqlText page;
+        // SQLite would otherwise take the index by day for a short range and sort every page.
+        page.sql = QStringLiteral("SELECT 键, 日期, 行数, 数量, 数量数, 金额, 金额数 FROM shd_tj") +
+                   (dialect.isServer() ? QString() : QStringLiteral(" INDEXED BY shd_tj_key_days")) +
+                   QStringLiteral(" WHERE 类别 = :lb AND 键空 = :kk");
+        page.bindings.insert(QStringLiteral(":lb"), group.kind);
+        page.bindings.insert(QStringLiteral(":kk"), missing);
+        if (byMonth)
+            addKeptDays(page.sql, page.bindings, filter.range);
+        else
+            page.sql += QStringLiteral(" AND 日期 = '*'");
+        if (!group.text.isEmpty()) {
+            page.sql += QStringLiteral(" AND 键 %1 %2").arg(dialect.like(), group.param);
+            page.bindings.insert(group.param, group.text);
+        }
+        const QString first = page.sql + QStringLiteral(" ORDER BY 键, 日期 LIMIT :n");
+        const QString next =
+            page.sql + QStringLiteral(" AND (键, 日期) > (:ak, :ad) ORDER BY 键, 日期 LIMIT :n");
+        QString afterKey, afterDay;
+        bool started = false;
+        int pageSize = std::max(1, paging.firstPage);
+        for (;;) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QVariantMap binds = page.bindings;
+            binds.insert(QStringLiteral(":n"), pageSize);
+            if (started) {
+                binds.insert(QStringLiteral(":ak"), afterKey);
+                binds.insert(QStringLiteral(":ad"), afterDay);
+            }
+            if (Status s = sql::exec(q, started ? next : first, binds); !s) {
+                if (interrupted)
+                    *interrupted = dialect.isInterrupted(q.lastError());
+                return s;
+            }
+            int read = 0;
+            while (q.next()) {
+                ++read;
+                afterKey = q.value(0).toString();
+                afterDay = q.value(1).toString();
+                const QVariant key = !keyed ? QVariant(QString()) : missing ? QVariant() : QVariant(afterKey);
+                const QVariant month = !byMonth             ? QVariant(QString())
+                                       : afterDay.isEmpty() ? QVariant()
+                                                            : QVariant(afterDay.left(7));
+                if (!current.same(key, month)) {
+                    current.closeInto(*table);
+                    current = Group{true, key, month};
+                }
+                current.rows += q.value(2).toLongLong();
+                current.quantity += q.value(3).toDouble();
+                current.quantities += q.value(4).toLongLong();
+                current.amount += q.value(5).toDouble();
+                current.amounts += q.value(6).toLongLong();
+            }
+            if (q.lastError().isValid()) {
+                if (interrupted)
+                    *interrupted = dialect.isInterrupted(q.lastError());
+                return Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text()));
+            }
+            started = true;
+            if (!shown && firstScreen && table->rowCount() >= paging.screenRows) {
+                shown = true;
+                auto first = std::make_shared<const TotalTable>(*table);
+                if (!firstScreen(first))
+                    return SharedTotals(std::move(first));
+            }
+            if (read < pageSize)
+                break;
+            pageSize = std::min(pageSize * 8, 32000);
+        }
+    }
+    current.closeInto(*table);
+    return SharedTotals(std::move(table));
+}
+
+} // namespace statistics

@@ -1,0 +1,4 @@
+-- Delivery totals read key by key: a report by customer and month over every date runs to three
+-- quarters of a million rows, so the statistics window reads it a page at a time in the order it
+-- shows (missing keys, then each key's days) and has its first screen after the first page.
+CREATE INDEX IF NOT EXISTS shd_tj_key_days ON shd_tj (类别, 键空, 键, 日期);
