@@ -52,7 +52,7 @@ static QStringList tableRows(const statistics::TotalTable &table)
 // A total as the window reads it: a page of one kept row first, so that every later page runs, and
 // the first screen after one row.
 static QStringList pagedTotals(const QSqlDatabase &db, Kind kind, const statistics::Filter &f,
-                              QStringList *firstScreen = nullptr)
+                               QStringList *firstScreen = nullptr)
 {
     const auto early = [firstScreen](const statistics::SharedTotals &t) {
         if (firstScreen)
