@@ -16,6 +16,7 @@
 #include "benchcheck.h"
 #include "benchdatabase.h"
 #include "entry/customerpanel.h"
+#include "platform/core/memoryarenas.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keyedlistmodel.h"
 #include "platform/sql/sqldialect.h"
@@ -68,6 +69,7 @@ struct Step {
     qint64 stallMs = 0;
     std::function<void(BareRunner &)> bare;
     double bareMs = 0;
+    double peakMb = 0; // the program's peak resident memory after the step
 };
 
 // Runs the event loop until `busy` says the window is done (and for at least `minMs`); the
@@ -124,6 +126,10 @@ int walk()
     ctx.account.right = QStringLiteral("管理");
     const SqlDialect dialect = SqlDialect::of(db());
     QList<Step> steps;
+    const auto add = [&steps](Step s) {
+        s.peakMb = peakMb();
+        steps << s;
+    };
 
     // Start-up: what follows the login.
     QElapsedTimer t;
@@ -144,7 +150,7 @@ int walk()
             bare.run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
             bareList(bare, startup);
         };
-        steps << s;
+        add(s);
     }
 
     // The two search boxes of the records tab. The bare side runs the list of the whole text.
@@ -163,7 +169,7 @@ int walk()
         f.smart = text;
         const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
         s.bare = [list](BareRunner &bare) { bareList(bare, list); };
-        steps << s;
+        add(s);
     }
     smart->clear();
     auto *product = page->findChild<QLineEdit *>(QStringLiteral("sploc"));
@@ -178,7 +184,7 @@ int walk()
         s.totalMs = typing.nsecsElapsed() / 1e6 - 60.0 * text.size();
         const RecordsList list = RecordsQuery::forDatabase(db()).productSearch(text);
         s.bare = [list](BareRunner &bare) { bareList(bare, list); };
-        steps << s;
+        add(s);
     }
     product->clear();
     {
@@ -227,7 +233,7 @@ int walk()
                 : QStringLiteral("SELECT * FROM %1%2 ORDER BY %3, rowid").arg(listed.from, where, order);
         const QVariantMap binds = listed.binds;
         s.bare = [sql, binds](BareRunner &bare) { bare.run(sql, binds, FirstScreen); };
-        steps << s;
+        add(s);
     }
 
     // Every delivery statistics report: opened from its caption with the date boxes the window opens
@@ -285,7 +291,7 @@ int walk()
                 bare.run(list);
             openBare(bare);
         };
-        steps << open;
+        add(open);
 
         if (statistics::takesDateRange(kind)) {
             from->clear();
@@ -302,10 +308,10 @@ int walk()
             settle(allRead, &whole.stallMs, 0);
             whole.totalMs = run.nsecsElapsed() / 1e6;
             all.bare = bareReport(kind, {}, false, {});
-            steps << all;
+            add(all);
             if (!statistics::isStatement(kind)) {
                 whole.bare = bareReport(kind, {}, true, {});
-                steps << whole;
+                add(whole);
             }
         }
         if (!statistics::isStatement(kind)) {
@@ -318,7 +324,7 @@ int walk()
             sort.totalMs = sorting.nsecsElapsed() / 1e6;
             sort.bare = bareReport(kind, statistics::takesDateRange(kind) ? statistics::Filter{} : filter,
                                    false, dialect.orderTerm(QStringLiteral("SUM(shdsp.金额)"), true));
-            steps << sort;
+            add(sort);
             stats->grid()->clearSort();
         }
         stats->hide();
@@ -351,7 +357,7 @@ int walk()
             bare.run(search, {{QStringLiteral(":p"), pattern}}, 1);
             bareList(bare, list);
         };
-        steps << s;
+        add(s);
     }
 
     // Closing, with the automatic backup into the data folder's day folder.
@@ -380,25 +386,28 @@ int walk()
             sqlite3_close(to);
             QFile::remove(target);
         };
-        steps << s;
+        add(s);
     }
 
     std::printf("peak resident memory of the program: %.1f MB\n", peakMb());
     std::fflush(stdout);
 
+    // TRFP_BENCH_NO_BARE=1 leaves the bare side out, for a quick look at the program's figures.
+    const bool noBare = qEnvironmentVariableIntValue("TRFP_BENCH_NO_BARE") != 0;
     const auto bare = benchdb::bareFor(g_path);
     for (Step &s : steps) {
-        if (!s.bare)
+        if (!s.bare || noBare)
             continue;
         QElapsedTimer b;
         b.start();
         s.bare(*bare);
         s.bareMs = b.nsecsElapsed() / 1e6;
     }
-    std::printf("\n%-40s %14s %12s %12s %8s\n", "step", "longest stall", "program ms", "bare ms", "ratio");
+    std::printf("\n%-40s %14s %12s %12s %8s %8s\n", "step", "longest stall", "program ms", "bare ms", "ratio",
+                "peak MB");
     for (const Step &s : steps)
-        std::printf("%-40s %14lld %12.1f %12.1f %8.2f\n", qPrintable(s.name), s.stallMs, s.totalMs, s.bareMs,
-                    s.bareMs > 0 ? s.totalMs / s.bareMs : 0.0);
+        std::printf("%-40s %14lld %12.1f %12.1f %8.2f %8.1f\n", qPrintable(s.name), s.stallMs, s.totalMs,
+                    s.bareMs, s.bareMs > 0 ? s.totalMs / s.bareMs : 0.0, s.peakMb);
     return 0;
 }
 
@@ -406,6 +415,8 @@ int walk()
 
 int main(int argc, char **argv)
 {
+    // As the program's own start does.
+    memoryarenas::limit();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!benchdb::openRecords(Connection, &g_path))

@@ -11,6 +11,7 @@ void TotalsModel::setTable(statistics::SharedTotals table)
     beginResetModel();
     ++m_sortRun;
     m_table = std::move(table);
+    m_shown = m_table ? std::min(m_table->rowCount(), Batch) : 0;
     m_order.clear();
     m_sortColumn = -1;
     setSorting(false);
@@ -19,7 +20,7 @@ void TotalsModel::setTable(statistics::SharedTotals table)
 
 void TotalsModel::extendTo(statistics::SharedTotals table)
 {
-    const int before = rowCount();
+    const int before = m_shown;
     const int after = table ? table->rowCount() : 0;
     if (m_sortColumn >= 0 || after < before) {
         const int column = m_sortColumn;
@@ -30,18 +31,33 @@ void TotalsModel::extendTo(statistics::SharedTotals table)
             sort(column, order);
         return;
     }
-    if (after == before) {
-        m_table = std::move(table);
-        return;
-    }
-    beginInsertRows({}, before, after - 1);
     m_table = std::move(table);
+    const int shown = std::min(after, Batch);
+    if (shown > before) {
+        beginInsertRows({}, before, shown - 1);
+        m_shown = shown;
+        endInsertRows();
+    }
+}
+
+bool TotalsModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_table && m_shown < m_table->rowCount();
+}
+
+void TotalsModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int shown = std::min(m_table->rowCount(), m_shown + Batch);
+    beginInsertRows({}, m_shown, shown - 1);
+    m_shown = shown;
     endInsertRows();
 }
 
 int TotalsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_table ? 0 : m_table->rowCount();
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int TotalsModel::columnCount(const QModelIndex &parent) const

@@ -135,28 +135,26 @@ std::vector<int> TotalTable::sortedOrder(int column, Qt::SortOrder order) const
         rows[i] = int(i);
     if (column < 0 || column > 3)
         return rows;
-    // Each row's place as one number: a missing value is NaN and goes first going up.
-    std::vector<double> place(m_rows.size());
-    if (column < 2) {
-        const std::vector<int> rank = ranks(column == 0 ? m_keys : m_months);
-        for (size_t i = 0; i < m_rows.size(); ++i) {
-            const qint32 at = column == 0 ? m_rows[i].key : m_rows[i].month;
-            place[i] = at < 0 ? Missing : double(rank[size_t(at)]);
-        }
-    } else {
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            place[i] = column == 2 ? m_rows[i].quantity : m_rows[i].amount;
-    }
-    const auto less = [&place](int a, int b) {
-        const double x = place[size_t(a)], y = place[size_t(b)];
-        if (std::isnan(x) || std::isnan(y))
-            return std::isnan(x) && !std::isnan(y);
-        return x < y;
+    // Each row's place as one number, a missing value NaN (first going up); names by their rank.
+    const std::vector<int> rank = column < 2 ? ranks(column == 0 ? m_keys : m_months) : std::vector<int>();
+    const auto place = [this, column, &rank](int i) {
+        const Row &r = m_rows[size_t(i)];
+        if (column >= 2)
+            return column == 2 ? r.quantity : r.amount;
+        const qint32 at = column == 0 ? r.key : r.month;
+        return at < 0 ? Missing : double(rank[size_t(at)]);
     };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(rows.begin(), rows.end(), less);
-    else
-        std::stable_sort(rows.begin(), rows.end(), [&less](int a, int b) { return less(b, a); });
+    // Equal places keep the order read: the row number decides, which spares stable_sort's copy.
+    const bool up = order == Qt::AscendingOrder;
+    std::sort(rows.begin(), rows.end(), [&place, up](int a, int b) {
+        const double x = place(a), y = place(b);
+        const bool xMissing = std::isnan(x), yMissing = std::isnan(y);
+        if (xMissing != yMissing)
+            return up ? xMissing : yMissing;
+        if (!xMissing && x != y)
+            return up ? x < y : y < x;
+        return a < b;
+    });
     return rows;
 }
 

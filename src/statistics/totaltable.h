@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,7 +43,7 @@ private:
     QStringList m_keys;
     QStringList m_months;
     QHash<QString, qint32> m_monthIndex;
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows; // grows without moving: no second copy while a long table is read
 };
 
 using SharedTotals = std::shared_ptr<const TotalTable>;

@@ -410,6 +410,10 @@ void TestStatisticsQuery::titleSortPutsEmptyNamesFirstGoingUp()
     QTRY_VERIFY(!model.sorting());
     QCOMPARE(column(3, 2), (QStringList{QString::number(TotalsModel::SortAtOnce),
                                         QString::number(TotalsModel::SortAtOnce - 1)}));
+    QCOMPARE(model.rowCount(), TotalsModel::Batch); // the rest as the grid scrolls
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), TotalsModel::SortAtOnce + 1);
     QCOMPARE(model.index(model.rowCount() - 1, 0).data().toString(), QStringLiteral("客户000005"));
 }
 
