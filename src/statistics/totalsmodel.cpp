@@ -1,5 +1,7 @@
 #include "statistics/totalsmodel.h"
 
+#include "platform/core/memoryarenas.h"
+
 #include <QThread>
 
 TotalsModel::TotalsModel(QObject *parent) : QAbstractTableModel(parent), m_fields(statistics::totalFields())
@@ -8,6 +10,9 @@ TotalsModel::TotalsModel(QObject *parent) : QAbstractTableModel(parent), m_field
 
 void TotalsModel::setTable(statistics::SharedTotals table)
 {
+    // A long table nothing else holds (no sort working on it) is freed here.
+    const bool freesLongTable =
+        m_table && m_table != table && m_table.use_count() == 1 && m_table->rowCount() > SortAtOnce;
     beginResetModel();
     ++m_sortRun;
     m_table = std::move(table);
@@ -16,6 +21,8 @@ void TotalsModel::setTable(statistics::SharedTotals table)
     m_sortColumn = -1;
     setSorting(false);
     endResetModel();
+    if (freesLongTable)
+        memoryarenas::giveBack();
 }
 
 void TotalsModel::extendTo(statistics::SharedTotals table)

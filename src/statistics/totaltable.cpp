@@ -29,20 +29,30 @@ QVariant variantOf(double d)
 
 } // namespace
 
+qint32 TotalTable::keyOf(int row) const
+{
+    const auto after = std::upper_bound(m_runs.cbegin(), m_runs.cend(), row,
+                                        [](int r, const KeyRun &run) { return r < run.firstRow; });
+    return after == m_runs.cbegin() ? -1 : std::prev(after)->key;
+}
+
 QVariant TotalTable::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return {};
-    const Row &r = m_rows[size_t(row)];
     switch (column) {
-    case 0:
-        return r.key < 0 ? QVariant() : QVariant(m_keys.at(r.key));
-    case 1:
-        return r.month < 0 ? QVariant() : QVariant(m_months.at(r.month));
+    case 0: {
+        const qint32 key = keyOf(row);
+        return key < 0 ? QVariant() : QVariant(m_keys.at(key));
+    }
+    case 1: {
+        const qint16 month = m_month[size_t(row)];
+        return month < 0 ? QVariant() : QVariant(m_months.at(month));
+    }
     case 2:
-        return variantOf(r.quantity);
+        return variantOf(m_quantity[size_t(row)]);
     case 3:
-        return variantOf(r.amount);
+        return variantOf(m_amount[size_t(row)]);
     default:
         return {};
     }
@@ -51,44 +61,44 @@ QVariant TotalTable::value(int row, int column) const
 void TotalTable::append(const QVariant &key, const QVariant &month, const QVariant &quantity,
                         const QVariant &amount)
 {
-    Row r;
-    if (!key.isNull()) {
-        // Rows come key by key: a key is kept once for its run of rows.
-        const QString text = key.toString();
-        if (m_keys.isEmpty() || m_keys.constLast() != text)
+    const qint32 row = qint32(rowCount());
+    const bool missing = key.isNull();
+    const QString text = key.toString();
+    const bool sameKey = !m_runs.empty() &&
+                         (m_runs.back().key < 0 ? missing : !missing && m_keys.at(m_runs.back().key) == text);
+    if (!sameKey) {
+        if (!missing)
             m_keys << text;
-        r.key = qint32(m_keys.size() - 1);
+        m_runs.push_back({row, missing ? -1 : qint32(m_keys.size() - 1)});
     }
+    qint16 monthIndex = -1;
     if (!month.isNull()) {
-        const QString text = month.toString();
-        auto it = m_monthIndex.constFind(text);
+        const QString name = month.toString();
+        auto it = m_monthIndex.constFind(name);
         if (it == m_monthIndex.cend()) {
-            it = m_monthIndex.insert(text, qint32(m_months.size()));
-            m_months << text;
+            it = m_monthIndex.insert(name, qint32(m_months.size()));
+            m_months << name;
         }
-        r.month = it.value();
+        monthIndex = qint16(it.value());
     }
-    r.quantity = numberOf(quantity);
-    r.amount = numberOf(amount);
-    m_rows.push_back(r);
+    m_month.push_back(monthIndex);
+    m_quantity.push_back(numberOf(quantity));
+    m_amount.push_back(numberOf(amount));
 }
 
 QVariantMap TotalTable::footer() const
 {
-    double quantity = 0, amount = 0;
-    bool anyQuantity = false, anyAmount = false;
-    for (const Row &r : m_rows) {
-        if (!std::isnan(r.quantity)) {
-            quantity += r.quantity;
-            anyQuantity = true;
-        }
-        if (!std::isnan(r.amount)) {
-            amount += r.amount;
-            anyAmount = true;
-        }
-    }
-    return {{QStringLiteral("数量"), anyQuantity ? QVariant(quantity) : QVariant()},
-            {QStringLiteral("金额"), anyAmount ? QVariant(amount) : QVariant()}};
+    const auto sum = [](const std::deque<double> &column) {
+        double total = 0;
+        bool any = false;
+        for (double d : column)
+            if (!std::isnan(d)) {
+                total += d;
+                any = true;
+            }
+        return any ? QVariant(total) : QVariant();
+    };
+    return {{QStringLiteral("数量"), sum(m_quantity)}, {QStringLiteral("金额"), sum(m_amount)}};
 }
 
 QList<MonthTotal> TotalTable::months() const
@@ -96,11 +106,11 @@ QList<MonthTotal> TotalTable::months() const
     // Slot 0 adds up the rows without a month, which the chart shows under an empty name.
     std::vector<double> amount(size_t(m_months.size()) + 1, 0.0);
     std::vector<bool> seen(amount.size(), false);
-    for (const Row &r : m_rows) {
-        const size_t slot = size_t(r.month + 1);
+    for (size_t row = 0; row < m_amount.size(); ++row) {
+        const size_t slot = size_t(m_month[row] + 1);
         seen[slot] = true;
-        if (!std::isnan(r.amount))
-            amount[slot] += r.amount;
+        if (!std::isnan(m_amount[row]))
+            amount[slot] += m_amount[row];
     }
     QMap<QString, double> byMonth;
     for (size_t slot = 0; slot < amount.size(); ++slot)
@@ -130,19 +140,36 @@ std::vector<int> TotalTable::ranks(const QStringList &texts) const
 
 std::vector<int> TotalTable::sortedOrder(int column, Qt::SortOrder order) const
 {
-    std::vector<int> rows(m_rows.size());
+    std::vector<int> rows(static_cast<size_t>(rowCount()));
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = int(i);
     if (column < 0 || column > 3)
         return rows;
     // Each row's place as one number, a missing value NaN (first going up); names by their rank.
-    const std::vector<int> rank = column < 2 ? ranks(column == 0 ? m_keys : m_months) : std::vector<int>();
-    const auto place = [this, column, &rank](int i) {
-        const Row &r = m_rows[size_t(i)];
-        if (column >= 2)
-            return column == 2 ? r.quantity : r.amount;
-        const qint32 at = column == 0 ? r.key : r.month;
-        return at < 0 ? Missing : double(rank[size_t(at)]);
+    std::vector<double> keyPlace; // a key's place, row by row, for a sort by key
+    if (column == 0) {
+        const std::vector<int> rank = ranks(m_keys);
+        keyPlace.resize(rows.size());
+        for (size_t r = 0; r < m_runs.size(); ++r) {
+            const size_t end = r + 1 < m_runs.size() ? size_t(m_runs[r + 1].firstRow) : rows.size();
+            const double place = m_runs[r].key < 0 ? Missing : double(rank[size_t(m_runs[r].key)]);
+            std::fill(keyPlace.begin() + m_runs[r].firstRow, keyPlace.begin() + qsizetype(end), place);
+        }
+    }
+    const std::vector<int> monthRank = column == 1 ? ranks(m_months) : std::vector<int>();
+    const auto place = [&](int i) {
+        switch (column) {
+        case 0:
+            return keyPlace[size_t(i)];
+        case 1: {
+            const qint16 month = m_month[size_t(i)];
+            return month < 0 ? Missing : double(monthRank[size_t(month)]);
+        }
+        case 2:
+            return m_quantity[size_t(i)];
+        default:
+            return m_amount[size_t(i)];
+        }
     };
     // Equal places keep the order read: the row number decides, which spares stable_sort's copy.
     const bool up = order == Qt::AscendingOrder;

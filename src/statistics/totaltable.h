@@ -20,7 +20,7 @@ namespace statistics
 class TotalTable
 {
 public:
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_amount.size()); }
     QVariant value(int row, int column) const;
     // 数量 and 金额 summed, null where no row has a value.
     QVariantMap footer() const;
@@ -32,18 +32,22 @@ public:
     void append(const QVariant &key, const QVariant &month, const QVariant &quantity, const QVariant &amount);
 
 private:
-    struct Row {
-        qint32 key = -1;   // index into m_keys, -1 for a missing key
-        qint32 month = -1; // index into m_months, -1 for a missing month
-        double quantity = 0;
-        double amount = 0;
+    // Rows come key by key: a key is held once for its run of rows.
+    struct KeyRun {
+        qint32 firstRow = 0;
+        qint32 key = -1; // index into m_keys, -1 for a missing key
     };
+    qint32 keyOf(int row) const;
     std::vector<int> ranks(const QStringList &texts) const;
 
     QStringList m_keys;
+    std::vector<KeyRun> m_runs;
     QStringList m_months;
     QHash<QString, qint32> m_monthIndex;
-    std::deque<Row> m_rows; // grows without moving: no second copy while a long table is read
+    // A column each (18 bytes a row); deques grow without a second copy while a long table is read.
+    std::deque<qint16> m_month; // index into m_months, -1 for a missing month
+    std::deque<double> m_quantity;
+    std::deque<double> m_amount;
 };
 
 using SharedTotals = std::shared_ptr<const TotalTable>;

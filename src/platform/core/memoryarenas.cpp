@@ -16,4 +16,11 @@ void limit()
 #endif
 }
 
+void giveBack()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 } // namespace memoryarenas
