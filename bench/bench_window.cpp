@@ -1,6 +1,7 @@
 // The real main window on the million-note data (bench/datagen), walked as a clerk walks it, each
 // step with the longest time the window could not answer (the longest single pass of the event
 // loop) and its time in all:
+//  - building the window, which the program does before its login window shows;
 //  - start-up after the login: customer tree, entry tab, newest notes, footer sums;
 //  - ten searches typed key by key into the records tab's smart search, and four into its product
 //    search (60 ms between keys);
@@ -131,11 +132,23 @@ int walk()
         steps << s;
     };
 
-    // Start-up: what follows the login.
-    QElapsedTimer t;
-    t.start();
+    // The program builds its main window before the login window shows (main.cpp): a step of its
+    // own, which holds nothing the clerk sees.
+    QElapsedTimer building;
+    building.start();
     auto window = std::make_unique<MainWindow>(ctx);
     window->resize(1300, 800);
+    {
+        Step s{QStringLiteral("window built (before the login)")};
+        s.stallMs = building.elapsed();
+        s.totalMs = building.nsecsElapsed() / 1e6;
+        steps << s;
+    }
+
+    // Start-up: what follows the login, until the tree with its first customer, the entry tab and
+    // the newest notes with their footer sums are there.
+    QElapsedTimer t;
+    t.start();
     window->show();
     window->startSession();
     RecordsPage *page = window->recordsPage();
@@ -143,7 +156,7 @@ int walk()
     {
         Step s{QStringLiteral("start-up")};
         s.stallMs = t.elapsed();
-        settle(pageBusy, &s.stallMs);
+        settle([&window, page] { return window->isStarting() || page->isBusy(); }, &s.stallMs);
         s.totalMs = t.nsecsElapsed() / 1e6;
         const RecordsList startup = RecordsQuery::forDatabase(db()).startup();
         s.bare = [startup](BareRunner &bare) {
