@@ -142,7 +142,7 @@ int walk()
         Step s{QStringLiteral("window built (before the login)")};
         s.stallMs = building.elapsed();
         s.totalMs = building.nsecsElapsed() / 1e6;
-        steps << s;
+        add(s);
     }
 
     // Start-up: what follows the login, until the tree with its first customer, the entry tab and
