@@ -94,8 +94,9 @@ void BM_Report(benchmark::State &state)
             QSqlQuery sums(db());
             exec(sums, statistics::totalSums(kind, f, dialect));
             benchmark::DoNotOptimize(sums.next());
-            const auto first = require(statistics::readTotals(
-                db(), kind, f, [](const statistics::SharedTotals &) { return false; }, {FirstScreen, 500}));
+            const auto first = require(
+                statistics::readTotals(db(), kind, f, [](const statistics::SharedTotals &) { return false; },
+                                       {FirstScreen, 500, {}}));
             rows = first->rowCount();
         }
     }

@@ -406,32 +406,32 @@ void StatisticsWindow::startTotals(const statistics::Filter &filter)
     const Kind kind = m_kind;
     // The sums first (a few thousand kept rows), then the rows page by page with the first screen
     // handed over as soon as it is complete.
-    m_ticket =
-        m_reader->runJob([kind, filter](const QSqlDatabase &db, const BackgroundQuery::Publish &publish) {
-            BackgroundQuery::JobOutcome out;
-            const SqlText sums = statistics::totalSums(kind, filter, SqlDialect::of(db));
-            QSqlQuery q(db);
-            if (Status s = sql::exec(q, sums.sql, sums.bindings); !s || !q.next()) {
-                out.interrupted = SqlDialect::of(db).isInterrupted(q.lastError());
-                out.answer =
-                    s ? Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text())) : s;
-                return out;
-            }
-            publish(QVariantMap{{QStringLiteral("数量"), q.value(0)}, {QStringLiteral("金额"), q.value(1)}});
-            q = QSqlQuery();
-            Result<statistics::SharedTotals> table = statistics::readTotals(
-                db, kind, filter,
-                [&publish](const statistics::SharedTotals &first) {
-                    publish(QVariant::fromValue(first));
-                    return true;
-                },
-                {}, &out.interrupted);
-            if (!table)
-                out.answer = table.status();
-            else
-                out.answer = QVariant::fromValue(table.value());
+    m_ticket = m_reader->runJob([kind, filter](const QSqlDatabase &db,
+                                               const BackgroundQuery::Publish &publish,
+                                               const BackgroundQuery::Wanted &wanted) {
+        BackgroundQuery::JobOutcome out;
+        const SqlText sums = statistics::totalSums(kind, filter, SqlDialect::of(db));
+        QSqlQuery q(db);
+        if (Status s = sql::exec(q, sums.sql, sums.bindings); !s || !q.next()) {
+            out.interrupted = SqlDialect::of(db).isInterrupted(q.lastError());
+            out.answer = s ? Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text())) : s;
             return out;
-        });
+        }
+        publish(QVariantMap{{QStringLiteral("数量"), q.value(0)}, {QStringLiteral("金额"), q.value(1)}});
+        q = QSqlQuery();
+        Result<statistics::SharedTotals> table = statistics::readTotals(
+            db, kind, filter,
+            [&publish](const statistics::SharedTotals &first) {
+                publish(QVariant::fromValue(first));
+                return true;
+            },
+            {200, 500, wanted}, &out.interrupted);
+        if (!table)
+            out.answer = table.status();
+        else
+            out.answer = QVariant::fromValue(table.value());
+        return out;
+    });
     showSums();
 }
 

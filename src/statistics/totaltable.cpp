@@ -244,7 +244,7 @@ struct Group {
 
 Result<SharedTotals> readTotals(const QSqlDatabase &db, Kind kind, const Filter &filter,
                                 const std::function<bool(const SharedTotals &)> &firstScreen,
-                                ReadPaging paging, bool *interrupted)
+                                const ReadPaging &paging, bool *interrupted)
 {
     if (interrupted)
         *interrupted = false;
@@ -285,6 +285,11 @@ Result<SharedTotals> readTotals(const QSqlDatabase &db, Kind kind, const Filter 
         bool started = false;
         int pageSize = std::max(1, paging.firstPage);
         for (;;) {
+            if (paging.wanted && !paging.wanted()) {
+                if (interrupted)
+                    *interrupted = true;
+                return Status::failure(QStringLiteral("统计已取消。"));
+            }
             QSqlQuery q(db);
             q.setForwardOnly(true);
             QVariantMap binds = page.bindings;

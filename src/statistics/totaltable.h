@@ -63,13 +63,15 @@ SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect);
 // the rows it handed over as the answer. The first page has `firstPage` kept rows, the
 // later ones more. `interrupted` is set when the database stopped the read (a newer request, a
 // write of the window): it may then run again.
+// `wanted`, asked before each page, stops the read (as interrupted) once nobody waits for it.
 struct ReadPaging {
     int screenRows = 200;
     int firstPage = 500;
+    std::function<bool()> wanted;
 };
 Result<SharedTotals> readTotals(const QSqlDatabase &db, Kind kind, const Filter &filter,
                                 const std::function<bool(const SharedTotals &)> &firstScreen = {},
-                                ReadPaging paging = {}, bool *interrupted = nullptr);
+                                const ReadPaging &paging = {}, bool *interrupted = nullptr);
 
 } // namespace statistics
 

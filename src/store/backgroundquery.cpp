@@ -135,11 +135,12 @@ public:
             if (ticket == m_latest->load())
                 Q_EMIT donePart(ticket, part);
         };
+        const BackgroundQuery::Wanted wanted = [this, ticket] { return ticket == m_latest->load(); };
         bool reconnected = false;
         QElapsedTimer writing;
         writing.start();
         for (int attempt = 0; writing.elapsed() < writewait::limitMs(); ++attempt) {
-            const BackgroundQuery::JobOutcome out = job(db, publish);
+            const BackgroundQuery::JobOutcome out = job(db, publish, wanted);
             if (ticket != m_latest->load())
                 return;
             if (out.interrupted) {

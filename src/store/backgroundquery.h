@@ -44,7 +44,11 @@ public:
         bool interrupted = false;
     };
     using Publish = std::function<void(const QVariant &part)>;
-    using Job = std::function<JobOutcome(const QSqlDatabase &db, const Publish &publish)>;
+    // Whether the job is still the latest request: a job of several statements asks between them
+    // and stops when a newer request came (an interrupt only stops the statement running).
+    using Wanted = std::function<bool()>;
+    using Job =
+        std::function<JobOutcome(const QSqlDatabase &db, const Publish &publish, const Wanted &wanted)>;
     quint64 runJob(Job job);
     // Interrupts the running statement; no answer is given for it.
     void cancel();

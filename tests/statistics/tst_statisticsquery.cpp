@@ -59,7 +59,7 @@ static QStringList pagedTotals(const QSqlDatabase &db, Kind kind, const statisti
             *firstScreen = tableRows(*t);
         return true;
     };
-    const auto read = statistics::readTotals(db, kind, f, early, {1, 1});
+    const auto read = statistics::readTotals(db, kind, f, early, {1, 1, {}});
     if (!read) {
         qWarning() << read.error();
         return {QStringLiteral("ERROR")};
