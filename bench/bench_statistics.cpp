@@ -169,7 +169,7 @@ void BM_Lookup(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q(db());
-        exec(q, {statistics::lookupQuery(statistics::Lookup(which)), {}});
+        exec(q, {statistics::lookupQuery(statistics::Lookup(which), SqlDialect::of(db())), {}});
         rows = 0;
         while (q.next())
             ++rows;

@@ -363,7 +363,7 @@ SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
     return q;
 }
 
-QString lookupQuery(Lookup which)
+QString lookupQuery(Lookup which, const SqlDialect &dialect)
 {
     // The all-time totals name every value that counts once, in the order of their index; a value
     // found only on voided notes would find nothing in any report.
@@ -371,9 +371,11 @@ QString lookupQuery(Lookup which)
                          : which == Lookup::Plate       ? QStringLiteral("cp")
                          : which == Lookup::Salesperson ? QStringLiteral("yw")
                                                         : QStringLiteral("hp");
-    return QStringLiteral("SELECT 键 FROM shd_tj WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
+    // The partial index of the counted keys holds just these rows; SQLite would otherwise walk the
+    // day rows of every key.
+    return QStringLiteral("SELECT 键 FROM shd_tj%2 WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
                           " AND 行数 > 0 ORDER BY 键")
-        .arg(kind);
+        .arg(kind, dialect.isServer() ? QString() : QStringLiteral(" INDEXED BY shd_tj_counted_keys"));
 }
 
 } // namespace statistics

@@ -102,7 +102,7 @@ extern const QString KeptSums;
 
 // The values a filter's drop-down offers, in order.
 enum class Lookup { Customer, Plate, Salesperson, Product };
-QString lookupQuery(Lookup which);
+QString lookupQuery(Lookup which, const SqlDialect &dialect);
 
 // Fields of the result in grid order (the grid shows those the report keeps visible).
 QStringList statementFields();

@@ -204,10 +204,11 @@ void StatisticsWindow::prepareForShow()
     filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
     using statistics::Lookup;
-    filterwidgets::fillOnOpen(m_customerList, db, statistics::lookupQuery(Lookup::Customer));
-    filterwidgets::fillOnOpen(m_plateList, db, statistics::lookupQuery(Lookup::Plate));
-    filterwidgets::fillOnOpen(m_salespersonList, db, statistics::lookupQuery(Lookup::Salesperson));
-    filterwidgets::fillOnOpen(m_productList, db, statistics::lookupQuery(Lookup::Product));
+    const SqlDialect dialect = SqlDialect::of(db);
+    filterwidgets::fillOnOpen(m_customerList, db, statistics::lookupQuery(Lookup::Customer, dialect));
+    filterwidgets::fillOnOpen(m_plateList, db, statistics::lookupQuery(Lookup::Plate, dialect));
+    filterwidgets::fillOnOpen(m_salespersonList, db, statistics::lookupQuery(Lookup::Salesperson, dialect));
+    filterwidgets::fillOnOpen(m_productList, db, statistics::lookupQuery(Lookup::Product, dialect));
 }
 
 void StatisticsWindow::setKind(Kind kind)

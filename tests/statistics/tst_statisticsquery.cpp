@@ -442,7 +442,7 @@ void TestStatisticsQuery::lookupsListWhatCounts()
     QVERIFY(
         m_db->exec(QStringLiteral("UPDATE shd SET 客户名称 = '客户丙', 业务员 = '' WHERE 送货单号 = 'N4'")));
     const auto values = [&](statistics::Lookup which) {
-        return rows(db, {statistics::lookupQuery(which), {}}, {QStringLiteral("键")});
+        return rows(db, {statistics::lookupQuery(which, SqlDialect::of(db)), {}}, {QStringLiteral("键")});
     };
     QCOMPARE(values(statistics::Lookup::Customer), (QStringList{"客户乙", "客户甲"}));
     QCOMPARE(values(statistics::Lookup::Plate), (QStringList{"粤A1", "粤B2"}));
