@@ -139,6 +139,8 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_grid->setReadOnlyGrid(true);
     m_grid->setMessenger(m_ctx.messenger());
     m_model = new SqlListModel(m_ctx.db(), this);
+    // The statement lists by date, note and line: one place for every line.
+    m_model->setTotalOrder(true);
     m_totals = new TotalsModel(this);
     m_grid->setModel(m_model);
     m_grid->verticalHeader()->setDefaultSectionSize(25);

@@ -65,7 +65,8 @@ Result<SqlListModel::Page> SqlListModel::readPage(int offset, int count) const
     QSqlQuery q(m_db);
     SqlDialect::streamRows(q);
     // One row more than asked tells whether the list goes on.
-    bool ok = q.prepare(SqlDialect::of(m_db).page(listText(), count + 1, offset));
+    bool ok = q.prepare(
+        SqlDialect::of(m_db).page(listText(), count + 1, offset, m_totalOrder && m_orderBy.isEmpty()));
     if (ok) {
         for (auto it = m_bindings.cbegin(); it != m_bindings.cend(); ++it) {
             const QString name =

@@ -33,6 +33,10 @@ public:
 
     // Runs the SELECT; a previous sort order is dropped.
     Status setQuery(const QString &sql, const QVariantMap &bindings = {});
+    // The queries given end their ORDER BY on a unique key: on the server a batch is then planned
+    // for its own rows (a million-line statement's first screen in milliseconds, not seconds). A
+    // title sort, whose order has ties, still reads its batches from the whole sorted result.
+    void setTotalOrder(bool total) { m_totalOrder = total; }
     Status reload();
     // Empties the list and forgets its query, so that sums over it and reload() find no rows.
     void clearQuery();
@@ -70,6 +74,7 @@ private:
         bool more = false;
     };
 
+    bool m_totalOrder = false;
     // The query as the list shows it: with the sort order applied.
     QString listText() const;
     // Up to `count` rows of the list from row `offset` on, the statement finished.

@@ -30,12 +30,14 @@ QString SqlDialect::limit(int n) const
     return QStringLiteral(" LIMIT %1").arg(n);
 }
 
-QString SqlDialect::page(const QString &select, int n, int offset) const
+QString SqlDialect::page(const QString &select, int n, int offset, bool totalOrder) const
 {
     // On lines of their own, so that a comment ending the query does not swallow the rest; filled
-    // in one pass, so that a % in the query is left alone.
+    // in one pass, so that a % in the query is left alone. The server's sort bounded by a page may
+    // put rows of equal sort value in another order for each page (rows twice, others lost): unless
+    // the order is total, the page is taken from the whole result, materialized.
     const QString text =
-        m_kind == Kind::Postgres
+        m_kind == Kind::Postgres && !totalOrder
             ? QStringLiteral("WITH page AS MATERIALIZED (\n%1\n) SELECT * FROM page LIMIT %2 OFFSET %3")
             : QStringLiteral("SELECT * FROM (\n%1\n) page LIMIT %2 OFFSET %3");
     return text.arg(select, QString::number(n), QString::number(offset));

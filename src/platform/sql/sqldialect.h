@@ -29,8 +29,10 @@ public:
     QString limit(int n) const;
     // Rows offset + 1 to offset + n of `select`, in its order. Reading a long result page by page
     // must give every row once: the server sorts the whole result for every page, as a sort bound
-    // by the page would put rows of equal sort value in another order for each page.
-    QString page(const QString &select, int n, int offset) const;
+    // by the page would put rows of equal sort value in another order for each page, unless
+    // `totalOrder` says the query's ORDER BY puts every row in one place (it ends on a unique key):
+    // then the server plans for the page alone.
+    QString page(const QString &select, int n, int offset, bool totalOrder = false) const;
     // Text concatenation operator is || in both; kept for completeness of the list.
     QString concat(const QString &a, const QString &b) const;
     // Whole days from the ISO date text `earlier` to `later` (a number, may be fractional on SQLite).

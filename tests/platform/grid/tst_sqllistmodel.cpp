@@ -66,6 +66,14 @@ void TestSqlListModel::fetchesInBatchesAndSortsInTheDatabase()
 
     m.sort(m.fieldIndex("名称"), Qt::AscendingOrder);
     QCOMPARE(m.value(0, "名称").toString(), QStringLiteral("品0001"));
+
+    // A query ordered on a unique key is read a batch at a time as it stands: every row once.
+    SqlListModel total(t.db);
+    total.setTotalOrder(true);
+    QVERIFY(total.setQuery("SELECT * FROM lines ORDER BY 数量 DESC, id").ok());
+    QCOMPARE(total.findRow("数量", 1.0), 999);
+    for (int r = 0; r < 1000; ++r)
+        QCOMPARE(total.value(r, "数量").toInt(), 1000 - r);
 }
 
 void TestSqlListModel::sumsCoverRowsNotYetFetched()
