@@ -290,6 +290,34 @@ private:
     bool m_open = false;
 };
 
+// Drops the table's indexes that no key or unique constraint stands on and returns the statements
+// that build them again. Built once over all rows, the notes' trigram indexes take half the time
+// that keeping them up row by row does. The drop is part of the copy's transaction, so a failed
+// copy leaves them in place. A table of another owner keeps its indexes (only the owner may drop).
+Result<QStringList> setIndexesAside(const QSqlDatabase &target, const QString &table)
+{
+    auto indexes = sql::rows(
+        target,
+        QStringLiteral(
+            "SELECT ic.relname AS name, pg_get_indexdef(x.indexrelid) AS definition FROM pg_index x "
+            "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+            "WHERE t.oid = to_regclass(:t) AND pg_has_role(t.relowner, 'USAGE') AND NOT EXISTS "
+            "(SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ORDER BY ic.relname"),
+        {{QStringLiteral(":t"), quoted(table)}});
+    if (!indexes)
+        return indexes.status();
+    QStringList definitions;
+    QSqlQuery drop(target);
+    for (const QVariantMap &index : indexes.value()) {
+        if (!drop.exec(
+                QStringLiteral("DROP INDEX %1").arg(quoted(index.value(QStringLiteral("name")).toString()))))
+            return Status::failure(
+                sql::failure(QStringLiteral("暂时去掉表“%1”的索引").arg(table), drop.lastError().text()));
+        definitions << index.value(QStringLiteral("definition")).toString();
+    }
+    return definitions;
+}
+
 Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const QString &table,
                  const QString &targetTable)
 {
@@ -330,10 +358,16 @@ Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const Q
     QSqlQuery read(source);
     read.setForwardOnly(true);
     if (!read.exec(
-            QStringLiteral("SELECT %1 FROM %2").arg(sourceList.join(QStringLiteral(", ")), quoted(table))))
+            QStringLiteral("SELECT %1 FROM %2").arg(sourceList.join(QStringLiteral(", ")), quoted(table))) ||
+        (!read.next() && read.lastError().isValid()))
         return Status::failure(
             sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
+    if (!read.isValid())
+        return Status::success();
 
+    auto aside = setIndexesAside(target, targetTable);
+    if (!aside)
+        return aside.status();
     const int perRow = int(sourceCols.size());
     CopyIn in(target, table);
     if (Status s = in.start(QStringLiteral("COPY %1 (%2) FROM STDIN")
@@ -341,7 +375,7 @@ Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const Q
         !s)
         return s;
     qint64 rowNumber = 0;
-    while (read.next()) {
+    do {
         ++rowNumber;
         for (int i = 0; i < perRow; ++i) {
             auto v = converted(read.value(i), types.at(i));
@@ -354,11 +388,20 @@ Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const Q
         }
         if (Status s = in.sendIfFull(); !s)
             return s;
-    }
+    } while (read.next());
     if (read.lastError().isValid())
         return Status::failure(
             sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
-    return in.finish();
+    if (Status s = in.finish(); !s)
+        return s;
+    // Not prepared: the server prepares no DDL, and Qt would take the `::` of the definitions' casts
+    // for parameters.
+    QSqlQuery build(target);
+    for (const QString &definition : aside.value())
+        if (!build.exec(definition))
+            return Status::failure(
+                sql::failure(QStringLiteral("重建表“%1”的索引").arg(table), build.lastError().text()));
+    return Status::success();
 }
 
 // Ids handed out by the server after the copy must come after the copied ones.

@@ -76,6 +76,9 @@ void TestServerCopy::roundTrip()
         t.exec("INSERT INTO bktime (bk_time, bk_path) VALUES ('2024-03-01 18:00:00', 'D:/旧电脑/数据备份')"));
     ServerTarget server;
     QVERIFY(server.ok);
+    const QString indexes("SELECT string_agg(indexdef, ';' ORDER BY indexname) FROM pg_indexes "
+                          "WHERE tablename IN ('shd', 'shdsp', 'sp')");
+    const QString indexesBefore = server.value(indexes).toString();
 
     QStringList told;
     auto copied =
@@ -91,6 +94,8 @@ void TestServerCopy::roundTrip()
     // The file's last backup was of the file, in a folder of the old computer: the server starts
     // without a backup record of its own.
     QVERIFY(!told.contains("bktime"));
+    // The indexes set aside while the rows went in are built again as they were.
+    QCOMPARE(server.value(indexes).toString(), indexesBefore);
     QCOMPARE(server.value("SELECT COUNT(*) FROM bktime").toInt(), 0);
 
     QCOMPARE(server.value("SELECT bc FROM bbmc WHERE 报表名称 = '送货单'").toByteArray(),
