@@ -1,6 +1,7 @@
 // The statistics window at a million notes and five million lines, timed as the window works:
-// a total read whole from the kept sums with its footer and month chart taken from the rows read;
-// the statement's first screen and its sums; each drop-down list as it opens. Each sits beside
+// a total's footer sums and first screen from the kept sums, and the whole of it as the window
+// reads on in the background (footer and month chart from the rows read); the statement's first
+// screen and its sums; each drop-down list as it opens. Each sits beside
 // the plain SQL a user would write for the same screen, run through SQLite's C API (libpq on a
 // server): the grouped query over the notes and their lines, the statement's first screen with
 // a SUM over its lines, SELECT DISTINCT for a list. Uses the data of bench_records.
@@ -9,6 +10,7 @@
 #include "benchdatabase.h"
 #include "ratioreporter.h"
 #include "statistics/statisticsquery.h"
+#include "statistics/totaltable.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
@@ -68,8 +70,8 @@ void exec(QSqlQuery &q, const SqlText &text)
         qFatal("%s", qUtf8Printable(q.lastError().text()));
 }
 
-// As the window: a total read whole with its footer and chart from the rows; the statement's
-// first screen and its sums (which the window reads beside it, off its thread).
+// As the window shows a report: a total's footer sums from the kept sums and its rows up to the
+// first screen (the window reads on in the background); the statement's first screen and its sums.
 void BM_Report(benchmark::State &state)
 {
     const Kind kind = Kind(state.range(0));
@@ -79,10 +81,9 @@ void BM_Report(benchmark::State &state)
     state.SetLabel(label(int(kind), int(state.range(1)), one));
     qint64 rows = 0;
     for (auto _ : state) {
-        const SqlText report = statistics::reportQuery(kind, f, dialect);
         if (statistics::isStatement(kind)) {
             QSqlQuery q(db());
-            exec(q, report);
+            exec(q, statistics::reportQuery(kind, f, dialect));
             rows = 0;
             while (rows < FirstScreen && q.next())
                 ++rows;
@@ -90,19 +91,21 @@ void BM_Report(benchmark::State &state)
             exec(sums, statistics::statementSums(f, dialect));
             benchmark::DoNotOptimize(sums.next());
         } else {
-            const statistics::Rows read = require(statistics::readRows(db(), report));
-            rows = read.size();
-            benchmark::DoNotOptimize(statistics::footerOf(read));
-            if (statistics::hasChart(kind))
-                benchmark::DoNotOptimize(statistics::monthTotals(read));
+            QSqlQuery sums(db());
+            exec(sums, statistics::totalSums(kind, f, dialect));
+            benchmark::DoNotOptimize(sums.next());
+            const auto first = require(
+                statistics::readTotals(db(), kind, f, [](const statistics::SharedTotals &) { return false; },
+                                       {FirstScreen, 500, {}}));
+            rows = first->rowCount();
         }
     }
     state.counters["rows"] = double(rows);
 }
 
-// What a user would write: the grouped query over the notes and lines read to its end (its
-// footer and chart summed by the client from those rows), or the statement's first screen and a
-// SUM over the same lines.
+// What a user would write for the same screen: the grouped query over the notes and lines up to
+// its first screen and a SUM over the same lines for the footer; the statement's first screen and
+// the SUM.
 void BM_Report_Bare(benchmark::State &state)
 {
     const Kind kind = Kind(state.range(0));
@@ -113,12 +116,41 @@ void BM_Report_Bare(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         const SqlText report = statistics::lineReportQuery(kind, f, dialect);
-        rows =
-            g_bare->run(report.sql, report.bindings, statistics::isStatement(kind) ? FirstScreen : INT_MAX);
-        if (statistics::isStatement(kind))
-            g_bare->run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (") + report.sql +
-                            QStringLiteral(") s"),
-                        report.bindings);
+        rows = g_bare->run(report.sql, report.bindings, FirstScreen);
+        g_bare->run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (") + report.sql + QStringLiteral(") s"),
+                    report.bindings);
+    }
+    state.counters["rows"] = rows;
+}
+
+// A total read to its end as the window goes on reading it, with its footer and chart from the rows.
+void BM_ReportWhole(benchmark::State &state)
+{
+    const Kind kind = Kind(state.range(0));
+    const statistics::Filter f = filterFor(int(state.range(1)), state.range(2) != 0);
+    state.SetLabel(label(int(kind), int(state.range(1)), state.range(2) != 0));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto table = require(statistics::readTotals(db(), kind, f));
+        rows = table->rowCount();
+        benchmark::DoNotOptimize(table->footer());
+        if (statistics::hasChart(kind))
+            benchmark::DoNotOptimize(table->months());
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The grouped query over the notes and lines read to its end (footer and chart summed by the
+// client from those rows).
+void BM_ReportWhole_Bare(benchmark::State &state)
+{
+    const Kind kind = Kind(state.range(0));
+    const statistics::Filter f = filterFor(int(state.range(1)), state.range(2) != 0);
+    state.SetLabel(label(int(kind), int(state.range(1)), state.range(2) != 0));
+    int rows = 0;
+    for (auto _ : state) {
+        const SqlText report = statistics::lineReportQuery(kind, f, SqlDialect::of(db()));
+        rows = g_bare->run(report.sql, report.bindings, INT_MAX);
     }
     state.counters["rows"] = rows;
 }
@@ -137,7 +169,7 @@ void BM_Lookup(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         QSqlQuery q(db());
-        exec(q, {statistics::lookupQuery(statistics::Lookup(which)), {}});
+        exec(q, {statistics::lookupQuery(statistics::Lookup(which), SqlDialect::of(db())), {}});
         rows = 0;
         while (q.next())
             ++rows;
@@ -171,6 +203,18 @@ void reports(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->Iterations(2);
 }
 
+void wholeReports(benchmark::internal::Benchmark *b)
+{
+    for (Kind k : statistics::menuOrder()) {
+        if (statistics::isStatement(k))
+            continue;
+        const QList<int> ranges = statistics::takesDateRange(k) ? QList<int>{0, 1} : QList<int>{1};
+        for (int range : ranges)
+            b->Args({int(k), range, 0});
+    }
+    b->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
 void lookups(benchmark::internal::Benchmark *b)
 {
     for (int which = 0; which < Lookups; ++which)
@@ -180,6 +224,8 @@ void lookups(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_Report)->Apply(reports);
 BENCHMARK(BM_Report_Bare)->Apply(reports);
+BENCHMARK(BM_ReportWhole)->Apply(wholeReports);
+BENCHMARK(BM_ReportWhole_Bare)->Apply(wholeReports);
 BENCHMARK(BM_Lookup)->Apply(lookups);
 BENCHMARK(BM_Lookup_Bare)->Apply(lookups);
 

@@ -1,11 +1,13 @@
 // The real main window on the million-note data (bench/datagen), walked as a clerk walks it, each
 // step with the longest time the window could not answer (the longest single pass of the event
 // loop) and its time in all:
+//  - building the window, which the program does before its login window shows;
 //  - start-up after the login: customer tree, entry tab, newest notes, footer sums;
 //  - ten searches typed key by key into the records tab's smart search, and four into its product
 //    search (60 ms between keys);
 //  - a sort by every title of the notes grid, staying on the current note;
-//  - every delivery statistics report from its caption on the report tab;
+//  - every delivery statistics report from its caption on the report tab, then over every date to
+//    its first screen and footer and to its last row, then sorted by a title;
 //  - the customer quick search, which reloads the records tab with the customer's notes;
 //  - closing the window, with its automatic backup.
 // Then the peak resident memory of the program, measured before any bare statement runs; then the
@@ -15,6 +17,7 @@
 #include "benchcheck.h"
 #include "benchdatabase.h"
 #include "entry/customerpanel.h"
+#include "platform/core/memoryarenas.h"
 #include "platform/grid/datagrid.h"
 #include "platform/grid/keyedlistmodel.h"
 #include "platform/sql/sqldialect.h"
@@ -67,6 +70,7 @@ struct Step {
     qint64 stallMs = 0;
     std::function<void(BareRunner &)> bare;
     double bareMs = 0;
+    double peakMb = 0; // the program's peak resident memory after the step
 };
 
 // Runs the event loop until `busy` says the window is done (and for at least `minMs`); the
@@ -123,12 +127,28 @@ int walk()
     ctx.account.right = QStringLiteral("管理");
     const SqlDialect dialect = SqlDialect::of(db());
     QList<Step> steps;
+    const auto add = [&steps](Step s) {
+        s.peakMb = peakMb();
+        steps << s;
+    };
 
-    // Start-up: what follows the login.
-    QElapsedTimer t;
-    t.start();
+    // The program builds its main window before the login window shows (main.cpp): a step of its
+    // own, which holds nothing the clerk sees.
+    QElapsedTimer building;
+    building.start();
     auto window = std::make_unique<MainWindow>(ctx);
     window->resize(1300, 800);
+    {
+        Step s{QStringLiteral("window built (before the login)")};
+        s.stallMs = building.elapsed();
+        s.totalMs = building.nsecsElapsed() / 1e6;
+        add(s);
+    }
+
+    // Start-up: what follows the login, until the tree with its first customer, the entry tab and
+    // the newest notes with their footer sums are there.
+    QElapsedTimer t;
+    t.start();
     window->show();
     window->startSession();
     RecordsPage *page = window->recordsPage();
@@ -136,14 +156,14 @@ int walk()
     {
         Step s{QStringLiteral("start-up")};
         s.stallMs = t.elapsed();
-        settle(pageBusy, &s.stallMs);
+        settle([&window, page] { return window->isStarting() || page->isBusy(); }, &s.stallMs);
         s.totalMs = t.nsecsElapsed() / 1e6;
         const RecordsList startup = RecordsQuery::forDatabase(db()).startup();
         s.bare = [startup](BareRunner &bare) {
             bare.run(QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
             bareList(bare, startup);
         };
-        steps << s;
+        add(s);
     }
 
     // The two search boxes of the records tab. The bare side runs the list of the whole text.
@@ -162,7 +182,7 @@ int walk()
         f.smart = text;
         const RecordsList list = RecordsQuery::forDatabase(db()).filtered(f).value();
         s.bare = [list](BareRunner &bare) { bareList(bare, list); };
-        steps << s;
+        add(s);
     }
     smart->clear();
     auto *product = page->findChild<QLineEdit *>(QStringLiteral("sploc"));
@@ -177,7 +197,7 @@ int walk()
         s.totalMs = typing.nsecsElapsed() / 1e6 - 60.0 * text.size();
         const RecordsList list = RecordsQuery::forDatabase(db()).productSearch(text);
         s.bare = [list](BareRunner &bare) { bareList(bare, list); };
-        steps << s;
+        add(s);
     }
     product->clear();
     {
@@ -226,10 +246,31 @@ int walk()
                 : QStringLiteral("SELECT * FROM %1%2 ORDER BY %3, rowid").arg(listed.from, where, order);
         const QVariantMap binds = listed.binds;
         s.bare = [sql, binds](BareRunner &bare) { bare.run(sql, binds, FirstScreen); };
-        steps << s;
+        add(s);
     }
 
-    // Every delivery statistics report, from its caption, with the date boxes the window opens with.
+    // Every delivery statistics report: opened from its caption with the date boxes the window opens
+    // with; then over every date (boxes emptied, 确定) to its first screen and footer, and on until
+    // every row is read; then sorted by 金额, the largest first.
+    const QStringList lists{QStringLiteral("SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称"),
+                            QStringLiteral("SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌"),
+                            QStringLiteral("SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员"),
+                            QStringLiteral("SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称")};
+    // The bare report: the grouped query over the notes and lines to its first screen and its SUM
+    // for the footer, or (whole) every row of it.
+    const auto bareReport = [dialect](statistics::Kind kind, const statistics::Filter &filter, bool whole,
+                                      const QString &order) {
+        SqlText sql = statistics::lineReportQuery(kind, filter, dialect);
+        QString inner = sql.sql;
+        inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
+        if (!order.isEmpty())
+            sql.sql = inner + QStringLiteral("ORDER BY ") + order;
+        return [sql, inner, whole](BareRunner &bare) {
+            bare.run(sql.sql, sql.bindings, whole ? INT_MAX : FirstScreen);
+            if (!whole)
+                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
+        };
+    };
     for (const char *caption : {"Label24", "Label25", "Label22", "Label27", "Label26", "Label28", "Label29",
                                 "Label32", "Label36"}) {
         auto *label = window->findChild<ClickableLabel *>(QString::fromLatin1(caption));
@@ -239,39 +280,67 @@ int walk()
         report.start();
         Q_EMIT label->clicked();
         auto *stats = window->findChild<StatisticsWindow *>();
-        const statistics::Kind kind = stats ? stats->kind() : statistics::Kind::Statement;
-        Step s{QStringLiteral("report %1").arg(statistics::kindText(kind))};
-        s.stallMs = report.elapsed();
-        settle([] { return false; }, &s.stallMs);
-        s.totalMs = report.nsecsElapsed() / 1e6;
-        // The bare side reads what the window showed: its date boxes as they were, and its lists.
+        if (!stats)
+            continue;
+        const statistics::Kind kind = stats->kind();
+        const QString name = statistics::kindText(kind);
+        const auto shown = [stats] { return !stats->screenShown(); };
+        const auto allRead = [stats] { return stats->busy(); };
+        Step open{QStringLiteral("report %1").arg(name)};
+        open.stallMs = report.elapsed();
+        settle(shown, &open.stallMs, 0);
+        open.totalMs = report.nsecsElapsed() / 1e6;
+        settle(allRead, &open.stallMs, 0);
         statistics::Filter filter;
-        if (stats) {
-            const auto range = readDateRange(stats->findChild<QLineEdit *>(QStringLiteral("fedit"))->text(),
-                                             stats->findChild<QLineEdit *>(QStringLiteral("tedit"))->text());
-            if (range && statistics::takesDateRange(kind))
-                filter.range = range.value();
-            stats->hide();
-        }
-        const SqlText sql = statistics::reportQuery(kind, filter, dialect);
-        // The statement lists every line: the grid's first screen of it, and the footer's sums
-        // over all of them. The totals are read whole.
-        const bool statement = kind == statistics::Kind::Statement;
-        s.bare = [sql, statement](BareRunner &bare) {
-            // The window's drop-downs, read afresh at each opening.
-            for (const char *list : {"SELECT DISTINCT 客户名称 FROM shd ORDER BY 客户名称",
-                                     "SELECT DISTINCT 送货车牌 FROM shd ORDER BY 送货车牌",
-                                     "SELECT DISTINCT 业务员 FROM shd ORDER BY 业务员",
-                                     "SELECT DISTINCT 名称 FROM shdsp ORDER BY 名称"})
-                bare.run(QString::fromUtf8(list));
-            bare.run(sql.sql, sql.bindings, statement ? FirstScreen : INT_MAX);
-            if (statement) {
-                QString inner = sql.sql;
-                inner.truncate(inner.lastIndexOf(QStringLiteral("ORDER BY"), -1, Qt::CaseInsensitive));
-                bare.run(QStringLiteral("SELECT SUM(数量), SUM(金额) FROM (%1) r").arg(inner), sql.bindings);
-            }
+        auto *from = stats->findChild<QLineEdit *>(QStringLiteral("fedit"));
+        auto *to = stats->findChild<QLineEdit *>(QStringLiteral("tedit"));
+        const auto range = readDateRange(from->text(), to->text());
+        if (range && statistics::takesDateRange(kind))
+            filter.range = range.value();
+        const auto openBare = bareReport(kind, filter, false, {});
+        open.bare = [lists, openBare](BareRunner &bare) {
+            // The window's drop-downs, as they open.
+            for (const QString &list : lists)
+                bare.run(list);
+            openBare(bare);
         };
-        steps << s;
+        add(open);
+
+        if (statistics::takesDateRange(kind)) {
+            from->clear();
+            to->clear();
+            Step all{QStringLiteral("report %1 全部日期").arg(name)};
+            Step whole{QStringLiteral("report %1 全部日期 every row").arg(name)};
+            QElapsedTimer run;
+            run.start();
+            stats->runReport();
+            all.stallMs = run.elapsed();
+            settle(shown, &all.stallMs, 0);
+            all.totalMs = run.nsecsElapsed() / 1e6;
+            whole.stallMs = all.stallMs;
+            settle(allRead, &whole.stallMs, 0);
+            whole.totalMs = run.nsecsElapsed() / 1e6;
+            all.bare = bareReport(kind, {}, false, {});
+            add(all);
+            if (!statistics::isStatement(kind)) {
+                whole.bare = bareReport(kind, {}, true, {});
+                add(whole);
+            }
+        }
+        if (!statistics::isStatement(kind)) {
+            Step sort{QStringLiteral("report %1 sort by 金额").arg(name)};
+            QElapsedTimer sorting;
+            sorting.start();
+            stats->grid()->sortBy(QStringLiteral("金额"), Qt::DescendingOrder);
+            sort.stallMs = sorting.elapsed();
+            settle(allRead, &sort.stallMs, 0);
+            sort.totalMs = sorting.nsecsElapsed() / 1e6;
+            sort.bare = bareReport(kind, statistics::takesDateRange(kind) ? statistics::Filter{} : filter,
+                                   false, dialect.orderTerm(QStringLiteral("SUM(shdsp.金额)"), true));
+            add(sort);
+            stats->grid()->clearSort();
+        }
+        stats->hide();
     }
 
     // The customer quick search: the last customer's telephone, found at the end of the list.
@@ -301,7 +370,7 @@ int walk()
             bare.run(search, {{QStringLiteral(":p"), pattern}}, 1);
             bareList(bare, list);
         };
-        steps << s;
+        add(s);
     }
 
     // Closing, with the automatic backup into the data folder's day folder.
@@ -330,25 +399,28 @@ int walk()
             sqlite3_close(to);
             QFile::remove(target);
         };
-        steps << s;
+        add(s);
     }
 
     std::printf("peak resident memory of the program: %.1f MB\n", peakMb());
     std::fflush(stdout);
 
+    // TRFP_BENCH_NO_BARE=1 leaves the bare side out, for a quick look at the program's figures.
+    const bool noBare = qEnvironmentVariableIntValue("TRFP_BENCH_NO_BARE") != 0;
     const auto bare = benchdb::bareFor(g_path);
     for (Step &s : steps) {
-        if (!s.bare)
+        if (!s.bare || noBare)
             continue;
         QElapsedTimer b;
         b.start();
         s.bare(*bare);
         s.bareMs = b.nsecsElapsed() / 1e6;
     }
-    std::printf("\n%-40s %14s %12s %12s %8s\n", "step", "longest stall", "program ms", "bare ms", "ratio");
+    std::printf("\n%-40s %14s %12s %12s %8s %8s\n", "step", "longest stall", "program ms", "bare ms", "ratio",
+                "peak MB");
     for (const Step &s : steps)
-        std::printf("%-40s %14lld %12.1f %12.1f %8.2f\n", qPrintable(s.name), s.stallMs, s.totalMs, s.bareMs,
-                    s.bareMs > 0 ? s.totalMs / s.bareMs : 0.0);
+        std::printf("%-40s %14lld %12.1f %12.1f %8.2f %8.1f\n", qPrintable(s.name), s.stallMs, s.totalMs,
+                    s.bareMs, s.bareMs > 0 ? s.totalMs / s.bareMs : 0.0, s.peakMb);
     return 0;
 }
 
@@ -356,6 +428,8 @@ int walk()
 
 int main(int argc, char **argv)
 {
+    // As the program's own start does.
+    memoryarenas::limit();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!benchdb::openRecords(Connection, &g_path))

@@ -6,6 +6,7 @@
 #include "maintenance/servercopy.h"
 #include "maintenance/serverdump.h"
 #include "maintenance/serversetup.h"
+#include "platform/core/memoryarenas.h"
 #include "platform/core/systemerror.h"
 #include "platform/core/terminal.h"
 #include "platform/ui/buttonenterfilter.h"
@@ -219,6 +220,7 @@ int copyFileToServer(const QString &path, const QString &url)
 
 int main(int argc, char **argv)
 {
+    memoryarenas::limit();
     const bool headless = headlessRequested(argc, argv);
     if ((headless || textOnly(argc, argv)) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -6,6 +6,7 @@
 #include "platform/core/messenger.h"
 #include "platform/ui/emptyhint.h"
 #include "store/appcontext.h"
+#include "store/backgroundquery.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -94,11 +95,52 @@ CustomerPanel::CustomerPanel(AppContext &ctx, QWidget *parent)
 
 Status CustomerPanel::reload()
 {
+    // A background reload still on its way would bring the tree as it was before this one.
+    const bool overtaken = m_treeReader != nullptr;
+    if (overtaken) {
+        m_treeReader->cancel();
+        m_treeReader->deleteLater();
+        m_treeReader = nullptr;
+    }
     auto loaded = m_service.loadTree();
-    if (!loaded)
-        return loaded.status();
-    m_tree->fill(loaded.value());
-    return Status::success();
+    if (loaded)
+        m_tree->fill(loaded.value());
+    // Whoever called this reports a failure; the waiting reload only learns that the tree is done.
+    if (overtaken)
+        Q_EMIT treeReloaded({});
+    return loaded.status();
+}
+
+void CustomerPanel::reloadInBackground()
+{
+    // A database no other connection can open (in memory) is read here, still after this turn.
+    const QString file = m_ctx.db().databaseName();
+    if (file.isEmpty() || file == QStringLiteral(":memory:")) {
+        QTimer::singleShot(0, this, [this] {
+            const Status s = reload();
+            Q_EMIT treeReloaded(s ? QString() : s.error());
+        });
+        return;
+    }
+    if (!m_treeReader) {
+        m_treeReader = new BackgroundQuery(m_ctx.db(), this);
+        // The reader's connection is let go once the tree is there: later reloads read here.
+        const auto done = [this] {
+            m_treeReader->deleteLater();
+            m_treeReader = nullptr;
+        };
+        connect(m_treeReader, &BackgroundQuery::finished, this,
+                [this, done](quint64, const QVariantList &rows) {
+                    done();
+                    m_tree->fill(CustomerTreeService::treeFromRows(rows));
+                    Q_EMIT treeReloaded({});
+                });
+        connect(m_treeReader, &BackgroundQuery::failed, this, [this, done](quint64, const QString &message) {
+            done();
+            Q_EMIT treeReloaded(message);
+        });
+    }
+    m_treeReader->runRows(CustomerTreeService::treeQuery());
 }
 
 void CustomerPanel::selectFirstLeaf()

@@ -8,6 +8,7 @@
 #include <optional>
 
 class AppContext;
+class BackgroundQuery;
 class CustomerTreeWidget;
 class QLineEdit;
 class QTimer;
@@ -32,6 +33,9 @@ public:
 
     // Builds the tree afresh from the database.
     Status reload();
+    // The same with the rows read on a connection of its own, so that twenty thousand customers
+    // never hold the window; treeReloaded() tells when the tree is there.
+    void reloadInBackground();
     void selectFirstLeaf();
     QTreeWidgetItem *itemFor(int psid) const;
     // A customer renamed elsewhere (the name box of the entry tab): its node takes the new name,
@@ -58,6 +62,9 @@ Q_SIGNALS:
     void quickSearchHit(const QString &name);
     void customerRenamed(int psid, const QString &name);
     void customersImported();
+    // The tree of reloadInBackground() (or of a reload() that overtook it) is filled; `error` is
+    // empty unless it could not be read.
+    void treeReloaded(const QString &error);
 
 private:
     AppContext &m_ctx;
@@ -65,6 +72,8 @@ private:
     QLineEdit *m_search;
     CustomerTreeWidget *m_tree;
     QTimer *m_searchTimer;
+    // Only while a background reload is on its way.
+    BackgroundQuery *m_treeReader = nullptr;
     NewCustomerDialog *m_newCustomer = nullptr;
     NameAsker m_askName;
     Progress m_progress;

@@ -24,26 +24,12 @@ const CustomerNode *searchNodes(const std::vector<CustomerNode> &nodes, const QS
     return nullptr;
 }
 
-} // namespace
-
-Result<std::vector<CustomerNode>> CustomerTreeService::loadTree() const
+// The tree of customers read in psid order, each under its FatherId.
+std::vector<CustomerNode> arrange(std::vector<CustomerNode> all)
 {
-    QSqlQuery q(m_db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q, QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid"));
-        !s)
-        return s;
-
-    std::vector<CustomerNode> all;
     QHash<int, std::vector<int>> childrenOf; // FatherId → indexes into `all`, in database order
-    while (q.next()) {
-        CustomerNode n;
-        n.psid = q.value(0).toInt();
-        n.fatherId = q.value(1).toInt();
-        n.name = q.value(2).toString();
-        childrenOf[n.fatherId].push_back(int(all.size()));
-        all.push_back(std::move(n));
-    }
+    for (int i = 0; i < int(all.size()); ++i)
+        childrenOf[all[i].fatherId].push_back(i);
 
     // Built from the top down, so a damaged FatherId chain (a cycle) cannot loop.
     QSet<int> placed;
@@ -64,6 +50,36 @@ Result<std::vector<CustomerNode>> CustomerTreeService::loadTree() const
     std::vector<CustomerNode> roots;
     build(build, 0, roots);
     return roots;
+}
+
+} // namespace
+
+QString CustomerTreeService::treeQuery()
+{
+    return QStringLiteral("SELECT psid, FatherId, 客户名称 FROM cust ORDER BY psid");
+}
+
+Result<std::vector<CustomerNode>> CustomerTreeService::loadTree() const
+{
+    QSqlQuery q(m_db);
+    SqlDialect::streamRows(q);
+    if (Status s = sql::exec(q, treeQuery()); !s)
+        return s;
+    std::vector<CustomerNode> all;
+    while (q.next())
+        all.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), {}});
+    return arrange(std::move(all));
+}
+
+std::vector<CustomerNode> CustomerTreeService::treeFromRows(const QVariantList &rows)
+{
+    std::vector<CustomerNode> all;
+    all.reserve(rows.size());
+    for (const QVariant &row : rows) {
+        const QVariantList values = row.toList();
+        all.push_back({values.value(0).toInt(), values.value(1).toInt(), values.value(2).toString(), {}});
+    }
+    return arrange(std::move(all));
 }
 
 QString CustomerTreeService::cleanName(const QString &typed)

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <vector>
 
 // One customer of the tree: its text is the name, its data the psid.
@@ -35,6 +36,10 @@ public:
 
     // The whole tree in one query: top-level customers (FatherId 0) and their descendants.
     Result<std::vector<CustomerNode>> loadTree() const;
+    // The same query for a reader on a connection of its own, and the tree from its rows (each a
+    // list of psid, FatherId, name).
+    static QString treeQuery();
+    static std::vector<CustomerNode> treeFromRows(const QVariantList &rows);
 
     struct Created {
         int psid = 0;

@@ -69,18 +69,27 @@ void CustomerTreeWidget::fill(const std::vector<CustomerNode> &nodes)
 {
     const QSignalBlocker block(this);
     clear();
-    auto add = [this](auto &&self, const std::vector<CustomerNode> &level, QTreeWidgetItem *parent) -> void {
+    // Built apart from the view and handed to it in one piece, so the view does not take in twenty
+    // thousand customers one row at a time.
+    QList<QTreeWidgetItem *> parents;
+    auto build = [&parents](auto &&self, const std::vector<CustomerNode> &level) -> QList<QTreeWidgetItem *> {
+        QList<QTreeWidgetItem *> items;
+        items.reserve(qsizetype(level.size()));
         for (const CustomerNode &n : level) {
             QTreeWidgetItem *item = newItem(n.name, n.psid);
-            if (parent)
-                parent->addChild(item);
-            else
-                addTopLevelItem(item);
-            self(self, n.children, item);
+            if (!n.children.empty()) {
+                item->addChildren(self(self, n.children));
+                parents << item;
+            }
+            items << item;
         }
+        return items;
     };
-    add(add, nodes, nullptr);
-    expandAll();
+    addTopLevelItems(build(build, nodes));
+    // Expanded one by one rather than by expandAll(), which lays out every row at once: this way
+    // the rows are laid out when the view next needs them, after the window has had its turn.
+    for (QTreeWidgetItem *item : std::as_const(parents))
+        item->setExpanded(true);
 }
 
 void CustomerTreeWidget::selectFirstLeaf()

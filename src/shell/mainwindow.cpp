@@ -178,6 +178,25 @@ MainWindow::MainWindow(AppContext &ctx, QWidget *parent) : QMainWindow(parent), 
             QMetaObject::invokeMethod(bar, show, Qt::QueuedConnection);
     });
     m_panel->setProgress([this](int done, int total) { showProgress(done, total); });
+    connect(m_panel, &CustomerPanel::treeReloaded, this, [this](const QString &error) {
+        if (!error.isEmpty())
+            m_ctx.messenger().warn(error);
+        if (!m_starting)
+            return;
+        // Each in a turn of its own, as filling the tree took this one: the first customer's lines,
+        // then the newest notes of the records tab behind.
+        QTimer::singleShot(0, this, [this] {
+            m_panel->selectFirstLeaf();
+            // Without a customer the lines grid still shows its column titles.
+            if (m_entry->customerPsid() == 0)
+                if (Status s = m_entry->setCustomer(0); !s)
+                    m_ctx.messenger().warn(s.error());
+            QTimer::singleShot(0, this, [this] {
+                m_records->showStartup();
+                m_starting = false;
+            });
+        });
+    });
     connect(m_panel, &CustomerPanel::customersImported, this, [this] {
         if (m_customerList && m_customerList->isVisible())
             if (Status s = m_customerList->reload(); !s)
@@ -738,20 +757,17 @@ bool MainWindow::offerFirstStartGuide()
 void MainWindow::startSession()
 {
     m_started = true;
-    if (Status s = m_panel->reload(); !s)
-        m_ctx.messenger().warn(s.error());
+    // The window is painted and answers before the data comes: the customer tree is read on a
+    // connection of its own; once it is there the first customer is selected and the records tab,
+    // hidden behind the entry tab, reads its newest notes.
+    m_starting = true;
+    m_panel->reloadInBackground();
     m_panel->tree()->setFocus();
-    m_panel->selectFirstLeaf();
-    // Without a customer the lines grid still shows its column titles.
-    if (m_entry->customerPsid() == 0)
-        if (Status s = m_entry->setCustomer(0); !s)
-            m_ctx.messenger().warn(s.error());
     m_entry->setNoteDate(m_ctx.today());
     m_pages->setCurrentIndex(0);
     showNextNumber();
     const QDate today = m_ctx.today();
     m_records->setPickerDates(today.addDays(-30), today);
-    m_records->showStartup();
     applyCaptions();
     prepareBackupFolder();
     m_restoreWatch = std::make_unique<RestoreWatch>(m_ctx.db());

@@ -64,8 +64,11 @@ public:
     // After the window closed: the day folder the backup at close goes to; empty when none is due
     // (never started, or a server).
     QString backupFolderAtClose() const { return m_backupDue ? m_backupFolder : QString(); }
-    // Everything that follows a successful login: tree, dates, number, lists, switches.
+    // Everything that follows a successful login: tree, dates, number, lists, switches. The
+    // customer tree and the records tab's list come in after it returns (see isStarting()).
     void startSession();
+    // The start's customer tree, first customer or newest notes are still on their way.
+    bool isStarting() const { return m_starting; }
     // What happens each time the window becomes active again.
     void activate();
     // The first-start guide, for a manager while the company has no name yet; true when shown.
@@ -159,6 +162,7 @@ private:
 
     AppContext &m_ctx;
     bool m_started = false;
+    bool m_starting = false;
     bool m_backupDue = false;
     std::unique_ptr<RestoreWatch> m_restoreWatch;
     QTabWidget *m_pages = nullptr;

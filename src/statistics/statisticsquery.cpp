@@ -115,17 +115,6 @@ bool groupsByMonth(Kind kind)
            kind == Kind::Month;
 }
 
-QList<MonthTotal> monthTotals(const Rows &rows)
-{
-    QMap<QString, double> byMonth;
-    for (const QVariantList &r : rows)
-        byMonth[r.value(1).toString()] += r.value(3).toDouble();
-    QList<MonthTotal> totals;
-    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it)
-        totals.append({it.key(), it.value()});
-    return totals;
-}
-
 bool takesDateRange(Kind kind)
 {
     return isStatement(kind) || groupsByMonth(kind);
@@ -276,16 +265,6 @@ SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &diale
     return q;
 }
 
-namespace
-{
-
-// The key a total groups by in shd_tj, its filter parameter and text.
-struct KeptGroup {
-    QString kind;
-    QString param;
-    QString text;
-};
-
 KeptGroup keptGroup(Kind kind, const Filter &filter)
 {
     switch (kind) {
@@ -307,7 +286,6 @@ KeptGroup keptGroup(Kind kind, const Filter &filter)
     return {QStringLiteral("rq"), {}, {}};
 }
 
-// Days of the range, or every day ('*' marks the all-time rows, '' a note without a date).
 void addKeptDays(QString &sql, QVariantMap &b, const DateRange &range)
 {
     if (range.applies()) {
@@ -321,8 +299,6 @@ void addKeptDays(QString &sql, QVariantMap &b, const DateRange &range)
 
 const QString KeptSums = QStringLiteral("CASE WHEN SUM(数量数) > 0 THEN SUM(数量) END AS 数量,"
                                         " CASE WHEN SUM(金额数) > 0 THEN SUM(金额) END AS 金额");
-
-} // namespace
 
 SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
 {
@@ -387,7 +363,7 @@ SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
     return q;
 }
 
-QString lookupQuery(Lookup which)
+QString lookupQuery(Lookup which, const SqlDialect &dialect)
 {
     // The all-time totals name every value that counts once, in the order of their index; a value
     // found only on voided notes would find nothing in any report.
@@ -395,58 +371,11 @@ QString lookupQuery(Lookup which)
                          : which == Lookup::Plate       ? QStringLiteral("cp")
                          : which == Lookup::Salesperson ? QStringLiteral("yw")
                                                         : QStringLiteral("hp");
-    return QStringLiteral("SELECT 键 FROM shd_tj WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
+    // The partial index of the counted keys holds just these rows; SQLite would otherwise walk the
+    // day rows of every key.
+    return QStringLiteral("SELECT 键 FROM shd_tj%2 WHERE 类别 = '%1' AND 日期 = '*' AND 键空 = 0 AND 键 > ''"
                           " AND 行数 > 0 ORDER BY 键")
-        .arg(kind);
-}
-
-Result<Rows> readRows(const QSqlDatabase &db, const SqlText &query)
-{
-    QSqlQuery q(db);
-    SqlDialect::streamRows(q);
-    if (Status s = sql::exec(q, query.sql, query.bindings); !s)
-        return s;
-    Rows rows;
-    const int columns = q.record().count();
-    while (q.next()) {
-        QVariantList r;
-        r.reserve(columns);
-        for (int c = 0; c < columns; ++c)
-            r << q.value(c);
-        rows << r;
-    }
-    return rows;
-}
-
-QVariantMap footerOf(const Rows &rows)
-{
-    QVariantMap sums;
-    for (int c : {2, 3}) {
-        QVariant sum;
-        for (const QVariantList &r : rows)
-            if (!r.value(c).isNull())
-                sum = sum.toDouble() + r.value(c).toDouble();
-        sums.insert(totalFields().value(c), sum);
-    }
-    return sums;
-}
-
-void sortRows(Rows &rows, int column, Qt::SortOrder order)
-{
-    const auto less = [column](const QVariantList &a, const QVariantList &b) {
-        const QVariant &x = a.at(column);
-        const QVariant &y = b.at(column);
-        if (x.isNull() || y.isNull())
-            return x.isNull() && !y.isNull();
-        if (x.typeId() == QMetaType::QString || y.typeId() == QMetaType::QString)
-            return x.toString() < y.toString();
-        return x.toDouble() < y.toDouble();
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(rows.begin(), rows.end(), less);
-    else
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&less](const QVariantList &a, const QVariantList &b) { return less(b, a); });
+        .arg(kind, dialect.isServer() ? QString() : QStringLiteral(" INDEXED BY shd_tj_counted_keys"));
 }
 
 } // namespace statistics

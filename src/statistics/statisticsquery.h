@@ -86,18 +86,23 @@ SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &diale
 // product name filters them.
 SqlText statementSums(const Filter &filter, const SqlDialect &dialect);
 
+// The kept sums (shd_tj) a total reads: the category of its key ('kh', 'cp', 'yw', 'hp'; 'rq' for
+// every note), the key's filter parameter and the text typed for it.
+struct KeptGroup {
+    QString kind;
+    QString param;
+    QString text;
+};
+KeptGroup keptGroup(Kind kind, const Filter &filter);
+// Adds the days of the range to a WHERE over the kept sums, or every day when it does not apply
+// ('*' marks the all-time rows, '' a note without a date).
+void addKeptDays(QString &sql, QVariantMap &bindings, const DateRange &range);
+// 数量 and 金额 summed over kept rows, null where no value was there.
+extern const QString KeptSums;
+
 // The values a filter's drop-down offers, in order.
 enum class Lookup { Customer, Plate, Salesperson, Product };
-QString lookupQuery(Lookup which);
-
-// A total read whole (totalFields() in order): small enough to hold, so that its footer, its
-// chart and a title sort come from these rows rather than from the database again.
-using Rows = QList<QVariantList>;
-Result<Rows> readRows(const QSqlDatabase &db, const SqlText &query);
-// Footer of a total: 数量 and 金额 summed, null where no row has a value.
-QVariantMap footerOf(const Rows &rows);
-// Empty values first going up, as the database sorts them; equal values keep their order.
-void sortRows(Rows &rows, int column, Qt::SortOrder order);
+QString lookupQuery(Lookup which, const SqlDialect &dialect);
 
 // Fields of the result in grid order (the grid shows those the report keeps visible).
 QStringList statementFields();
@@ -111,6 +116,5 @@ struct MonthTotal {
     QString month;
     double amount = 0;
 };
-QList<MonthTotal> monthTotals(const Rows &rows);
 
 } // namespace statistics

@@ -15,6 +15,7 @@
 #include "store/appcontext.h"
 #include "store/backgroundquery.h"
 #include "store/screencaptions.h"
+#include "store/sqlutil.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -38,6 +39,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -141,10 +143,10 @@ StatisticsWindow::StatisticsWindow(AppContext &ctx, QWidget *parent) : QDialog(p
     m_grid->setModel(m_model);
     m_grid->verticalHeader()->setDefaultSectionSize(25);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->setFooterSource([this]() -> Result<QVariantMap> {
-        if (m_grid->model() == m_totals)
-            return statistics::footerOf(m_totals->rows());
-        return m_statementSums;
+    m_grid->setFooterSource([this]() -> Result<QVariantMap> { return m_sums; });
+    connect(m_totals, &TotalsModel::sortingChanged, this, [this](bool sorting) {
+        m_status[0]->setText(statistics::kindText(m_kind) +
+                             (sorting ? QStringLiteral("（排序中…）") : QString()));
     });
     m_pages->addTab(m_grid, QStringLiteral("统计资料"));
     m_grid->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -202,10 +204,11 @@ void StatisticsWindow::prepareForShow()
     filterwidgets::resetPickers(m_fromPicker, m_toPicker, m_ctx.today(), m_fromEdit, m_toEdit);
     const QSqlDatabase db = m_ctx.db();
     using statistics::Lookup;
-    filterwidgets::fillOnOpen(m_customerList, db, statistics::lookupQuery(Lookup::Customer));
-    filterwidgets::fillOnOpen(m_plateList, db, statistics::lookupQuery(Lookup::Plate));
-    filterwidgets::fillOnOpen(m_salespersonList, db, statistics::lookupQuery(Lookup::Salesperson));
-    filterwidgets::fillOnOpen(m_productList, db, statistics::lookupQuery(Lookup::Product));
+    const SqlDialect dialect = SqlDialect::of(db);
+    filterwidgets::fillOnOpen(m_customerList, db, statistics::lookupQuery(Lookup::Customer, dialect));
+    filterwidgets::fillOnOpen(m_plateList, db, statistics::lookupQuery(Lookup::Plate, dialect));
+    filterwidgets::fillOnOpen(m_salespersonList, db, statistics::lookupQuery(Lookup::Salesperson, dialect));
+    filterwidgets::fillOnOpen(m_productList, db, statistics::lookupQuery(Lookup::Product, dialect));
 }
 
 void StatisticsWindow::setKind(Kind kind)
@@ -357,35 +360,92 @@ bool StatisticsWindow::runReport()
             m_ctx.messenger().error(s.error());
             return false;
         }
-        startRead(statistics::statementSums(filter, dialect), false);
+        startSums(statistics::statementSums(filter, dialect));
     } else {
-        m_totals->setRows({});
+        m_totals->setTable({});
         if (m_grid->model() != m_totals)
             m_grid->setModel(m_totals);
-        startRead(q, true);
+        startTotals(filter);
     }
     // A quick answer is shown at once rather than after a flash of 计算中….
     waitForResult(30);
     return true;
 }
 
-void StatisticsWindow::startRead(const SqlText &query, bool totals)
+void StatisticsWindow::ensureReader()
 {
-    if (!m_reader) {
-        m_reader = new BackgroundQuery(m_ctx.db(), this);
-        connect(m_reader, &BackgroundQuery::finished, this, &StatisticsWindow::takeAnswer);
-        connect(m_reader, &BackgroundQuery::failed, this, [this](quint64 ticket, const QString &message) {
-            if (ticket != m_ticket)
-                return;
-            clearResult();
-            m_ctx.messenger().error(message);
-        });
-    }
-    m_statementSums.clear();
+    if (m_reader)
+        return;
+    m_reader = new BackgroundQuery(m_ctx.db(), this);
+    connect(m_reader, &BackgroundQuery::finished, this, &StatisticsWindow::takeAnswer);
+    connect(m_reader, &BackgroundQuery::partial, this, &StatisticsWindow::takePart);
+    connect(m_reader, &BackgroundQuery::failed, this, [this](quint64 ticket, const QString &message) {
+        if (ticket != m_ticket)
+            return;
+        clearResult();
+        m_ctx.messenger().error(message);
+    });
+}
+
+void StatisticsWindow::startSums(const SqlText &query)
+{
+    ensureReader();
+    m_sums.clear();
     m_pending = true;
-    m_readingTotals = totals;
-    m_ticket =
-        totals ? m_reader->runRows(query.sql, query.bindings) : m_reader->run(query.sql, query.bindings);
+    m_readingTotals = false;
+    m_ticket = m_reader->run(query.sql, query.bindings);
+    showSums();
+}
+
+void StatisticsWindow::startTotals(const statistics::Filter &filter)
+{
+    ensureReader();
+    m_sums.clear();
+    m_pending = true;
+    m_readingTotals = true;
+    m_firstScreenShown = false;
+    const Kind kind = m_kind;
+    // The sums first (a few thousand kept rows), then the rows page by page with the first screen
+    // handed over as soon as it is complete.
+    m_ticket = m_reader->runJob([kind, filter](const QSqlDatabase &db,
+                                               const BackgroundQuery::Publish &publish,
+                                               const BackgroundQuery::Wanted &wanted) {
+        BackgroundQuery::JobOutcome out;
+        const SqlText sums = statistics::totalSums(kind, filter, SqlDialect::of(db));
+        QSqlQuery q(db);
+        if (Status s = sql::exec(q, sums.sql, sums.bindings); !s || !q.next()) {
+            out.interrupted = SqlDialect::of(db).isInterrupted(q.lastError());
+            out.answer = s ? Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text())) : s;
+            return out;
+        }
+        publish(QVariantMap{{QStringLiteral("数量"), q.value(0)}, {QStringLiteral("金额"), q.value(1)}});
+        q = QSqlQuery();
+        Result<statistics::SharedTotals> table = statistics::readTotals(
+            db, kind, filter,
+            [&publish](const statistics::SharedTotals &first) {
+                publish(QVariant::fromValue(first));
+                return true;
+            },
+            {200, 500, wanted}, &out.interrupted);
+        if (!table)
+            out.answer = table.status();
+        else
+            out.answer = QVariant::fromValue(table.value());
+        return out;
+    });
+    showSums();
+}
+
+void StatisticsWindow::takePart(quint64 ticket, const QVariant &part)
+{
+    if (ticket != m_ticket || !m_pending)
+        return;
+    if (part.typeId() == QMetaType::QVariantMap) {
+        m_sums = part.toMap();
+    } else {
+        m_firstScreenShown = true;
+        m_totals->setTable(part.value<statistics::SharedTotals>());
+    }
     showSums();
 }
 
@@ -395,18 +455,30 @@ void StatisticsWindow::takeAnswer(quint64 ticket, const QVariantList &answer)
         return;
     m_pending = false;
     if (m_readingTotals) {
-        statistics::Rows rows;
-        rows.reserve(answer.size());
-        for (const QVariant &r : answer)
-            rows << r.toList();
-        m_totals->setRows(std::move(rows));
+        const statistics::SharedTotals table = answer.value(0).value<statistics::SharedTotals>();
+        if (m_firstScreenShown)
+            m_totals->extendTo(table);
+        else
+            m_totals->setTable(table);
+        // The rows read are what the footer adds up, should a save have come between the two reads.
+        if (table)
+            m_sums = table->footer();
         if (statistics::hasChart(m_kind))
             updateChart();
     } else {
-        m_statementSums = {{QStringLiteral("数量"), answer.value(0)},
-                           {QStringLiteral("金额"), answer.value(1)}};
+        m_sums = {{QStringLiteral("数量"), answer.value(0)}, {QStringLiteral("金额"), answer.value(1)}};
     }
     showSums();
+}
+
+bool StatisticsWindow::busy() const
+{
+    return m_pending || m_totals->sorting();
+}
+
+bool StatisticsWindow::screenShown() const
+{
+    return !m_sums.isEmpty() && (!m_pending || m_totals->rowCount() > 0 || !m_readingTotals);
 }
 
 bool StatisticsWindow::waitForResult(int ms)
@@ -419,23 +491,27 @@ bool StatisticsWindow::waitForResult(int ms)
         connect(m_reader, &BackgroundQuery::finished, &loop, quit, Qt::QueuedConnection);
     const QMetaObject::Connection b =
         connect(m_reader, &BackgroundQuery::failed, &loop, quit, Qt::QueuedConnection);
+    const QMetaObject::Connection c =
+        connect(m_totals, &TotalsModel::sortingChanged, &loop, quit, Qt::QueuedConnection);
     if (ms >= 0)
         QTimer::singleShot(ms, &loop, quit);
-    while (m_pending) {
+    while (m_pending || m_totals->sorting()) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (ms >= 0)
             break;
     }
     disconnect(a);
     disconnect(b);
-    return !m_pending;
+    disconnect(c);
+    return !m_pending && !m_totals->sorting();
 }
 
 void StatisticsWindow::showSums()
 {
     m_grid->refreshFooter();
     const auto line = [this](const QString &caption, const QString &field) -> QString {
-        return caption + (m_pending ? QStringLiteral("计算中…") : m_grid->footerText(field));
+        return caption +
+               (m_sums.isEmpty() && m_pending ? QStringLiteral("计算中…") : m_grid->footerText(field));
     };
     m_status[1]->setText(line(QStringLiteral("数量合计："), QStringLiteral("数量")));
     m_status[2]->setText(line(QStringLiteral("金额合计："), QStringLiteral("金额")));
@@ -446,9 +522,9 @@ void StatisticsWindow::clearResult()
     if (m_reader)
         m_reader->cancel();
     m_pending = false;
-    m_statementSums.clear();
+    m_sums.clear();
     m_model->clearQuery();
-    m_totals->setRows({});
+    m_totals->setTable({});
     m_grid->refreshFooter();
     m_status[1]->clear();
     m_status[2]->clear();
@@ -473,7 +549,8 @@ void StatisticsWindow::updateChart()
     auto *set = new QBarSet(QStringLiteral("金额"));
     QStringList months;
     double top = 0;
-    for (const statistics::MonthTotal &t : statistics::monthTotals(m_totals->rows())) {
+    const statistics::SharedTotals table = m_totals->table();
+    for (const statistics::MonthTotal &t : table ? table->months() : QList<statistics::MonthTotal>()) {
         months << t.month;
         *set << t.amount;
         top = std::max(top, t.amount);

@@ -56,6 +56,10 @@ public:
     DataGrid *grid() const { return m_grid; }
     // A total's rows or the statement's sums are still being read (the window says 计算中…).
     bool sumsPending() const { return m_pending; }
+    // The sums are shown, and a total's first screen (its rows may still be coming).
+    bool screenShown() const;
+    // Rows are still being read, or a title sort worked out.
+    bool busy() const;
     // Waits, without taking the user's input, until the read ends or `ms` pass (-1: no limit);
     // true when the result is there.
     bool waitForResult(int ms = -1);
@@ -71,7 +75,10 @@ private:
     void updateChart();
     void clearChart();
     // Hands a read to the background reader; a newer one cancels it.
-    void startRead(const SqlText &query, bool totals);
+    void ensureReader();
+    void startSums(const SqlText &query);
+    void startTotals(const statistics::Filter &filter);
+    void takePart(quint64 ticket, const QVariant &part);
     void takeAnswer(quint64 ticket, const QVariantList &answer);
     void showSums();
     void printChart();
@@ -101,12 +108,13 @@ private:
     DataGrid *m_grid = nullptr;
     QHash<QString, bool> m_statementChoice; // statement columns the clerk showed or hid
     SqlListModel *m_model = nullptr;        // the statement, fetched a screen at a time
-    TotalsModel *m_totals = nullptr;        // a total, read whole
+    TotalsModel *m_totals = nullptr;        // a total: its first screen, then all its rows
     BackgroundQuery *m_reader = nullptr;    // a total's rows or the statement's sums
     quint64 m_ticket = 0;
     bool m_pending = false;
     bool m_readingTotals = false;
-    QVariantMap m_statementSums;
+    bool m_firstScreenShown = false;
+    QVariantMap m_sums; // the footer: a total's or the statement's sums
     QChart *m_chart = nullptr;
     QChartView *m_chartView = nullptr;
     QLabel *m_chartTitle = nullptr;

@@ -122,6 +122,45 @@ public:
         Q_EMIT done(ticket, false, {}, QStringLiteral("合计计算失败：数据库一直在写入，请稍后再查询。"));
     }
 
+    void executeJob(quint64 ticket, const BackgroundQuery::Job &job)
+    {
+        if (ticket != m_latest->load())
+            return;
+        if (Status s = ensureOpen(); !s) {
+            Q_EMIT done(ticket, false, {}, s.error());
+            return;
+        }
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        const BackgroundQuery::Publish publish = [this, ticket](const QVariant &part) {
+            if (ticket == m_latest->load())
+                Q_EMIT donePart(ticket, part);
+        };
+        const BackgroundQuery::Wanted wanted = [this, ticket] { return ticket == m_latest->load(); };
+        bool reconnected = false;
+        QElapsedTimer writing;
+        writing.start();
+        for (int attempt = 0; writing.elapsed() < writewait::limitMs(); ++attempt) {
+            const BackgroundQuery::JobOutcome out = job(db, publish, wanted);
+            if (ticket != m_latest->load())
+                return;
+            if (out.interrupted) {
+                QThread::msleep(attempt == 0 ? 1 : 20);
+                continue;
+            }
+            if (!out.answer && liveconnection::isLost(db.driver()) && !reconnected) {
+                reconnected = true;
+                if (ensureOpen())
+                    continue;
+            }
+            if (out.answer)
+                Q_EMIT done(ticket, true, {out.answer.value()}, QString());
+            else
+                Q_EMIT done(ticket, false, {}, out.answer.error());
+            return;
+        }
+        Q_EMIT done(ticket, false, {}, QStringLiteral("合计计算失败：数据库一直在写入，请稍后再查询。"));
+    }
+
     void shutdown()
     {
         {
@@ -141,6 +180,7 @@ public:
 
 Q_SIGNALS:
     void done(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
+    void donePart(quint64 ticket, const QVariant &part);
 
 private:
     Status ensureOpen()
@@ -231,6 +271,8 @@ BackgroundQuery::BackgroundQuery(const QString &databasePath, const QString &ser
 {
     m_worker->moveToThread(m_thread);
     connect(m_worker, &BackgroundQueryWorker::done, this, &BackgroundQuery::answer, Qt::QueuedConnection);
+    connect(m_worker, &BackgroundQueryWorker::donePart, this, &BackgroundQuery::answerPart,
+            Qt::QueuedConnection);
     m_thread->setObjectName(QStringLiteral("background query"));
     m_thread->start(QThread::LowPriority);
 }
@@ -267,6 +309,17 @@ quint64 BackgroundQuery::start(const QString &sql, const QVariantMap &binds, boo
     return ticket;
 }
 
+quint64 BackgroundQuery::runJob(Job job)
+{
+    const quint64 ticket = ++*m_latest;
+    m_worker->interrupt();
+    m_pending = true;
+    QMetaObject::invokeMethod(
+        m_worker, [w = m_worker, ticket, job = std::move(job)] { w->executeJob(ticket, job); },
+        Qt::QueuedConnection);
+    return ticket;
+}
+
 void BackgroundQuery::cancel()
 {
     ++*m_latest;
@@ -283,6 +336,12 @@ void BackgroundQuery::answer(quint64 ticket, bool ok, const QVariantList &row, c
         Q_EMIT finished(ticket, row);
     else
         Q_EMIT failed(ticket, message);
+}
+
+void BackgroundQuery::answerPart(quint64 ticket, const QVariant &part)
+{
+    if (ticket == m_latest->load() && m_pending)
+        Q_EMIT partial(ticket, part);
 }
 
 #include "backgroundquery.moc"

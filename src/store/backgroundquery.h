@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/core/status.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QSqlDatabase;
@@ -31,6 +34,22 @@ public:
     quint64 run(const QString &sql, const QVariantMap &binds = {});
     // The same for every row: finished() answers with one QVariantList per row.
     quint64 runRows(const QString &sql, const QVariantMap &binds = {});
+    // A read of its own on the background connection: several statements, or rows folded as they
+    // come rather than held. `publish` hands a part of the answer to partial() at once (a first
+    // screen before the rest). A job the database interrupted (a newer request, a write of the
+    // window) says so and is run again while it is the latest request; its answer comes back
+    // through finished() as the one value of the list.
+    struct JobOutcome {
+        Result<QVariant> answer = QVariant();
+        bool interrupted = false;
+    };
+    using Publish = std::function<void(const QVariant &part)>;
+    // Whether the job is still the latest request: a job of several statements asks between them
+    // and stops when a newer request came (an interrupt only stops the statement running).
+    using Wanted = std::function<bool()>;
+    using Job =
+        std::function<JobOutcome(const QSqlDatabase &db, const Publish &publish, const Wanted &wanted)>;
+    quint64 runJob(Job job);
     // Interrupts the running statement; no answer is given for it.
     void cancel();
     // A request is running or waiting.
@@ -43,12 +62,14 @@ public:
 
 Q_SIGNALS:
     void finished(quint64 ticket, const QVariantList &row);
+    void partial(quint64 ticket, const QVariant &part);
     void failed(quint64 ticket, const QString &message);
 
 private:
     BackgroundQuery(const QString &databasePath, const QString &serverConnection, QObject *parent);
     quint64 start(const QString &sql, const QVariantMap &binds, bool all);
     void answer(quint64 ticket, bool ok, const QVariantList &row, const QString &message);
+    void answerPart(quint64 ticket, const QVariant &part);
 
     std::shared_ptr<std::atomic<quint64>> m_latest;
     QThread *m_thread;

@@ -2,6 +2,7 @@
 #include "support/builders.h"
 #include "support/testdb.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace
@@ -66,6 +67,13 @@ void TestCustomerTree::loadsWholeTreeInDatabaseOrder()
     QVERIFY(t.exec(QStringLiteral("UPDATE cust SET FatherId = %1 WHERE psid = %2").arg(y).arg(x)));
 
     QCOMPARE(tree(t), QStringLiteral("甲(甲一(甲一一),甲二),乙(乙一),导入"));
+    // The rows of the same query, read on another connection, make the same tree.
+    QSqlQuery q(t.db());
+    QVERIFY(q.exec(CustomerTreeService::treeQuery()));
+    QVariantList rows;
+    while (q.next())
+        rows << QVariant(QVariantList{q.value(0), q.value(1), q.value(2)});
+    QCOMPARE(shape(CustomerTreeService::treeFromRows(rows)), tree(t));
     auto r = CustomerTreeService(t.db()).loadTree();
     QCOMPARE(r.value()[0].children[0].psid, a1);
     QCOMPARE(r.value()[0].children[0].fatherId, a);

@@ -49,6 +49,7 @@ class TestEntryWidgets : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void panelLayout();
+    void backgroundReload();
     void newCustomerBesideSelectedSubCustomer();
     void newCustomerWindow();
     void newCustomerByKeyboardOnly();
@@ -90,6 +91,60 @@ void TestEntryWidgets::panelLayout()
 
     panel.resize(260, 400);
     panel.grab().save(QDir::temp().filePath(QStringLiteral("khpan.png")));
+}
+
+namespace
+{
+
+// The whole tree as the view shows it: names, nesting and whether each parent is open.
+QString shown(QTreeWidgetItem *item)
+{
+    QString text = item->text(0);
+    if (item->childCount() == 0)
+        return text;
+    QStringList children;
+    for (int i = 0; i < item->childCount(); ++i)
+        children << shown(item->child(i));
+    return text + (item->isExpanded() ? QStringLiteral("(") : QStringLiteral("[closed](")) +
+           children.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString shown(QTreeWidget *tree)
+{
+    QStringList top;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        top << shown(tree->topLevelItem(i));
+    return top.join(QLatin1Char(','));
+}
+
+} // namespace
+
+void TestEntryWidgets::backgroundReload()
+{
+    TestDb t;
+    QVERIFY(t.ok());
+    const Customers c = customers(t);
+    CustomerPanel panel(t.ctx());
+    QSignalSpy reloaded(&panel, &CustomerPanel::treeReloaded);
+    const QString whole = QStringLiteral("甲(甲一(甲一一),甲二),乙");
+
+    // The same tree as reload() builds, every parent open, once the answer is there.
+    panel.reloadInBackground();
+    QCOMPARE(panel.tree()->topLevelItemCount(), 0);
+    QTRY_COMPARE(reloaded.count(), 1);
+    QCOMPARE(reloaded.first().at(0).toString(), QString());
+    QCOMPARE(shown(panel.tree()), whole);
+    QCOMPARE(panel.itemFor(c.a11)->text(0), QStringLiteral("甲一一"));
+
+    // A reload() that overtakes it is the tree that stays, and the waiting one is answered once.
+    build::customer(t.db(), QStringLiteral("丙"));
+    panel.reloadInBackground();
+    QVERIFY(panel.reload().ok());
+    QCOMPARE(reloaded.count(), 2);
+    QCOMPARE(shown(panel.tree()), whole + QStringLiteral(",丙"));
+    QTest::qWait(100);
+    QCOMPARE(reloaded.count(), 2);
+    QCOMPARE(panel.tree()->topLevelItemCount(), 3);
 }
 
 void TestEntryWidgets::newCustomerBesideSelectedSubCustomer()

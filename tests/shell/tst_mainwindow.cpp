@@ -164,6 +164,7 @@ void TestMainWindow::loginThenRefusedOpener()
     });
     QVERIFY(w.login());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QCOMPARE(t.ctx().account.name, QStringLiteral("小王"));
     QCOMPARE(t.ctx().account.right, QStringLiteral("操作"));
 
@@ -338,6 +339,7 @@ void TestMainWindow::openerRights()
     t.loginAs("someone", right);
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QWidget *target = w.findChild<QWidget *>(control);
     QVERIFY(target);
     // A window the opener shows modally is closed again once it is up.
@@ -367,6 +369,7 @@ void TestMainWindow::layoutAsDescribed()
     TestDb t;
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     auto *pages = w.findChild<QTabWidget *>("pgc");
     QCOMPARE(pages->count(), 4);
     QCOMPARE(pages->tabText(0), QStringLiteral("打印送货单"));
@@ -391,6 +394,7 @@ void TestMainWindow::firstStartShowsWhatToDo()
     TestDb t;
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     // A new database: no company name in the title, no customer, yet the lines grid has its titles.
     QCOMPARE(w.windowTitle(), productTitle());
     auto *tree = w.customerPanel()->tree();
@@ -453,6 +457,7 @@ void TestMainWindow::firstStartGuide()
     t.loginAs(QStringLiteral("管理员"), right);
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QCOMPARE(w.offerFirstStartGuide(), !answer.isEmpty());
     QPointer<FirstStartGuide> guide = w.firstStartGuide();
     QCOMPARE(bool(guide), !answer.isEmpty());
@@ -566,6 +571,10 @@ void TestMainWindow::printLaterFromTheEntryTab()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.startSession();
+    // The customer tree is read on a connection of its own: the call returns before it is there.
+    QVERIFY(w.isStarting());
+    QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 0);
+    QTRY_VERIFY(!w.isStarting());
     // The first leaf is selected and the month's first number shown, with the focus.
     auto *shdno = w.findChild<QLineEdit *>("shdno");
     QCOMPARE(w.entryPage()->customerName(), QStringLiteral("甲公司"));
@@ -605,6 +614,7 @@ void TestMainWindow::renameInTheNameBoxReachesTheTree()
     const int other = build::customer(t.db(), "乙公司");
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     auto *name = w.entryPage()->findChild<QLineEdit *>("custname");
     name->setText(QStringLiteral("丙公司"));
     Q_EMIT name->editingFinished();
@@ -623,6 +633,7 @@ void TestMainWindow::recordsDatesStartEmptyWithPickersSet()
     TestDb t;
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     // Empty boxes: the first search covers every date; the pickers open on the last month.
     const RecordsFilter filter = w.recordsPage()->filterBar()->filter();
     QVERIFY(filter.dateFrom.isEmpty());
@@ -747,6 +758,7 @@ void TestMainWindow::closeMakesTheDayBackup()
         MainWindow w(t.ctx());
         w.show();
         w.startSession();
+        QTRY_VERIFY(!w.isStarting());
         QVERIFY(QFileInfo(day).isDir()); // made at start, before any backup
         // The clock passes midnight: the backup still goes to the start day's folder.
         t.setNow(QDateTime(QDate(2024, 3, 6), QTime(0, 20)));
@@ -773,6 +785,7 @@ void TestMainWindow::restoreReopensTheWindowsOnTheBackup()
     MainWindow w(t.ctx());
     w.show();
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 2);
 
     QTimer::singleShot(0, [] {
@@ -802,6 +815,7 @@ void TestMainWindow::restoreFromAnotherComputerIsNoticed()
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QCOMPARE(w.customerPanel()->tree()->topLevelItemCount(), 2);
 
     QVERIFY(t.openAnother("other-computer").ok());
@@ -836,6 +850,7 @@ void TestMainWindow::refusedLineStopsRestoreBackupAndClose()
     MainWindow w(t.ctx());
     w.show();
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     fault::refuse(t.db(), QStringLiteral("cust_sp"), QStringLiteral("UPDATE"));
     SqlRowModel *lines = w.entryPage()->lines();
     QVERIFY(lines->setValue(0, QStringLiteral("数量"), 12));

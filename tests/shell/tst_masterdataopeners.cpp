@@ -34,6 +34,7 @@ void TestMasterDataOpeners::customerListEditsReachTreeAndEntry()
     const int psid = build::customer(t.db(), QStringLiteral("甲公司"));
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QCOMPARE(w.entryPage()->customerPsid(), psid);
     w.findChild<QToolButton *>(QStringLiteral("BitBtn22"))->click();
     auto *list = w.findChild<CustomerListWindow *>(QStringLiteral("TcustForm"));
@@ -55,6 +56,7 @@ void TestMasterDataOpeners::supplierPriceListAndChequeOpeners()
     build::customer(t.db(), QStringLiteral("甲公司"));
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     w.findChild<QToolButton *>(QStringLiteral("supplierButton"))->click();
     QWidget *suppliers = w.findChild<QWidget *>(QStringLiteral("TgysForm"));
     QVERIFY(suppliers && suppliers->isVisible());
@@ -108,6 +110,7 @@ void TestMasterDataOpeners::tickColumnByOpener()
     build::product(t.db(), QStringLiteral("B200"));
     MainWindow w(t.ctx());
     w.startSession();
+    QTRY_VERIFY(!w.isStarting());
     QList<bool> shown;
     QTimer::singleShot(0, [&shown] {
         auto *products = qobject_cast<ProductsWindow *>(QApplication::activeModalWidget());

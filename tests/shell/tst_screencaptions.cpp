@@ -141,6 +141,7 @@ void TestScreenCaptions::headerTargets()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     StatisticsStandIn statistics;
     const bool inStatistics = target.startsWith("stats:");
     QWidget &root = inStatistics ? static_cast<QWidget &>(statistics) : main;
@@ -160,6 +161,7 @@ void TestScreenCaptions::dialogStoresAndApplies()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     QTimer::singleShot(0, [&] {
         auto *form = qobject_cast<CaptionSettingsDialog *>(QApplication::activeModalWidget());
         QVERIFY(form);
@@ -178,6 +180,7 @@ void TestScreenCaptions::dialogStoresAndApplies()
     // The next start shows them too.
     MainWindow again(t.ctx());
     again.startSession();
+    QTRY_VERIFY(!again.isStarting());
     QCOMPARE(targetText(again, "title:shdgrid:业务员"), QStringLiteral("跟单员"));
 }
 
@@ -188,6 +191,7 @@ void TestScreenCaptions::productGridFollowsFlags()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     DataGrid *lines = main.entryPage()->grid();
     QVERIFY(!lines->column("商品编号")->isHidden());
     QVERIFY(lines->column("折扣")->isHidden());

@@ -34,6 +34,7 @@ void TestSettingsOpeners::customerDetailsFollowAtOnce()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     main.show();
     QWidget *details = main.entryPage()->findChild<QWidget *>("kpan");
     QVERIFY(details->isVisible());
@@ -58,6 +59,7 @@ void TestSettingsOpeners::backgroundFollowsAtOnce()
     QVERIFY(image.save(picture));
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     QWidget *caption = main.findChild<QWidget *>("Label44");
     QTest::mouseClick(caption, Qt::LeftButton);
     auto *form = main.findChild<SystemSettingsDialog *>();
@@ -85,6 +87,7 @@ void TestSettingsOpeners::numberingRuleShowsAtOnce()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     main.show();
     QVERIFY(!main.entryPage()->noteNumber().startsWith("HD"));
     const auto choose = [](QWidget *form) {
@@ -112,6 +115,7 @@ void TestSettingsOpeners::bothSettingsWindowsFromTheButtonBar()
     TestDb t;
     MainWindow main(t.ctx());
     main.startSession();
+    QTRY_VERIFY(!main.isStarting());
     auto *menu = main.findChild<QToolButton *>("BitBtn21")->menu();
     QVERIFY(menu);
     QCOMPARE(menu->actions().size(), 2);

@@ -2,6 +2,7 @@
 #include "statistics/accountsquery.h"
 #include "statistics/statisticsquery.h"
 #include "statistics/totalsmodel.h"
+#include "statistics/totaltable.h"
 #include "store/schemascript.h"
 #include "support/builders.h"
 #include "support/rowtext.h"
@@ -34,6 +35,36 @@ static QStringList rows(const QSqlDatabase &db, const SqlText &q, const QStringL
         out << cells.join(QLatin1Char('|'));
     }
     return out;
+}
+
+static QStringList tableRows(const statistics::TotalTable &table)
+{
+    QStringList out;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << table.value(r, c).toString();
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// A total as the window reads it: a page of one kept row first, so that every later page runs, and
+// the first screen after one row.
+static QStringList pagedTotals(const QSqlDatabase &db, Kind kind, const statistics::Filter &f,
+                               QStringList *firstScreen = nullptr)
+{
+    const auto early = [firstScreen](const statistics::SharedTotals &t) {
+        if (firstScreen)
+            *firstScreen = tableRows(*t);
+        return true;
+    };
+    const auto read = statistics::readTotals(db, kind, f, early, {1, 1, {}});
+    if (!read) {
+        qWarning() << read.error();
+        return {QStringLiteral("ERROR")};
+    }
+    return tableRows(*read.value());
 }
 
 class TestStatisticsQuery : public QObject
@@ -183,6 +214,13 @@ void TestStatisticsQuery::totals()
     f.product = product;
     const SqlText q = statistics::reportQuery(Kind(kind), f, SqlDialect::of(m_db->db()));
     QCOMPARE(rows(m_db->db(), q, statistics::totalFields()), expected);
+    // Read page by page, the window's way: the same rows, the first screen a beginning of them.
+    QStringList first;
+    QCOMPARE(pagedTotals(m_db->db(), Kind(kind), f, &first), expected);
+    if (expected.size() > 1) {
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(first, expected.mid(0, first.size()));
+    }
 }
 
 void TestStatisticsQuery::statement_data()
@@ -240,6 +278,23 @@ static QString keptAgainstLines(const QSqlDatabase &db)
             if (kept != lines)
                 return statistics::kindText(k) + QStringLiteral(": ") + kept.join(QLatin1Char(',')) +
                        QStringLiteral(" <> ") + lines.join(QLatin1Char(','));
+            const QStringList paged = pagedTotals(db, k, f);
+            if (paged != lines)
+                return statistics::kindText(k) + QStringLiteral(" 分页: ") + paged.join(QLatin1Char(',')) +
+                       QStringLiteral(" <> ") + lines.join(QLatin1Char(','));
+            // The footer shown before the rows are read adds up to what the rows add up to.
+            const SqlText total = statistics::lineReportQuery(k, f, dialect);
+            const QStringList sumFields{QStringLiteral("数量"), QStringLiteral("金额")};
+            const QStringList early = rows(db, statistics::totalSums(k, f, dialect), sumFields);
+            const QStringList added =
+                rows(db,
+                     {QStringLiteral("SELECT SUM(数量) AS 数量, SUM(金额) AS 金额 FROM (") + total.sql +
+                          QStringLiteral(") s"),
+                      total.bindings},
+                     sumFields);
+            if (early != added)
+                return statistics::kindText(k) + QStringLiteral(" 合计: ") + early.join(',') + " <> " +
+                       added.join(',');
         }
         const SqlText statement = statistics::reportQuery(Kind::Statement, f, dialect);
         const QStringList sums = {QStringLiteral("数量"), QStringLiteral("金额")};
@@ -323,17 +378,18 @@ void TestStatisticsQuery::rebuildGivesWhatTriggersKept()
     QCOMPARE(keptAgainstLines(db), QString());
 }
 
-// A click on a title sorts the rows read, the empty name first going up.
+// A click on a title sorts the rows read, the empty name first going up; a table too long to sort
+// at once is sorted in the background and shown when done.
 void TestStatisticsQuery::titleSortPutsEmptyNamesFirstGoingUp()
 {
     const QSqlDatabase db = m_db->db();
-    auto read = statistics::readRows(db, statistics::reportQuery(Kind::Product, {}, SqlDialect::of(db)));
+    auto read = statistics::readTotals(db, Kind::Product, {});
     QVERIFY(read);
     TotalsModel model;
-    model.setRows(read.value());
-    const auto column = [&](int c) {
+    model.setTable(read.value());
+    const auto column = [&](int c, int count = -1) {
         QStringList out;
-        for (int r = 0; r < model.rowCount(); ++r)
+        for (int r = 0; r < (count < 0 ? model.rowCount() : count); ++r)
             out << model.index(r, c).data().toString();
         return out;
     };
@@ -343,17 +399,37 @@ void TestStatisticsQuery::titleSortPutsEmptyNamesFirstGoingUp()
     QCOMPARE(column(0), (QStringList{"", "纸板", "纸箱"}));
     model.sort(3, Qt::DescendingOrder); // amounts as numbers: 160 before 8
     QCOMPARE(column(0), (QStringList{"纸箱", "纸板", ""}));
+
+    auto longTable = std::make_shared<statistics::TotalTable>();
+    for (int i = 0; i <= TotalsModel::SortAtOnce; ++i)
+        longTable->append(QStringLiteral("客户%1").arg(i, 6, 10, QLatin1Char('0')), "2024-03", i % 7,
+                          i == 5 ? QVariant() : QVariant(double(i)));
+    model.setTable(longTable);
+    model.sort(3, Qt::DescendingOrder);
+    QVERIFY(model.sorting());
+    QTRY_VERIFY(!model.sorting());
+    QCOMPARE(column(3, 2), (QStringList{QString::number(TotalsModel::SortAtOnce),
+                                        QString::number(TotalsModel::SortAtOnce - 1)}));
+    QCOMPARE(model.rowCount(), TotalsModel::Batch); // the rest as the grid scrolls
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), TotalsModel::SortAtOnce + 1);
+    QCOMPARE(model.index(model.rowCount() - 1, 0).data().toString(), QStringLiteral("客户000005"));
 }
 
 void TestStatisticsQuery::footerAndChartFromRowsRead()
 {
-    const statistics::Rows rows{
-        {"甲", "2024-03", QVariant(), 10.5}, {"乙", "2024-03", 2.0, QVariant()}, {"甲", "2024-01", 1.0, 4.0}};
-    const QVariantMap footer = statistics::footerOf(rows);
+    statistics::TotalTable table;
+    table.append("甲", "2024-03", QVariant(), 10.5);
+    table.append("乙", "2024-03", 2.0, QVariant());
+    table.append("甲", "2024-01", 1.0, 4.0);
+    const QVariantMap footer = table.footer();
     QCOMPARE(footer.value("数量").toDouble(), 3.0);
     QCOMPARE(footer.value("金额").toDouble(), 14.5);
-    QVERIFY(statistics::footerOf({{"甲", "", QVariant(), QVariant()}}).value("金额").isNull());
-    const QList<statistics::MonthTotal> bars = statistics::monthTotals(rows);
+    statistics::TotalTable empty;
+    empty.append("甲", "", QVariant(), QVariant());
+    QVERIFY(empty.footer().value("金额").isNull());
+    const QList<statistics::MonthTotal> bars = table.months();
     QCOMPARE(bars.size(), 2);
     QCOMPARE(bars[0].month, QStringLiteral("2024-01"));
     QCOMPARE(bars[1].amount, 10.5);
@@ -366,7 +442,7 @@ void TestStatisticsQuery::lookupsListWhatCounts()
     QVERIFY(
         m_db->exec(QStringLiteral("UPDATE shd SET 客户名称 = '客户丙', 业务员 = '' WHERE 送货单号 = 'N4'")));
     const auto values = [&](statistics::Lookup which) {
-        return rows(db, {statistics::lookupQuery(which), {}}, {QStringLiteral("键")});
+        return rows(db, {statistics::lookupQuery(which, SqlDialect::of(db)), {}}, {QStringLiteral("键")});
     };
     QCOMPARE(values(statistics::Lookup::Customer), (QStringList{"客户乙", "客户甲"}));
     QCOMPARE(values(statistics::Lookup::Plate), (QStringList{"粤A1", "粤B2"}));

@@ -3,7 +3,10 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
 
 namespace
 {
@@ -23,6 +26,7 @@ private Q_SLOTS:
     void cancelledRequestIsNeverAnswered();
     void failureIsReported();
     void writeOfTheWindowStopsTheReadNotItself();
+    void jobHandsOverAPartThenItsAnswerAndStopsWhenUnwanted();
 };
 
 void TestBackgroundQuery::answersTheFirstRowOffTheWindowThread()
@@ -112,4 +116,46 @@ void TestBackgroundQuery::writeOfTheWindowStopsTheReadNotItself()
 }
 
 QTEST_GUILESS_MAIN(TestBackgroundQuery)
+// A job of several statements: a part reaches the window before the answer; a newer request
+// leaves the running job unwanted between its statements, and only the newer one is answered.
+void TestBackgroundQuery::jobHandsOverAPartThenItsAnswerAndStopsWhenUnwanted()
+{
+    TestDb t;
+    t.exec("INSERT INTO shd (送货单号, 总金额) VALUES ('N1', 10), ('N2', 32.5)");
+    BackgroundQuery q(t.db());
+    QSignalSpy parts(&q, &BackgroundQuery::partial);
+    QSignalSpy done(&q, &BackgroundQuery::finished);
+    const auto scalar = [](const QSqlDatabase &db, const QString &text) {
+        QSqlQuery r(db);
+        return r.exec(text) && r.next() ? r.value(0) : QVariant();
+    };
+    q.runJob([&scalar](const QSqlDatabase &db, const BackgroundQuery::Publish &publish,
+                       const BackgroundQuery::Wanted &) {
+        publish(scalar(db, QStringLiteral("SELECT COUNT(*) FROM shd")));
+        return BackgroundQuery::JobOutcome{scalar(db, QStringLiteral("SELECT SUM(总金额) FROM shd")), false};
+    });
+    QVERIFY(done.wait(5000));
+    QCOMPARE(parts.size(), 1);
+    QCOMPARE(parts.first().at(1).toInt(), 2);
+    QCOMPARE(done.first().at(1).toList(), QVariantList({42.5}));
+
+    std::atomic<bool> started{false};
+    std::atomic<int> rounds{0};
+    q.runJob(
+        [&](const QSqlDatabase &, const BackgroundQuery::Publish &, const BackgroundQuery::Wanted &wanted) {
+            started = true;
+            while (wanted() && rounds < 1000) {
+                ++rounds;
+                QThread::msleep(5);
+            }
+            return BackgroundQuery::JobOutcome{QVariant(QStringLiteral("不该答复")), false};
+        });
+    QTRY_VERIFY(started);
+    const quint64 newer = q.run("SELECT 7");
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.last().at(0).toULongLong(), newer);
+    QVERIFY(rounds < 1000);
+    QCOMPARE(done.size(), 2);
+}
+
 #include "tst_backgroundquery.moc"

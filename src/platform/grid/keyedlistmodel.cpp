@@ -358,6 +358,9 @@ bool KeyedListModel::placeKey(qint64 key, int row)
     if (first.isEmpty() || first.front() != key)
         return false;
     beginInsertRows(QModelIndex(), int(m_rowKeys.size()), row + int(first.size()) - 1);
+    // Far down a long list the placeholders run to millions: one allocation of their size and the
+    // next batch's, rather than doubling on the way.
+    m_rowKeys.reserve(row + int(first.size()) + KeyBatch);
     m_rowKeys.resize(row, -1);
     m_rowKeys += first;
     m_pages.clear();
