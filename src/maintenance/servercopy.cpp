@@ -1,5 +1,6 @@
 #include "maintenance/servercopy.h"
 
+#include "platform/sql/nativehandle.h"
 #include "platform/sql/sqldialect.h"
 #include "store/sqlutil.h"
 #include "store/transaction.h"
@@ -10,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
+#include <libpq-fe.h>
 
 namespace servercopy
 {
@@ -130,6 +133,191 @@ Result<QVariant> converted(const QVariant &value, const QString &type)
     return QVariant(value.toString());
 }
 
+// A value as COPY's text format writes it: \N for null; in text, backslash and the characters that
+// separate fields and rows written as escapes; bytea in hex, whose own backslash is escaped as well.
+void appendCopyText(QByteArray &out, const QVariant &value)
+{
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+        out += QByteArray::number(value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        // The shortest text that reads back as the same double: every digit of a REAL comes over.
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value.toDouble()).ptr;
+        out.append(digits, end - digits);
+        return;
+    }
+    case QMetaType::Bool:
+        out += value.toBool() ? 't' : 'f';
+        return;
+    case QMetaType::QByteArray:
+        out += "\\\\x";
+        out += value.toByteArray().toHex();
+        return;
+    default:
+        break;
+    }
+    const QByteArray text = value.toString().toUtf8();
+    out.reserve(out.size() + text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// One table's rows streamed to the server by COPY on the Qt connection's own libpq connection, so
+// they land in the copy's transaction. Rows go out in blocks of about a megabyte.
+class CopyIn
+{
+public:
+    CopyIn(const QSqlDatabase &target, const QString &table)
+        : m_conn(nativehandle::server(target)), m_table(table)
+    {
+    }
+    ~CopyIn()
+    {
+        if (m_open)
+            abandon();
+    }
+
+    Status start(const QString &statement)
+    {
+        if (!m_conn)
+            return Status::failure(QStringLiteral("复制到服务器需要 PostgreSQL 的连接。"));
+        // A query of the Qt driver still reading its rows would take the connection's answers.
+        if (PQtransactionStatus(m_conn) != PQTRANS_INTRANS)
+            return failed(QStringLiteral("开始写入表“%1”"), QStringLiteral("连接不在空闲的事务中"));
+        PGresult *r = PQexec(m_conn, statement.toUtf8().constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        const QString message = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        if (!ok) {
+            drain();
+            return failed(QStringLiteral("开始写入表“%1”"), message);
+        }
+        m_open = true;
+        m_buffer.reserve(BlockSize + 64 * 1024);
+        return Status::success();
+    }
+
+    void append(const QVariant &value, bool lastOfRow)
+    {
+        appendCopyText(m_buffer, value);
+        m_buffer += lastOfRow ? '\n' : '\t';
+    }
+
+    Status sendIfFull() { return m_buffer.size() >= BlockSize ? send() : Status::success(); }
+
+    Status finish()
+    {
+        if (Status s = send(); !s)
+            return s;
+        m_open = false;
+        if (PQputCopyEnd(m_conn, nullptr) != 1) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn));
+            drain();
+            return failed(QStringLiteral("写入表“%1”"), message);
+        }
+        QString message;
+        while (PGresult *r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && message.isEmpty())
+                message = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        return message.isEmpty() ? Status::success() : failed(QStringLiteral("写入表“%1”"), message);
+    }
+
+    // Ends an unfinished COPY with an error: the server discards its rows, and the transaction can
+    // only be rolled back.
+    void abandon()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (PQputCopyEnd(m_conn, "copy abandoned") == 1)
+            drain();
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 1024 * 1024;
+
+    Status send()
+    {
+        if (m_buffer.isEmpty())
+            return Status::success();
+        if (PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn));
+            abandon();
+            return failed(QStringLiteral("写入表“%1”"), message);
+        }
+        m_buffer.resize(0);
+        return Status::success();
+    }
+
+    void drain()
+    {
+        while (PGresult *r = PQgetResult(m_conn))
+            PQclear(r);
+    }
+
+    Status failed(const QString &what, const QString &message) const
+    {
+        return Status::failure(sql::failure(what.arg(m_table), message.trimmed()));
+    }
+
+    PGconn *m_conn;
+    QString m_table;
+    QByteArray m_buffer;
+    bool m_open = false;
+};
+
+// Drops the table's indexes that no key or unique constraint stands on and returns the statements
+// that build them again. Built once over all rows, the notes' trigram indexes take half the time
+// that keeping them up row by row does. The drop is part of the copy's transaction, so a failed
+// copy leaves them in place. A table of another owner keeps its indexes (only the owner may drop).
+Result<QStringList> setIndexesAside(const QSqlDatabase &target, const QString &table)
+{
+    auto indexes = sql::rows(
+        target,
+        QStringLiteral(
+            "SELECT ic.relname AS name, pg_get_indexdef(x.indexrelid) AS definition FROM pg_index x "
+            "JOIN pg_class ic ON ic.oid = x.indexrelid JOIN pg_class t ON t.oid = x.indrelid "
+            "WHERE t.oid = to_regclass(:t) AND pg_has_role(t.relowner, 'USAGE') AND NOT EXISTS "
+            "(SELECT 1 FROM pg_constraint c WHERE c.conindid = x.indexrelid) ORDER BY ic.relname"),
+        {{QStringLiteral(":t"), quoted(table)}});
+    if (!indexes)
+        return indexes.status();
+    QStringList definitions;
+    QSqlQuery drop(target);
+    for (const QVariantMap &index : indexes.value()) {
+        if (!drop.exec(
+                QStringLiteral("DROP INDEX %1").arg(quoted(index.value(QStringLiteral("name")).toString()))))
+            return Status::failure(
+                sql::failure(QStringLiteral("暂时去掉表“%1”的索引").arg(table), drop.lastError().text()));
+        definitions << index.value(QStringLiteral("definition")).toString();
+    }
+    return definitions;
+}
+
 Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const QString &table,
                  const QString &targetTable)
 {
@@ -170,38 +358,24 @@ Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const Q
     QSqlQuery read(source);
     read.setForwardOnly(true);
     if (!read.exec(
-            QStringLiteral("SELECT %1 FROM %2").arg(sourceList.join(QStringLiteral(", ")), quoted(table))))
+            QStringLiteral("SELECT %1 FROM %2").arg(sourceList.join(QStringLiteral(", ")), quoted(table))) ||
+        (!read.next() && read.lastError().isValid()))
         return Status::failure(
             sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
-
-    // Many rows per statement: one round trip to the server per row would take hours at a
-    // factory's size. The server takes at most 65535 values in one statement.
-    const int perRow = int(sourceCols.size());
-    const int batch = std::clamp(30000 / perRow, 1, 500);
-    const QString rowMarks =
-        QLatin1Char('(') + QStringList(perRow, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    const auto statement = [&](int rows) {
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(quoted(targetTable), targetList.join(QStringLiteral(", ")),
-                 QStringList(rows, rowMarks).join(QLatin1Char(',')));
-    };
-    QSqlQuery full(target);
-    if (!full.prepare(statement(batch)))
-        return Status::failure(
-            sql::failure(QStringLiteral("准备写入表“%1”").arg(table), full.lastError().text()));
-
-    QVariantList pending;
-    qint64 rowNumber = 0;
-    const auto flush = [&](QSqlQuery &q) -> Status {
-        for (const QVariant &v : std::as_const(pending))
-            q.addBindValue(v);
-        if (!q.exec())
-            return Status::failure(
-                sql::failure(QStringLiteral("写入表“%1”").arg(table), q.lastError().text()));
-        pending.clear();
+    if (!read.isValid())
         return Status::success();
-    };
-    while (read.next()) {
+
+    auto aside = setIndexesAside(target, targetTable);
+    if (!aside)
+        return aside.status();
+    const int perRow = int(sourceCols.size());
+    CopyIn in(target, table);
+    if (Status s = in.start(QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                .arg(quoted(targetTable), targetList.join(QStringLiteral(", "))));
+        !s)
+        return s;
+    qint64 rowNumber = 0;
+    do {
         ++rowNumber;
         for (int i = 0; i < perRow; ++i) {
             auto v = converted(read.value(i), types.at(i));
@@ -210,24 +384,23 @@ Status copyTable(const QSqlDatabase &source, const QSqlDatabase &target, const Q
                                            .arg(table)
                                            .arg(rowNumber)
                                            .arg(sourceCols.at(i), v.error()));
-            pending << v.value();
+            in.append(v.value(), i + 1 == perRow);
         }
-        if (pending.size() == batch * perRow)
-            if (Status s = flush(full); !s)
-                return s;
-    }
+        if (Status s = in.sendIfFull(); !s)
+            return s;
+    } while (read.next());
     if (read.lastError().isValid())
         return Status::failure(
             sql::failure(QStringLiteral("读取表“%1”").arg(table), read.lastError().text()));
-    if (!pending.isEmpty()) {
-        QSqlQuery rest(target);
-        const int rows = int(pending.size() / perRow);
-        if (!rest.prepare(statement(rows)))
+    if (Status s = in.finish(); !s)
+        return s;
+    // Not prepared: the server prepares no DDL, and Qt would take the `::` of the definitions' casts
+    // for parameters.
+    QSqlQuery build(target);
+    for (const QString &definition : aside.value())
+        if (!build.exec(definition))
             return Status::failure(
-                sql::failure(QStringLiteral("准备写入表“%1”").arg(table), rest.lastError().text()));
-        if (Status s = flush(rest); !s)
-            return s;
-    }
+                sql::failure(QStringLiteral("重建表“%1”的索引").arg(table), build.lastError().text()));
     return Status::success();
 }
 

@@ -45,6 +45,7 @@ class TestServerCopy : public QObject
 private Q_SLOTS:
     void init();
     void roundTrip();
+    void valuesComeOverExactly();
     void refusesServerWithData();
     void badValueCopiesNothing();
 };
@@ -75,6 +76,9 @@ void TestServerCopy::roundTrip()
         t.exec("INSERT INTO bktime (bk_time, bk_path) VALUES ('2024-03-01 18:00:00', 'D:/旧电脑/数据备份')"));
     ServerTarget server;
     QVERIFY(server.ok);
+    const QString indexes("SELECT string_agg(indexdef, ';' ORDER BY indexname) FROM pg_indexes "
+                          "WHERE tablename IN ('shd', 'shdsp', 'sp')");
+    const QString indexesBefore = server.value(indexes).toString();
 
     QStringList told;
     auto copied =
@@ -90,6 +94,8 @@ void TestServerCopy::roundTrip()
     // The file's last backup was of the file, in a folder of the old computer: the server starts
     // without a backup record of its own.
     QVERIFY(!told.contains("bktime"));
+    // The indexes set aside while the rows went in are built again as they were.
+    QCOMPARE(server.value(indexes).toString(), indexesBefore);
     QCOMPARE(server.value("SELECT COUNT(*) FROM bktime").toInt(), 0);
 
     QCOMPARE(server.value("SELECT bc FROM bbmc WHERE 报表名称 = '送货单'").toByteArray(),
@@ -108,6 +114,47 @@ void TestServerCopy::roundTrip()
     QVERIFY(add.exec("INSERT INTO usertable (用户) VALUES ('王五') RETURNING id"));
     QVERIFY(add.next());
     QVERIFY(add.value(0).toLongLong() > lastUser);
+}
+
+// The rows go to the server as COPY text, where a tab ends a field, a line break a row, a
+// backslash starts an escape and \N stands for null: such characters in the data, a null beside an
+// empty text, bytes and doubles must arrive as they were.
+void TestServerCopy::valuesComeOverExactly()
+{
+    TestDb t;
+    const QList<QVariant> remarks{QString("列\t之间"),
+                                  QString("两\n行"),
+                                  QString("回车\r\n换行"),
+                                  QString(R"(C:\新建\N\t)"),
+                                  QString(R"(\N)"),
+                                  QString(R"(\x41)"),
+                                  QString(""),
+                                  QVariant(),
+                                  QString("末尾\\")};
+    const QList<QVariant> amounts{0.1 + 0.2, 1e-300,    -2.5e17, 123456789.12345679, 0.0, QVariant(),
+                                  5e-324,    1.0 / 3.0, 42.0};
+    for (int i = 0; i < remarks.size(); ++i)
+        build::note(t.db(), QString("N%1").arg(i), {{"备注", remarks.at(i)}, {"总金额", amounts.at(i)}});
+    const QByteArray bytes("\\\t\n\r\0\xff\\N", 9);
+    build::product(t.db(), "P1", {{"商品图标", bytes}});
+    ServerTarget server;
+    QVERIFY(server.ok);
+
+    auto copied = servercopy::copy(t.db(), server.db());
+    QVERIFY2(copied.ok(), qPrintable(copied.error()));
+    QSqlQuery q(server.db());
+    QVERIFY(q.exec("SELECT 备注, 总金额 FROM shd ORDER BY rowid"));
+    for (int i = 0; i < remarks.size(); ++i) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).isNull(), remarks.at(i).isNull());
+        QCOMPARE(q.value(0).toString(), remarks.at(i).toString());
+        QCOMPARE(q.value(1).isNull(), amounts.at(i).isNull());
+        // Exactly, not QCOMPARE's fuzzy match of doubles.
+        QCOMPARE(QByteArray::number(q.value(1).toDouble(), 'g', 17),
+                 QByteArray::number(amounts.at(i).toDouble(), 'g', 17));
+    }
+    QVERIFY(!q.next());
+    QCOMPARE(server.value("SELECT 商品图标 FROM sp WHERE 商品编号 = 'P1'").toByteArray(), bytes);
 }
 
 void TestServerCopy::refusesServerWithData()
