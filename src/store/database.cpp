@@ -455,7 +455,10 @@ Status Database::open(const ServerAddress &address, const QString &connectionNam
         db.setDatabaseName(address.database);
         if (!address.password.isEmpty())
             db.setPassword(address.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=trfp"));
+        // No JIT compiling: the program's statements are short, and a plan costed over a million
+        // rows (a statement's first page) spent most of its 0.7 s compiling. Clones (background
+        // readers, the change watcher) and reconnections take the same options.
+        db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=trfp;options='-c jit=off'"));
         return openChecked(db, address.shown());
     }();
     if (!s)

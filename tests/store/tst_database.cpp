@@ -349,10 +349,13 @@ void TestDatabase::connectionInUseIsKept()
     QVERIFY2(s.error().contains(QDir::toNativeSeparators(other)), qPrintable(s.error()));
     // The connection in use still reads its own file.
     QVERIFY(t.db().isOpen());
-    if (TestDb::onServer())
+    if (TestDb::onServer()) {
         QCOMPARE(t.db().databaseName(), ServerAddress::parse(t.path()).value().database);
-    else
+        // The session options given at connecting reach the server.
+        QCOMPARE(t.value("SELECT current_setting('jit')").toString(), QStringLiteral("off"));
+    } else {
         QCOMPARE(t.db().databaseName(), t.path());
+    }
     QCOMPARE(t.value("SELECT COUNT(*) FROM cust WHERE 客户名称 = '在用客户'").toInt(), 1);
     QCOMPARE(fileBytes(other), content);
 }

@@ -83,21 +83,33 @@ Status KeyedListModel::readColumns()
     return Status::success();
 }
 
-bool KeyedListModel::openKeys(qsizetype position)
+bool KeyedListModel::openKeys(qsizetype position, qint64 after)
 {
     m_keys = QSqlQuery(m_db);
     SqlDialect::streamRows(m_keys);
     QString text = m_select.keysText(m_orderBy, m_dialect);
+    QVariantMap binds = m_select.binds;
     if (readsInWindows()) {
         m_window = m_window == 0 ? FirstWindow : std::min(m_window * 2, LastWindow);
-        text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_window).arg(position);
+        // After a key read already, a title-sorted list goes on from that key through the sort
+        // index; an OFFSET would make the server step over every row before it (a note placed
+        // 900,000 rows down took a second on the window's thread).
+        if (after >= 0 && !m_sortField.isEmpty() && m_select.from == m_select.table) {
+            const QVariant value = sortValue(after);
+            binds.insert(QStringLiteral(":kk"), after);
+            if (!value.isNull())
+                binds.insert(QStringLiteral(":kv"), value);
+            text = armsText(armsFrom(value, true, false)) + QStringLiteral(" LIMIT %1").arg(m_window);
+        } else {
+            text += QStringLiteral(" LIMIT %1 OFFSET %2").arg(m_window).arg(position);
+        }
     } else {
         m_window = 0;
     }
     m_windowRead = 0;
     bool ok = m_keys.prepare(text);
     if (ok) {
-        for (auto it = m_select.binds.cbegin(); it != m_select.binds.cend(); ++it) {
+        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
             const QString name =
                 it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
             m_keys.bindValue(name, it.value());
@@ -113,11 +125,11 @@ bool KeyedListModel::readsInWindows() const
     return m_dialect.kind() == SqlDialect::Kind::Postgres && m_select.limit <= 0;
 }
 
-bool KeyedListModel::nextKey(qint64 *key, qsizetype position)
+bool KeyedListModel::nextKey(qint64 *key, qsizetype position, qint64 before)
 {
     if (!m_keys.next()) {
         // A window read to its end was full: the list goes on in the next one.
-        if (m_window == 0 || m_windowRead < m_window || !openKeys(position) || !m_keys.next())
+        if (m_window == 0 || m_windowRead < m_window || !openKeys(position, before) || !m_keys.next())
             return false;
     }
     ++m_windowRead;
@@ -180,7 +192,8 @@ Status KeyedListModel::run(const QString *firstKeys)
     if (status && m_keysOpen) {
         QVector<qint64> first;
         qint64 key = 0;
-        while (first.size() < FirstBatch && nextKey(&key, first.size()))
+        while (first.size() < FirstBatch &&
+               nextKey(&key, first.size(), first.isEmpty() ? -1 : first.constLast()))
             first << key;
         m_more = first.size() == FirstBatch;
         m_rowKeys = first;
@@ -199,7 +212,7 @@ int KeyedListModel::readKeys(int count)
         return 0;
     if (!m_keysOpen) {
         // The first keys came from elsewhere: the statement starts here, past them.
-        if (!openKeys(m_rowKeys.size())) {
+        if (!openKeys(m_rowKeys.size(), m_rowKeys.isEmpty() ? -1 : m_rowKeys.constLast())) {
             m_more = false;
             Q_EMIT readFailed(QStringLiteral("查询失败：") + systemerror::told(m_keys.lastError().text()));
             return 0;
@@ -211,7 +224,10 @@ int KeyedListModel::readKeys(int count)
     QVector<qint64> more;
     more.reserve(count);
     qint64 key = 0;
-    while (more.size() < count && nextKey(&key, m_rowKeys.size() + more.size()))
+    while (more.size() < count && nextKey(&key, m_rowKeys.size() + more.size(),
+                                          !more.isEmpty()       ? more.constLast()
+                                          : m_rowKeys.isEmpty() ? -1
+                                                                : m_rowKeys.constLast()))
         more << key;
     if (more.size() < count) {
         m_more = false;

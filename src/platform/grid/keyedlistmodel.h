@@ -129,10 +129,12 @@ private:
     Status run(const QString *firstKeys = nullptr);
     Status readColumns();
     // Opens the key statement at `position` (the rows before it are read or placed already).
-    bool openKeys(qsizetype position);
+    // The keys from row `position` on; `after`, the key of the row before it when known.
+    bool openKeys(qsizetype position, qint64 after = -1);
     // The next key of the open statement; on the server the next window is opened at
     // `position` when the last one is used up.
-    bool nextKey(qint64 *key, qsizetype position);
+    // The key of row `position`; `before`, the key of the row before it (-1: none or unknown).
+    bool nextKey(qint64 *key, qsizetype position, qint64 before);
     // Whether the keys are read in windows (m_window) rather than from one open statement.
     bool readsInWindows() const;
     int readKeys(int count);
@@ -165,7 +167,8 @@ private:
     // last: scrolling a million rows never waits for all their keys. 0: one open statement that
     // gives its rows as they are read (SQLite), or a limited list.
     int m_window = 0;
-    int m_windowRead = 0; // rows read from the open window
+    int m_windowRead = 0;   // rows read from the open window
+    qint64 m_lastRead = -1; // the last key read from it
     // -1: a row between the first screen and a placed key, read when shown.
     mutable QVector<qint64> m_rowKeys;
     // Page number → values of its rows; m_pageOrder is oldest first.
