@@ -82,10 +82,12 @@ void BM_Report(benchmark::State &state)
     qint64 rows = 0;
     for (auto _ : state) {
         if (statistics::isStatement(kind)) {
+            // The window's list reads its first screen as a page of its own (its order is total).
+            const SqlText statement = statistics::reportQuery(kind, f, dialect);
             QSqlQuery q(db());
-            exec(q, statistics::reportQuery(kind, f, dialect));
+            exec(q, {dialect.page(statement.sql, FirstScreen, 0, true), statement.bindings});
             rows = 0;
-            while (rows < FirstScreen && q.next())
+            while (q.next())
                 ++rows;
             QSqlQuery sums(db());
             exec(sums, statistics::statementSums(f, dialect));
