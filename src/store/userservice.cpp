@@ -91,11 +91,9 @@ Status UserService::save(int id, const QString &name, const QString &title, cons
     Transaction t(m_db);
     if (!t.active())
         return t.failure(what);
-    const Result<QVariantMap> before = loggedFields(id);
+    const Result<QVariantMap> before = existingFields(id);
     if (!before)
         return rolledBack(what, before.status());
-    if (before.value().isEmpty())
-        return rolledBack(what, Status::failure(QStringLiteral("这个用户已经不存在（也许刚被别人删除）。")));
     if (Status s = sql::run(m_db, text, binds); !s)
         return rolledBack(what, s);
     QString details = auditlog::changes(before.value(), {{QStringLiteral("用户"), name.trimmed()},
@@ -122,11 +120,9 @@ Status UserService::setFirstPassword(int id, const QString &password)
     Transaction t(m_db);
     if (!t.active())
         return t.failure(what);
-    const Result<QVariantMap> before = loggedFields(id);
+    const Result<QVariantMap> before = existingFields(id);
     if (!before)
         return rolledBack(what, before.status());
-    if (before.value().isEmpty())
-        return rolledBack(what, Status::failure(QStringLiteral("这个用户已经不存在（也许刚被别人删除）。")));
     if (Status s = sql::run(m_db, QStringLiteral("UPDATE usertable SET 密码 = :p WHERE id = :id"),
                             {{QStringLiteral(":p"), stored.value()}, {QStringLiteral(":id"), id}});
         !s)
@@ -172,6 +168,14 @@ Result<QVariantMap> UserService::loggedFields(int id) const
     if (!rows)
         return rows.status();
     return rows.value().isEmpty() ? QVariantMap() : rows.value().first();
+}
+
+Result<QVariantMap> UserService::existingFields(int id) const
+{
+    Result<QVariantMap> fields = loggedFields(id);
+    if (fields && fields.value().isEmpty())
+        return Status::failure(QStringLiteral("这个用户已经不存在（也许刚被别人删除）。"));
+    return fields;
 }
 
 Status UserService::log(const QString &account, const QString &details) const

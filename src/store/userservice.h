@@ -32,6 +32,8 @@ private:
     static Status checkFields(const QString &name, const std::optional<QString> &password);
     // Name, job title and right of an account (empty when it is gone), for the log.
     Result<QVariantMap> loggedFields(int id) const;
+    // The same, refused with a message when another manager removed the account meanwhile.
+    Result<QVariantMap> existingFields(int id) const;
     Status log(const QString &account, const QString &details) const;
 
     QSqlDatabase m_db;
