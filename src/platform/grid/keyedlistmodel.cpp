@@ -10,6 +10,18 @@
 namespace
 {
 
+// Prepares `text` with those of `binds` it names and runs it.
+bool execBound(QSqlQuery &q, const QString &text, const QVariantMap &binds)
+{
+    if (!q.prepare(text))
+        return false;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        if (text.contains(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()))
+            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                        it.value());
+    return q.exec();
+}
+
 QString limitText(int limit)
 {
     return limit > 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString();
@@ -107,17 +119,8 @@ bool KeyedListModel::openKeys(qsizetype position, qint64 after)
         m_window = 0;
     }
     m_windowRead = 0;
-    bool ok = m_keys.prepare(text);
-    if (ok) {
-        for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
-            const QString name =
-                it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
-            m_keys.bindValue(name, it.value());
-        }
-        ok = m_keys.exec();
-    }
-    m_keysOpen = ok;
-    return ok;
+    m_keysOpen = execBound(m_keys, text, binds);
+    return m_keysOpen;
 }
 
 bool KeyedListModel::readsInWindows() const
@@ -330,22 +333,6 @@ KeyedListModel::Statement KeyedListModel::positionQuery(qint64 key) const
         s.binds.insert(QStringLiteral(":kv"), value);
     return s;
 }
-
-namespace
-{
-
-bool execBound(QSqlQuery &q, const QString &text, const QVariantMap &binds)
-{
-    if (!q.prepare(text))
-        return false;
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        if (text.contains(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key()))
-            q.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
-                        it.value());
-    return q.exec();
-}
-
-} // namespace
 
 bool KeyedListModel::placeKey(qint64 key, int row)
 {
