@@ -340,6 +340,32 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect)
     return q;
 }
 
+SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect)
+{
+    const KeptGroup group = keptGroup(kind, filter);
+    const bool filtered = !group.text.isEmpty();
+    SqlText q;
+    // Without a name typed, every note counts once under some key: the day totals of all notes
+    // give the same sums from far fewer rows.
+    q.sql = QStringLiteral("SELECT ") + KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
+    if (groupsByMonth(kind) && filter.range.applies()) {
+        q.bindings.insert(QStringLiteral(":lb"), filtered ? group.kind : QStringLiteral("rq"));
+        addKeptDays(q.sql, q.bindings, filter.range);
+    } else if (filtered || kind == Kind::Product) {
+        // Products are kept for all time only; a name typed reads the all-time row of each key.
+        q.bindings.insert(QStringLiteral(":lb"), group.kind);
+        q.sql += QStringLiteral(" AND 日期 = '*'");
+    } else {
+        q.bindings.insert(QStringLiteral(":lb"), QStringLiteral("rq"));
+        addKeptDays(q.sql, q.bindings, {});
+    }
+    if (filtered) {
+        q.sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 %2").arg(dialect.like(), group.param);
+        q.bindings.insert(group.param, group.text);
+    }
+    return q;
+}
+
 SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
 {
     if (!filter.product.isEmpty()) {
@@ -348,19 +374,11 @@ SqlText statementSums(const Filter &filter, const SqlDialect &dialect)
                     QStringLiteral(") s"),
                 lines.bindings};
     }
-    SqlText q;
-    q.sql = QStringLiteral("SELECT ") + KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
-    const bool oneCustomer = !filter.customer.isEmpty();
-    q.bindings.insert(QStringLiteral(":lb"), oneCustomer ? QStringLiteral("kh") : QStringLiteral("rq"));
-    if (oneCustomer && !filter.range.applies())
-        q.sql += QStringLiteral(" AND 日期 = '*'");
-    else
-        addKeptDays(q.sql, q.bindings, filter.range);
-    if (oneCustomer) {
-        q.sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 :skh").arg(dialect.like());
-        q.bindings.insert(QStringLiteral(":skh"), filter.customer);
-    }
-    return q;
+    // The kept sums of the customer's (or every note's) days, as a report by customer and month has.
+    Filter byCustomer;
+    byCustomer.range = filter.range;
+    byCustomer.customer = filter.customer;
+    return totalSums(Kind::CustomerMonth, byCustomer, dialect);
 }
 
 QString lookupQuery(Lookup which, const SqlDialect &dialect)

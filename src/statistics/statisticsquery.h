@@ -82,6 +82,10 @@ SqlText reportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
 // The same total summed from the notes and their lines: the rows the kept sums must give, and the
 // plain SQL a user would write for the report.
 SqlText lineReportQuery(Kind kind, const Filter &filter, const SqlDialect &dialect);
+// The sums of a total's footer from the kept sums, before its rows are read: the same figures the
+// rows add up to.
+SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect);
+
 // One row, 数量 and 金额 of the statement's lines: from the kept sums, or from the lines when a
 // product name filters them.
 SqlText statementSums(const Filter &filter, const SqlDialect &dialect);

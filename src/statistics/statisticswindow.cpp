@@ -15,7 +15,6 @@
 #include "store/appcontext.h"
 #include "store/backgroundquery.h"
 #include "store/screencaptions.h"
-#include "store/sqlutil.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -39,7 +38,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -409,32 +407,29 @@ void StatisticsWindow::startTotals(const statistics::Filter &filter)
     const Kind kind = m_kind;
     // The sums first (a few thousand kept rows), then the rows page by page with the first screen
     // handed over as soon as it is complete.
-    m_ticket = m_reader->runJob([kind, filter](const QSqlDatabase &db,
-                                               const BackgroundQuery::Publish &publish,
-                                               const BackgroundQuery::Wanted &wanted) {
-        BackgroundQuery::JobOutcome out;
-        const SqlText sums = statistics::totalSums(kind, filter, SqlDialect::of(db));
-        QSqlQuery q(db);
-        if (Status s = sql::exec(q, sums.sql, sums.bindings); !s || !q.next()) {
-            out.interrupted = SqlDialect::of(db).isInterrupted(q.lastError());
-            out.answer = s ? Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text())) : s;
+    m_ticket =
+        m_reader->runJob([kind, filter](const QSqlDatabase &db, const BackgroundQuery::Publish &publish,
+                                        const BackgroundQuery::Wanted &wanted) {
+            BackgroundQuery::JobOutcome out;
+            const Result<QVariantMap> sums = statistics::readTotalSums(db, kind, filter, &out.interrupted);
+            if (!sums) {
+                out.answer = sums.status();
+                return out;
+            }
+            publish(sums.value());
+            Result<statistics::SharedTotals> table = statistics::readTotals(
+                db, kind, filter,
+                [&publish](const statistics::SharedTotals &first) {
+                    publish(QVariant::fromValue(first));
+                    return true;
+                },
+                {200, 500, wanted}, &out.interrupted);
+            if (!table)
+                out.answer = table.status();
+            else
+                out.answer = QVariant::fromValue(table.value());
             return out;
-        }
-        publish(QVariantMap{{QStringLiteral("数量"), q.value(0)}, {QStringLiteral("金额"), q.value(1)}});
-        q = QSqlQuery();
-        Result<statistics::SharedTotals> table = statistics::readTotals(
-            db, kind, filter,
-            [&publish](const statistics::SharedTotals &first) {
-                publish(QVariant::fromValue(first));
-                return true;
-            },
-            {200, 500, wanted}, &out.interrupted);
-        if (!table)
-            out.answer = table.status();
-        else
-            out.answer = QVariant::fromValue(table.value());
-        return out;
-    });
+        });
     showSums();
 }
 

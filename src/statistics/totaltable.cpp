@@ -185,30 +185,21 @@ std::vector<int> TotalTable::sortedOrder(int column, Qt::SortOrder order) const
     return rows;
 }
 
-SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect)
+Result<QVariantMap> readTotalSums(const QSqlDatabase &db, Kind kind, const Filter &filter, bool *interrupted)
 {
-    const KeptGroup group = keptGroup(kind, filter);
-    const bool filtered = !group.text.isEmpty();
-    SqlText q;
-    // Without a name typed, every note counts once under some key: the day totals of all notes
-    // give the same sums from far fewer rows.
-    q.sql = QStringLiteral("SELECT ") + KeptSums + QStringLiteral(" FROM shd_tj WHERE 类别 = :lb");
-    if (groupsByMonth(kind) && filter.range.applies()) {
-        q.bindings.insert(QStringLiteral(":lb"), filtered ? group.kind : QStringLiteral("rq"));
-        addKeptDays(q.sql, q.bindings, filter.range);
-    } else if (filtered || kind == Kind::Product) {
-        // Products are kept for all time only; a name typed reads the all-time row of each key.
-        q.bindings.insert(QStringLiteral(":lb"), group.kind);
-        q.sql += QStringLiteral(" AND 日期 = '*'");
-    } else {
-        q.bindings.insert(QStringLiteral(":lb"), QStringLiteral("rq"));
-        addKeptDays(q.sql, q.bindings, {});
+    if (interrupted)
+        *interrupted = false;
+    const SqlText sums = totalSums(kind, filter, SqlDialect::of(db));
+    QSqlQuery q(db);
+    Status s = sql::exec(q, sums.sql, sums.bindings);
+    if (s && !q.next())
+        s = Status::failure(sql::failure(QStringLiteral("统计"), q.lastError().text()));
+    if (!s) {
+        if (interrupted)
+            *interrupted = SqlDialect::of(db).isInterrupted(q.lastError());
+        return s;
     }
-    if (filtered) {
-        q.sql += QStringLiteral(" AND 键空 = 0 AND 键 %1 %2").arg(dialect.like(), group.param);
-        q.bindings.insert(group.param, group.text);
-    }
-    return q;
+    return QVariantMap{{QStringLiteral("数量"), q.value(0)}, {QStringLiteral("金额"), q.value(1)}};
 }
 
 namespace

@@ -52,9 +52,9 @@ private:
 
 using SharedTotals = std::shared_ptr<const TotalTable>;
 
-// The sums of a total's footer from the kept sums, before its rows are read: the same figures the
-// rows add up to.
-SqlText totalSums(Kind kind, const Filter &filter, const SqlDialect &dialect);
+// The footer sums of a total (totalSums) as a map of 数量 and 金额; `interrupted` as below.
+Result<QVariantMap> readTotalSums(const QSqlDatabase &db, Kind kind, const Filter &filter,
+                                  bool *interrupted = nullptr);
 
 // Reads a total (any kind but the statement) from the kept sums a page at a time, in the order the
 // report lists it, adding up a key's days into its months as they come. `firstScreen` gets the
